@@ -1,0 +1,15 @@
+// Localized texts by key, with the English default compiled into the caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillet::config {
+
+// The text for key from the localization table of this user-interface thread, or
+// defaultText when the table has no entry. An entry whose text is empty counts only when
+// allowEmpty is true; otherwise the default is returned.
+std::u16string LocalizeString(std::u16string_view key, std::u16string_view defaultText,
+                              bool allowEmpty = false);
+
+}  // namespace quillet::config

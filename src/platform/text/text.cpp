@@ -1,0 +1,170 @@
+#include "platform/text/text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <memory>
+
+namespace quillet::text {
+namespace {
+
+// Simple case folding of every BMP code unit, built once. Surrogates map to themselves.
+const std::array<char16_t, 0x10000>& FoldTable() {
+  static const auto table = [] {
+    auto t = std::make_unique<std::array<char16_t, 0x10000>>();
+    for (UChar32 c = 0; c < 0x10000; ++c) {
+      UChar32 f = U_IS_SURROGATE(c) ? c : u_foldCase(c, U_FOLD_CASE_DEFAULT);
+      (*t)[static_cast<std::size_t>(c)] = f <= 0xFFFF ? static_cast<char16_t>(f)
+                                                      : static_cast<char16_t>(c);
+    }
+    return t;
+  }();
+  return *table;
+}
+
+// Applies a simple per-code-point mapping that stays in the code point's plane, so that the
+// length in code units never changes.
+template <typename Map>
+std::u16string MapCodePoints(std::u16string_view s, Map map) {
+  std::u16string out(s);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    char16_t c = out[i];
+    if (U16_IS_LEAD(c) && i + 1 < out.size() && U16_IS_TRAIL(out[i + 1])) {
+      UChar32 cp = U16_GET_SUPPLEMENTARY(c, out[i + 1]);
+      UChar32 m = map(cp);
+      if (m > 0xFFFF) {
+        out[i] = U16_LEAD(m);
+        out[i + 1] = U16_TRAIL(m);
+      }
+      ++i;
+    } else if (!U16_IS_SURROGATE(c)) {
+      UChar32 m = map(c);
+      if (m <= 0xFFFF) out[i] = static_cast<char16_t>(m);
+    }
+  }
+  return out;
+}
+
+bool UnitsEqual(const char16_t* a, const char16_t* b, std::size_t n, Compare mode) {
+  if (mode == Compare::Binary) return std::char_traits<char16_t>::compare(a, b, n) == 0;
+  const auto& fold = FoldTable();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i] && fold[a[i]] != fold[b[i]]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string FromUtf8(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t pos = 0;
+  while (pos < length) {
+    UChar32 c;
+    U8_NEXT_OR_FFFD(bytes, pos, length, c);
+    if (c <= 0xFFFF) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(U16_LEAD(c));
+      out.push_back(U16_TRAIL(c));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  const auto length = static_cast<std::int32_t>(utf16.size());
+  std::int32_t pos = 0;
+  while (pos < length) {
+    UChar32 c;
+    U16_NEXT(utf16.data(), pos, length, c);
+    if (U_IS_SURROGATE(c)) c = 0xFFFD;
+    std::uint8_t buf[4];
+    std::int32_t n = 0;
+    U8_APPEND_UNSAFE(buf, n, c);
+    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+char16_t FoldChar(char16_t c) { return FoldTable()[c]; }
+
+std::u16string Fold(std::u16string_view s) {
+  return MapCodePoints(s, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
+}
+
+std::u16string ToLower(std::u16string_view s) { return MapCodePoints(s, u_tolower); }
+std::u16string ToUpper(std::u16string_view s) { return MapCodePoints(s, u_toupper); }
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && UnitsEqual(a.data(), b.data(), a.size(), Compare::Text);
+}
+
+bool Equals(std::u16string_view a, std::u16string_view b, Compare mode) {
+  return a.size() == b.size() && UnitsEqual(a.data(), b.data(), a.size(), mode);
+}
+
+std::weak_ordering CompareIgnoreCase(std::u16string_view a, std::u16string_view b) {
+  const auto& fold = FoldTable();
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t x = fold[a[i]];
+    char16_t y = fold[b[i]];
+    if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  return a.size() <=> b.size();
+}
+
+std::size_t Find(std::u16string_view haystack, std::u16string_view needle, std::size_t from,
+                 Compare mode) {
+  if (from > haystack.size()) return kNotFound;
+  if (needle.empty()) return from;
+  if (mode == Compare::Binary) return haystack.find(needle, from);
+  if (needle.size() > haystack.size()) return kNotFound;
+  const auto& fold = FoldTable();
+  const char16_t first = fold[needle[0]];
+  const std::size_t last = haystack.size() - needle.size();
+  for (std::size_t i = from; i <= last; ++i) {
+    if (fold[haystack[i]] == first &&
+        UnitsEqual(haystack.data() + i + 1, needle.data() + 1, needle.size() - 1, mode)) {
+      return i;
+    }
+  }
+  return kNotFound;
+}
+
+std::size_t FindLast(std::u16string_view haystack, std::u16string_view needle, std::size_t from,
+                     Compare mode) {
+  if (needle.size() > haystack.size()) return kNotFound;
+  std::size_t i = std::min(from, haystack.size() - needle.size());
+  if (mode == Compare::Binary) return haystack.rfind(needle, i);
+  for (;; --i) {
+    if (UnitsEqual(haystack.data() + i, needle.data(), needle.size(), mode)) return i;
+    if (i == 0) return kNotFound;
+  }
+}
+
+bool StartsWith(std::u16string_view s, std::u16string_view prefix, Compare mode) {
+  return s.size() >= prefix.size() && UnitsEqual(s.data(), prefix.data(), prefix.size(), mode);
+}
+
+bool EndsWith(std::u16string_view s, std::u16string_view suffix, Compare mode) {
+  return s.size() >= suffix.size() &&
+         UnitsEqual(s.data() + s.size() - suffix.size(), suffix.data(), suffix.size(), mode);
+}
+
+std::u16string_view TrimSpaces(std::u16string_view s) {
+  const auto b = s.find_first_not_of(u' ');
+  if (b == std::u16string_view::npos) return {};
+  const auto e = s.find_last_not_of(u' ');
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace quillet::text

@@ -1,0 +1,74 @@
+#include "platform/text/text.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::text {
+namespace {
+
+TEST(Utf, RoundTripsBmpAndSupplementary) {
+  const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+  const std::u16string s = FromUtf8(utf8);
+  EXPECT_EQ(s, u"a\u00E9\u20AC\U0001F600z");
+  EXPECT_EQ(ToUtf8(s), utf8);
+}
+
+TEST(Utf, IllFormedInputBecomesReplacementCharacter) {
+  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
+}
+
+TEST(CaseFolding, ComparesAndSearchesIgnoringCase) {
+  EXPECT_TRUE(EqualsIgnoreCase(u"MsoNormal", u"msonormal"));
+  EXPECT_TRUE(EqualsIgnoreCase(u"\u00C9T\u00C9", u"\u00E9t\u00E9"));
+  EXPECT_TRUE(EqualsIgnoreCase(u"\u03A3", u"\u03C2"));  // sigma forms fold alike
+  EXPECT_FALSE(EqualsIgnoreCase(u"ab", u"abc"));
+  EXPECT_EQ(CompareIgnoreCase(u"ABC", u"abd"), std::weak_ordering::less);
+  EXPECT_EQ(CompareIgnoreCase(u"abc", u"AB"), std::weak_ordering::greater);
+  EXPECT_EQ(CompareIgnoreCase(u"Ab", u"aB"), std::weak_ordering::equivalent);
+}
+
+TEST(CaseFolding, FoldKeepsLength) {
+  const std::u16string s = u"Stra\u00DFe \u1E9E \U00010400";  // ẞ and Deseret capital
+  EXPECT_EQ(Fold(s).size(), s.size());
+  EXPECT_EQ(ToUpper(u"abc\u00E9"), u"ABC\u00C9");
+  EXPECT_EQ(ToLower(u"<P CLASS>"), u"<p class>");
+}
+
+struct FindCase {
+  std::u16string haystack, needle;
+  std::size_t from;
+  Compare mode;
+  std::size_t expected;
+};
+
+TEST(Find, Table) {
+  const FindCase cases[] = {
+      {u"<p><B>x</b>", u"<b", 0, Compare::Text, 3},
+      {u"<p><B>x</b>", u"<b", 0, Compare::Binary, kNotFound},
+      {u"<p><B>x</b>", u"</B>", 0, Compare::Text, 7},
+      {u"abcabc", u"abc", 1, Compare::Binary, 3},
+      {u"abc", u"", 3, Compare::Binary, 3},
+      {u"abc", u"", 4, Compare::Binary, kNotFound},
+      {u"abc", u"abcd", 0, Compare::Text, kNotFound},
+      {u"xx\u00C9", u"\u00E9", 0, Compare::Text, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Find(c.haystack, c.needle, c.from, c.mode), c.expected)
+        << ToUtf8(c.haystack) << " / " << ToUtf8(c.needle);
+  }
+}
+
+TEST(Find, LastAndAffixes) {
+  EXPECT_EQ(FindLast(u"a.b.C", u".", kNotFound), 3u);
+  EXPECT_EQ(FindLast(u"a.b.C", u"c", kNotFound, Compare::Text), 4u);
+  EXPECT_EQ(FindLast(u"a.b.C", u".", 2), 1u);
+  EXPECT_EQ(FindLast(u"abc", u"x"), kNotFound);
+  EXPECT_TRUE(StartsWith(u"<IMG src", u"<img ", Compare::Text));
+  EXPECT_FALSE(StartsWith(u"<IMG src", u"<img ", Compare::Binary));
+  EXPECT_TRUE(EndsWith(u"page.HTM", u".htm", Compare::Text));
+  EXPECT_EQ(TrimSpaces(u"  a b  "), u"a b");
+  EXPECT_EQ(TrimSpaces(u"   "), u"");
+}
+
+}  // namespace
+}  // namespace quillet::text
