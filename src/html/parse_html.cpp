@@ -1,0 +1,222 @@
+#include "html/parse_html.h"
+
+#include <algorithm>
+
+#include "html/string_functions.h"
+
+namespace quillet::html {
+
+namespace {
+
+constexpr bool EndsTagName(char16_t c) {
+  return c == u'>' || c == u' ' || c == u'/' || c == u'\r';
+}
+
+// Characters after which a style property name counts as a whole name.
+constexpr bool StartsStyleName(char16_t c) {
+  return c == u'=' || c == u'"' || c == u'\'' || c == u' ' || c == u';';
+}
+
+std::u16string WithSlashes(std::u16string value) {
+  std::ranges::replace(value, u'\\', u'/');
+  return value;
+}
+
+}  // namespace
+
+std::size_t FindTag(std::size_t start, std::u16string_view s, std::u16string_view name) {
+  std::u16string look = u"<";
+  look += name;
+  std::size_t from = start;
+  for (;;) {
+    const std::size_t at = text::FindIgnoreCase(s, look, from);
+    if (at == kNotFound)
+      return kNotFound;
+    from = at + look.size();
+    if (from >= s.size() || EndsTagName(s[from]))
+      return at;
+  }
+}
+
+std::size_t FindMatchingEndTag(std::size_t start, std::u16string_view s, std::u16string_view name) {
+  if (start >= s.size())
+    return kNotFound;
+  std::u16string close = u"</";
+  close += name;
+  close += u'>';
+  std::size_t open = FindTag(start + 1, s, name);
+  std::size_t end = text::FindIgnoreCase(s, close, start + 1);
+  std::size_t depth = 1;
+  while (end != kNotFound) {
+    if (open != kNotFound && open < end) {
+      ++depth;
+      open = FindTag(open + 1, s, name);
+    } else if (--depth > 0) {
+      end = text::FindIgnoreCase(s, close, end + 1);
+    } else {
+      return end;
+    }
+  }
+  return kNotFound;
+}
+
+std::size_t FindMarkupEnd(std::size_t pos, std::u16string_view s) {
+  const std::size_t n = s.size();
+  if (pos >= n || pos + 3 > n)
+    return kNotFound;
+  const std::u16string_view from = s.substr(pos);
+  if (pos + 8 <= n && from.starts_with(u"<!--")) {
+    const std::size_t end = s.find(u"-->", pos + 4);
+    return end == kNotFound ? kNotFound : end + 2;
+  }
+  if (pos + 6 <= n && from.starts_with(u"<![")) {
+    const std::size_t end = s.find(u"]>", pos + 3);
+    return end == kNotFound ? kNotFound : end + 1;
+  }
+  if (s[pos] == u'<')
+    return s.find(u'>', pos + 1);
+  return kNotFound;
+}
+
+TagEnd FindTagEnd(std::size_t start, std::u16string_view s) {
+  const std::size_t close = start < s.size() ? s.find(u'>', start) : kNotFound;
+  if (close == kNotFound)
+    return {};
+  if (close >= 1 && s[close - 1] == u'/')
+    return {close - 1, TagEndKind::EmptyElement};
+  return {close, TagEndKind::Close};
+}
+
+std::optional<AttributeValue> FindAttribute(std::size_t start, std::u16string_view s,
+                                            std::u16string_view name) {
+  std::u16string look(name);
+  look += u'=';
+  std::size_t at = text::FindIgnoreCase(s, look, start);
+  if (at != kNotFound && at > 0 && s[at - 1] != u' ') {
+    // Only a name preceded by a space counts from here on.
+    const std::size_t spaced = text::FindIgnoreCase(s, u" " + look, at);
+    at = spaced == kNotFound ? kNotFound : spaced + 1;
+  }
+  if (at == kNotFound)
+    return std::nullopt;
+  const TagEnd end = FindTagEnd(start, s);
+  if (end.position != kNotFound && at > end.position)
+    return std::nullopt;  // a later tag
+  return ParseAttributeValue(at + look.size(), s);
+}
+
+AttributeValue ParseAttributeValue(std::size_t pos, std::u16string_view s) {
+  pos = std::min(pos, s.size());
+  while (pos < s.size() && IsWhitespace(s[pos]))
+    ++pos;
+  if (pos < s.size() && IsQuote(s[pos])) {
+    const std::size_t close = s.find(s[pos], pos + 1);
+    if (close != kNotFound)
+      return {pos, close - pos + 1, true};
+  }
+  // Unquoted, or the closing quote is missing: up to the first space or the tag's end.
+  const std::size_t tagEnd = FindTagEnd(pos, s).position;
+  std::size_t end = tagEnd == kNotFound ? s.size() : tagEnd;
+  if (!(pos < s.size() && IsQuote(s[pos]))) {
+    const std::size_t space = s.find(u' ', pos);
+    if (space != kNotFound && (tagEnd == kNotFound || tagEnd >= space))
+      end = space;
+  }
+  return {pos, end > pos ? end - pos : 0, false};
+}
+
+std::u16string GetAttribute(std::u16string_view s, std::u16string_view name, std::size_t start) {
+  const auto value = FindAttribute(start, s, name);
+  if (!value)
+    return {};
+  if (value->quoted)
+    return std::u16string(s.substr(value->start + 1, value->length - 2));
+  return std::u16string(s.substr(value->start, value->length));
+}
+
+void SetAttribute(std::u16string& s, std::u16string_view name, std::u16string_view value,
+                  std::size_t start) {
+  const std::u16string quoted = QuoteValue(value);
+  if (const auto found = FindAttribute(start, s, name)) {
+    s.replace(found->start, found->length, quoted);
+    return;
+  }
+  const std::u16string attribute = FormatAttr(name, quoted);
+  const std::size_t tagEnd = FindTagEnd(start, s).position;
+  if (tagEnd == kNotFound) {
+    s += attribute;
+  } else {
+    s.insert(tagEnd, attribute);
+  }
+}
+
+std::u16string FormatAttr(std::u16string_view name, std::u16string_view value) {
+  std::u16string escaped(value);
+  ReplaceText(escaped, u"&", u"&amp;", false, Compare::Binary, true);
+  return u" " + text::ToLower(name) + u"=" + QuoteValue(escaped);
+}
+
+std::u16string QuoteValue(std::u16string_view value) {
+  if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front() &&
+      value.substr(1, value.size() - 2).find(value.front()) == kNotFound) {
+    return std::u16string(value);
+  }
+  const bool hasDouble = value.find(u'"') != kNotFound;
+  const bool hasSingle = value.find(u'\'') != kNotFound;
+  if (hasDouble && hasSingle) {
+    std::u16string inner(value);
+    std::ranges::replace(inner, u'"', u'\'');
+    return u"\"" + inner + u"\"";
+  }
+  const char16_t quote = hasDouble ? u'\'' : u'"';
+  std::u16string quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += quote;
+  quoted += value;
+  quoted += quote;
+  return quoted;
+}
+
+std::u16string GetStyleProperty(std::u16string_view style, std::u16string_view name,
+                                std::size_t start) {
+  std::u16string look(name);
+  look += u':';
+  std::size_t from = start;
+  for (;;) {
+    const std::size_t at = text::FindIgnoreCase(style, look, from);
+    if (at == kNotFound)
+      return {};
+    from = at + look.size();
+    if (at == 0 || StartsStyleName(style[at - 1]))
+      break;
+  }
+  const std::size_t semicolon = style.find(u';', from);
+  const std::size_t end = semicolon == kNotFound ? style.size() : semicolon;
+  return std::u16string(text::TrimSpaces(style.substr(from, end - from)));
+}
+
+AnchorTag ParseAnchorTag(std::u16string_view tag) {
+  AnchorTag anchor;
+  if (!text::StartsWith(tag, u"<A ", Compare::Text))
+    return anchor;
+  anchor.href = WithSlashes(GetAttribute(tag, u"href"));
+  anchor.target = GetAttribute(tag, u"target");
+  return anchor;
+}
+
+ImageTag ParseImageTag(std::u16string_view tag) {
+  ImageTag image;
+  if (!text::StartsWith(tag, u"<IMG ", Compare::Text))
+    return image;
+  image.src = WithSlashes(GetAttribute(tag, u"src"));
+  image.alt = GetAttribute(tag, u"alt");
+  image.align = GetAttribute(tag, u"align");
+  image.width = GetAttribute(tag, u"width");
+  image.height = GetAttribute(tag, u"height");
+  image.border = GetAttribute(tag, u"border");
+  image.hspace = GetAttribute(tag, u"hspace");
+  image.vspace = GetAttribute(tag, u"vspace");
+  return image;
+}
+
+}  // namespace quillet::html

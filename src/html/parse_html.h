@@ -1,0 +1,105 @@
+// Finding tags, end tags and attributes in HTML text, and reading or writing attribute
+// values in place, without building a tree.
+//
+// Lenient by design: it works on whatever markup it is given, tolerates missing quotes and
+// missing end tags, and never fails; a search that finds nothing gives text::kNotFound or
+// an empty text. Positions are 0-based. Tag and attribute names match ignoring case;
+// markup delimiters match exactly. Attribute values are returned as written (no entity is
+// decoded).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "html/char_classes.h"
+#include "platform/text/text.h"
+
+namespace quillet::html {
+
+using text::kNotFound;
+
+// Position of the "<" of the next opening tag called name at or after start. The name
+// must be followed by ">", " ", "/", CR or the end of the text, so a search for B skips
+// "<BR>" and "<BODY" (and, as a quirk, a "<B" followed by a tab or LF).
+std::size_t FindTag(std::size_t start, std::u16string_view s, std::u16string_view name);
+
+// Position of the "</name>" that closes the element opened before start, counting nested
+// elements of the same name; kNotFound when it is missing. The search begins one
+// character after start. An end tag with a space before its ">" is not recognised.
+std::size_t FindMatchingEndTag(std::size_t start, std::u16string_view s, std::u16string_view name);
+
+// Position of the ">" that ends the comment ("<!--" .. "-->"), conditional section
+// ("<![" .. "]>") or tag starting at the "<" at pos; kNotFound otherwise. A ">" inside a
+// quoted attribute value ends a tag early.
+std::size_t FindMarkupEnd(std::size_t pos, std::u16string_view s);
+
+enum class TagEndKind { None = 0, Close = 1, EmptyElement = 2 };
+struct TagEnd {
+  std::size_t position = kNotFound;  // the ">", or the "/" of "/>"
+  TagEndKind kind = TagEndKind::None;
+};
+// Where the tag that contains start ends: the first ">" at or after start, or the "/"
+// just before it.
+TagEnd FindTagEnd(std::size_t start, std::u16string_view s);
+
+struct AttributeValue {
+  std::size_t start = 0;   // for a quoted value, the opening quote
+  std::size_t length = 0;  // for a quoted value, including both quotes
+  bool quoted = false;
+};
+
+// Finds "name=" at or after start within the current tag. The name must be preceded by a
+// space (or begin the text): a name after a tab or line break only is not found, nor is a
+// name followed by a space before "=". A match after the current tag's end is not found.
+std::optional<AttributeValue> FindAttribute(std::size_t start, std::u16string_view s,
+                                            std::u16string_view name);
+
+// The attribute value that begins at pos, after skipping whitespace (never past the end
+// of s). A quoted value runs through its closing quote; an unquoted one, or one whose
+// closing quote is missing, stops before the first space, the ">" or the "/" of "/>",
+// or at the end of the text.
+AttributeValue ParseAttributeValue(std::size_t pos, std::u16string_view s);
+
+// The value of attribute name of the tag at or after start, without quotes; "" when the
+// attribute is not found.
+std::u16string GetAttribute(std::u16string_view s, std::u16string_view name, std::size_t start = 0);
+
+// Sets attribute name of the tag at or after start to value (quoted by QuoteValue). An
+// existing value is replaced as given; a new attribute is written with FormatAttr before
+// the tag's ">" or "/>" (or at the end of the text when the tag has no end).
+void SetAttribute(std::u16string& s, std::u16string_view name, std::u16string_view value,
+                  std::size_t start = 0);
+
+// " " + lower-cased name + "=" + the quoted value, with every "&" escaped as "&amp;"
+// except where it already begins an "&amp;".
+std::u16string FormatAttr(std::u16string_view name, std::u16string_view value);
+
+// The value in quotes. A value already enclosed in a matching pair of quotes that does
+// not occur inside it stays as it is. A value holding both quote kinds has its double
+// quotes turned into single ones and is put in double quotes; one holding double quotes
+// only is put in single quotes; any other in double quotes.
+std::u16string QuoteValue(std::u16string_view value);
+
+// The value of property name in a style text ("color: red; width: 5px"), spaces trimmed;
+// "" when absent. The name must begin the text or follow one of = " ' space ; so that
+// color is not found inside background-color.
+std::u16string GetStyleProperty(std::u16string_view style, std::u16string_view name,
+                                std::size_t start = 0);
+
+struct AnchorTag {
+  std::u16string href;  // backslashes turned into slashes
+  std::u16string target;
+};
+// The link of an "<A " tag; both empty for any other text.
+AnchorTag ParseAnchorTag(std::u16string_view tag);
+
+struct ImageTag {
+  std::u16string src;  // backslashes turned into slashes
+  std::u16string alt, align, width, height, border, hspace, vspace;
+};
+// The attributes of an "<IMG " tag; all empty for any other text.
+ImageTag ParseImageTag(std::u16string_view tag);
+
+}  // namespace quillet::html
