@@ -1,0 +1,191 @@
+#include "config/wddx.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/text/text.h"
+
+namespace quillet::config {
+namespace {
+
+enum class Field {
+  PictureTitle,
+  PictureLocation,
+  PictureWidth,
+  PictureHeight,
+  LinkTitle,
+  LinkLocation,
+  FontFace
+};
+
+struct FieldName {
+  std::u16string_view name;
+  Field field;
+  bool isNumber;
+};
+
+constexpr FieldName kFields[] = {
+    {u"IMAGE_TITLE", Field::PictureTitle, false},
+    {u"IMAGE_LOCATION", Field::PictureLocation, false},
+    {u"IMAGE_WIDTH", Field::PictureWidth, true},
+    {u"IMAGE_HEIGHT", Field::PictureHeight, true},
+    {u"HYPERLINK_TITLE", Field::LinkTitle, false},
+    {u"HYPERLINK_LOCATION", Field::LinkLocation, false},
+    {u"FONT_FACE", Field::FontFace, false},
+};
+
+const FieldName* LookUpField(std::u16string_view name) {
+  for (const auto& f : kFields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+void Store(WddxLists& lists, Field field, std::size_t i, std::u16string value) {
+  switch (field) {
+    case Field::PictureTitle:
+      lists.GrowPictures(i);
+      lists.pictures[i - 1].title = std::move(value);
+      break;
+    case Field::PictureLocation:
+      lists.GrowPictures(i);
+      lists.pictures[i - 1].location = std::move(value);
+      break;
+    case Field::PictureWidth:
+      lists.GrowPictures(i);
+      lists.pictures[i - 1].width = WddxNumber(value);
+      break;
+    case Field::PictureHeight:
+      lists.GrowPictures(i);
+      lists.pictures[i - 1].height = WddxNumber(value);
+      break;
+    case Field::LinkTitle:
+      lists.GrowHyperlinks(i);
+      lists.hyperlinks[i - 1].title = std::move(value);
+      break;
+    case Field::LinkLocation:
+      lists.GrowHyperlinks(i);
+      lists.hyperlinks[i - 1].location = std::move(value);
+      break;
+    case Field::FontFace:
+      lists.GrowFonts(i);
+      lists.fontFaces[i - 1] = std::move(value);
+      break;
+  }
+}
+
+template <typename T>
+void GrowTo(std::vector<T>& list, std::size_t index) {
+  if (list.size() < index) list.resize(index);
+}
+
+}  // namespace
+
+void WddxLists::GrowPictures(std::size_t index) {
+  GrowTo(pictures, index);
+}
+void WddxLists::GrowHyperlinks(std::size_t index) {
+  GrowTo(hyperlinks, index);
+}
+void WddxLists::GrowFonts(std::size_t index) {
+  GrowTo(fontFaces, index);
+}
+
+WddxLists& ThreadWddxLists() {
+  thread_local WddxLists lists;
+  return lists;
+}
+
+void ParseWddx(std::u16string_view packet) {
+  constexpr std::u16string_view kFieldStart = u"<field name='";
+  constexpr std::u16string_view kNameEnd = u"'>";
+  constexpr std::u16string_view kFieldEnd = u"</field>";
+  WddxLists& lists = ThreadWddxLists();
+  lists = WddxLists{};
+
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t start = packet.find(kFieldStart, pos);
+    if (start == std::u16string_view::npos) return;
+    const std::size_t nameStart = start + kFieldStart.size();
+    const std::size_t nameEnd = packet.find(kNameEnd, nameStart);
+    if (nameEnd == std::u16string_view::npos) return;
+    pos = nameEnd;
+    const FieldName* field = LookUpField(packet.substr(nameStart, nameEnd - nameStart));
+    if (field == nullptr) continue;
+    const std::size_t end = packet.find(kFieldEnd, pos);
+    if (end == std::u16string_view::npos) return;
+
+    const std::u16string_view open = field->isNumber ? u"<number>" : u"<string>";
+    const std::u16string_view close = field->isNumber ? u"</number>" : u"</string>";
+    for (std::size_t i = 1;; ++i) {
+      const std::size_t valueOpen = packet.find(open, pos);
+      if (valueOpen == std::u16string_view::npos || valueOpen > end) break;
+      const std::size_t valueStart = valueOpen + open.size();
+      const std::size_t valueClose = packet.find(close, valueStart);
+      if (valueClose == std::u16string_view::npos) return;
+      pos = valueClose;
+      Store(lists, field->field, i,
+            std::u16string(packet.substr(valueStart, valueClose - valueStart)));
+    }
+  }
+}
+
+std::size_t FindFontIndex(std::u16string_view text) {
+  const auto& faces = ThreadWddxLists().fontFaces;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (text::FindIgnoreCase(faces[i], text) != text::kNotFound) return i + 1;
+  }
+  return 0;
+}
+
+std::int32_t WddxNumber(std::u16string_view value) {
+  // Leading blanks are skipped; then an optional sign, digits, a decimal part and an
+  // exponent, as far as they go.
+  std::string number;
+  std::size_t i = 0;
+  while (i < value.size() &&
+         (value[i] == u' ' || value[i] == u'\t' || value[i] == u'\r' || value[i] == u'\n')) {
+    ++i;
+  }
+  auto digitAt = [&](std::size_t k) {
+    return k < value.size() && value[k] >= u'0' && value[k] <= u'9';
+  };
+  if (i < value.size() && (value[i] == u'-' || value[i] == u'+'))
+    number.push_back(static_cast<char>(value[i++]));
+  bool any = false;
+  while (digitAt(i)) {
+    number.push_back(static_cast<char>(value[i++]));
+    any = true;
+  }
+  if (i < value.size() && value[i] == u'.') {
+    number.push_back('.');
+    ++i;
+    while (digitAt(i)) {
+      number.push_back(static_cast<char>(value[i++]));
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  if (i < value.size() && (value[i] == u'e' || value[i] == u'E')) {
+    std::size_t k = i + 1;
+    std::string exponent = "e";
+    if (k < value.size() && (value[k] == u'-' || value[k] == u'+'))
+      exponent.push_back(static_cast<char>(value[k++]));
+    if (digitAt(k)) {
+      while (digitAt(k))
+        exponent.push_back(static_cast<char>(value[k++]));
+      number += exponent;
+    }
+  }
+  const double parsed = std::strtod(number.c_str(), nullptr);
+  const double rounded = std::nearbyint(parsed);  // the default mode rounds halves to even
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+        rounded <= std::numeric_limits<std::int32_t>::max())) {
+    return 0;
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace quillet::config
