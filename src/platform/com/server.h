@@ -16,7 +16,9 @@
 //   Interface\{iid}                    = interface name, TypeLib = {libId} + Version
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +35,17 @@ using DllGetClassObjectFn = HRESULT (*)(const Guid* clsid, const Guid* iid, void
 using DllCanUnloadNowFn = HRESULT (*)();  // S_OK when unused, else S_FALSE
 using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
+
+// What a module may also export as DllGetModuleInfo: its name, file name, description
+// and version, for tools that list modules.
+struct ModuleInfo {
+  const char* projectName;
+  const char* fileName;
+  const char* description;
+  std::uint16_t version[4];
+  bool selfRegistering;
+};
+using DllGetModuleInfoFn = const ModuleInfo* (*)();
 
 // The file of the loaded module that contains address (a function or variable of it).
 std::filesystem::path ModulePathOf(const void* address);
