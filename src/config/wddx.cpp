@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/text/number.h"
 #include "platform/text/text.h"
 
 namespace quillet::config {
@@ -141,46 +142,9 @@ std::size_t FindFontIndex(std::u16string_view text) {
 }
 
 std::int32_t WddxNumber(std::u16string_view value) {
-  // Leading blanks are skipped; then an optional sign, digits, a decimal part and an
-  // exponent, as far as they go.
-  std::string number;
-  std::size_t i = 0;
-  while (i < value.size() &&
-         (value[i] == u' ' || value[i] == u'\t' || value[i] == u'\r' || value[i] == u'\n')) {
-    ++i;
-  }
-  auto digitAt = [&](std::size_t k) {
-    return k < value.size() && value[k] >= u'0' && value[k] <= u'9';
-  };
-  if (i < value.size() && (value[i] == u'-' || value[i] == u'+'))
-    number.push_back(static_cast<char>(value[i++]));
-  bool any = false;
-  while (digitAt(i)) {
-    number.push_back(static_cast<char>(value[i++]));
-    any = true;
-  }
-  if (i < value.size() && value[i] == u'.') {
-    number.push_back('.');
-    ++i;
-    while (digitAt(i)) {
-      number.push_back(static_cast<char>(value[i++]));
-      any = true;
-    }
-  }
-  if (!any) return 0;
-  if (i < value.size() && (value[i] == u'e' || value[i] == u'E')) {
-    std::size_t k = i + 1;
-    std::string exponent = "e";
-    if (k < value.size() && (value[k] == u'-' || value[k] == u'+'))
-      exponent.push_back(static_cast<char>(value[k++]));
-    if (digitAt(k)) {
-      while (digitAt(k))
-        exponent.push_back(static_cast<char>(value[k++]));
-      number += exponent;
-    }
-  }
-  const double parsed = std::strtod(number.c_str(), nullptr);
-  const double rounded = std::nearbyint(parsed);  // the default mode rounds halves to even
+  const std::optional<double> number = text::LeadingNumber(value);
+  if (!number) return 0;
+  const double rounded = std::nearbyint(*number);  // the default mode rounds halves to even
   if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
         rounded <= std::numeric_limits<std::int32_t>::max())) {
     return 0;

@@ -1,8 +1,8 @@
 #include "platform/text/text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf16.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <array>
 #include <memory>
@@ -16,8 +16,8 @@ const std::array<char16_t, 0x10000>& FoldTable() {
     auto t = std::make_unique<std::array<char16_t, 0x10000>>();
     for (UChar32 c = 0; c < 0x10000; ++c) {
       UChar32 f = U_IS_SURROGATE(c) ? c : u_foldCase(c, U_FOLD_CASE_DEFAULT);
-      (*t)[static_cast<std::size_t>(c)] = f <= 0xFFFF ? static_cast<char16_t>(f)
-                                                      : static_cast<char16_t>(c);
+      (*t)[static_cast<std::size_t>(c)] =
+          f <= 0xFFFF ? static_cast<char16_t>(f) : static_cast<char16_t>(c);
     }
     return t;
   }();
@@ -94,14 +94,20 @@ std::string ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
-char16_t FoldChar(char16_t c) { return FoldTable()[c]; }
+char16_t FoldChar(char16_t c) {
+  return FoldTable()[c];
+}
 
 std::u16string Fold(std::u16string_view s) {
   return MapCodePoints(s, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
 }
 
-std::u16string ToLower(std::u16string_view s) { return MapCodePoints(s, u_tolower); }
-std::u16string ToUpper(std::u16string_view s) { return MapCodePoints(s, u_toupper); }
+std::u16string ToLower(std::u16string_view s) {
+  return MapCodePoints(s, u_tolower);
+}
+std::u16string ToUpper(std::u16string_view s) {
+  return MapCodePoints(s, u_toupper);
+}
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && UnitsEqual(a.data(), b.data(), a.size(), Compare::Text);

@@ -45,8 +45,7 @@ inline std::size_t FindIgnoreCase(std::u16string_view haystack, std::u16string_v
 std::size_t FindLast(std::u16string_view haystack, std::u16string_view needle,
                      std::size_t from = kNotFound, Compare mode = Compare::Binary);
 
-bool StartsWith(std::u16string_view s, std::u16string_view prefix,
-                Compare mode = Compare::Binary);
+bool StartsWith(std::u16string_view s, std::u16string_view prefix, Compare mode = Compare::Binary);
 bool EndsWith(std::u16string_view s, std::u16string_view suffix, Compare mode = Compare::Binary);
 
 // Removes ASCII spaces (only U+0020) at both ends, as the classic Trim did.

@@ -1,0 +1,335 @@
+#include "html/filter_html.h"
+
+#include <algorithm>
+#include <array>
+
+#include "html/file_functions.h"
+#include "html/parse_html.h"
+#include "html/protect_content.h"
+#include "html/string_functions.h"
+#include "platform/text/code_page.h"
+#include "platform/text/number.h"
+
+namespace quillet::html {
+namespace {
+
+struct UrlAttribute {
+  std::u16string_view tagPrefix;
+  std::u16string_view attribute;
+};
+
+constexpr std::array<UrlAttribute, 4> kUrlAttributes = {{
+    {u"<IMG ", u"src"},
+    {u"<TABLE ", u"background"},
+    {u"<TH ", u"background"},
+    {u"<TD ", u"background"},
+}};
+
+constexpr std::u16string_view kEntityTable =
+    u"euro #128 sbquo #130 fnof #131 bdquo #132 hellip #133 dagger #134 Dagger #135 circ #136 "
+    u"permil #137 Scaron #138 lsaquo #139 OElig #140 lsquo #145 rsquo #146 ldquo #147 rdquo #148 "
+    u"bull #149 ndash #150 mdash #151 tilde #152 trade #153 scaron #154 rsaquo #155 oelig #156 "
+    u"Yuml #159";
+
+bool StartsWithAt(std::u16string_view s, std::size_t at, std::u16string_view prefix) {
+  return at <= s.size() && text::StartsWith(s.substr(at), prefix, Compare::Text);
+}
+
+// True for the ANSI codes that outgoing HTML writes as numeric references.
+bool IsEncodedCode(unsigned a) {
+  return a == 124 || a == 128 || (a >= 130 && a <= 140) || a == 142 || (a >= 145 && a <= 156) ||
+         a == 158 || a == 159;
+}
+
+bool EndsTagName(char16_t c) {
+  return c == u'>' || c == u'/' || IsWhitespace(c);
+}
+
+// If html[at] begins a start or end tag of PRE, TEXTAREA or LISTING, returns +1 or -1.
+int PreformattedTagAt(std::u16string_view html, std::size_t at) {
+  std::size_t i = at + 1;
+  int delta = 1;
+  if (i < html.size() && html[i] == u'/') {
+    ++i;
+    delta = -1;
+  }
+  for (std::u16string_view name : {u"PRE", u"TEXTAREA", u"LISTING"}) {
+    if (StartsWithAt(html, i, name) &&
+        (i + name.size() == html.size() || EndsTagName(html[i + name.size()]))) {
+      return delta;
+    }
+  }
+  return 0;
+}
+
+// True when the text after a matched attribute name ends the name: the name is followed by
+// "=" (after optional blanks), by white space, by ">" or "/", or by the end of the text.
+bool EndsAttributeName(std::u16string_view html, std::size_t e) {
+  return e >= html.size() || html[e] == u'=' || html[e] == u'>' || html[e] == u'/' ||
+         IsWhitespace(html[e]);
+}
+
+// The "=" that belongs to the attribute name ending at e, if any, before limit.
+std::size_t EqualsAfterName(std::u16string_view html, std::size_t e, std::size_t limit) {
+  std::size_t i = e;
+  while (i < limit && IsWhitespace(html[i]))
+    ++i;
+  return i < limit && html[i] == u'=' ? i : kNotFound;
+}
+
+}  // namespace
+
+void FilterIncomingHtml(std::u16string& html, std::u16string_view base) {
+  if (!base.empty()) RebaseUrls(UrlMode::Absolute, html, base);
+  ProtectSpecialContent(html);
+}
+
+void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16string_view base,
+                        std::span<const std::u16string> fonts) {
+  if (!fonts.empty()) ApplyDefaultFontFace(html, face, fonts);
+  if (!base.empty()) RebaseUrls(UrlMode::Relative, html, base);
+  EncodeSpecialCharacters(html);
+  UnprotectSpecialContent(html);
+}
+
+void RebaseUrls(UrlMode mode, std::u16string& html, std::u16string_view base) {
+  for (std::size_t p = html.find(u'<'); p != kNotFound; p = html.find(u'<', p + 1)) {
+    for (const UrlAttribute& row : kUrlAttributes) {
+      if (!StartsWithAt(html, p, row.tagPrefix)) continue;
+      std::u16string value = GetAttribute(html, row.attribute, p);
+      if (value.empty()) continue;
+      if (mode == UrlMode::Absolute) {
+        if (IsQuote(value.front())) value.erase(0, 1);
+        if (!value.empty() && IsQuote(value.back())) value.pop_back();
+        SlashesForBackslashes(value);
+        if (IsRelativeUrl(value)) SetAttribute(html, row.attribute, JoinUrl(base, value), p);
+      } else {
+        SlashesForBackslashes(value);
+        if (ReplaceText(value, base, u"", false, Compare::Text) > 0) {
+          SetAttribute(html, row.attribute, value, p);
+        }
+      }
+    }
+  }
+}
+
+void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
+                          std::span<const std::u16string> fonts) {
+  if (fonts.empty()) return;
+  if (face.empty()) face = fonts.front();
+  constexpr std::u16string_view kFontTag = u"<FONT ";
+  for (std::size_t p = text::FindIgnoreCase(html, kFontTag); p != kNotFound;
+       p = text::FindIgnoreCase(html, kFontTag, p + 1)) {
+    const std::u16string f = GetAttribute(html, u"face", p);
+    if (f.empty() || text::FindIgnoreCase(face, f) != kNotFound) continue;
+    const bool offered = std::ranges::any_of(fonts, [&](const std::u16string& entry) {
+      return text::FindIgnoreCase(entry, f) != kNotFound;
+    });
+    if (!offered) SetAttribute(html, u"face", face, p);
+  }
+}
+
+void EncodeSpecialCharacters(std::u16string& html) {
+  std::u16string out;
+  out.reserve(html.size() + html.size() / 16);
+  int preformatted = 0;
+  const auto ansi = text::CurrentAnsiTable();
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const char16_t c = html[i];
+    if (c == u'<') preformatted = std::max(0, preformatted + PreformattedTagAt(html, i));
+    if (c == u'\r' || c == u'\n') {
+      // Inside preformatted text a line break is content: keep it as a reference, one per
+      // CR LF pair, lone CR or lone LF.
+      const bool pairedCr = c == u'\r' && i + 1 < html.size() && html[i + 1] == u'\n';
+      if (preformatted > 0 && !pairedCr) out += u"&#10;";
+      continue;
+    }
+    const unsigned a = ansi->Code(c).value_or(0);
+    if (IsEncodedCode(a)) {
+      out += u"&#";
+      out += text::FormatGeneralNumber(a);
+      out += u';';
+    } else {
+      out.push_back(c);
+    }
+  }
+  html = std::move(out);
+}
+
+void NamedEntitiesToNumeric(std::u16string& html) {
+  const std::vector<std::u16string> words = SplitText(kEntityTable, u" ");
+  for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+    ReplaceText(html, u"&" + words[i] + u";", u"&" + words[i + 1] + u";");
+  }
+}
+
+void RemoveAttribute(std::u16string& html, std::u16string_view name) {
+  if (name.empty()) return;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t p = text::FindIgnoreCase(html, name, pos);
+    if (p == kNotFound) return;
+    const std::size_t s = p;
+    std::size_t e = p + name.size();
+    if ((p != 0 && !IsWhitespace(html[p - 1])) || !EndsAttributeName(html, e)) {
+      pos = p + 1;
+      continue;
+    }
+    const std::size_t nextTag = html.find(u'<', e);
+    const TagEnd t = FindTagEnd(e, html);
+    if (t.position == kNotFound) return;
+    if (nextTag != kNotFound && t.position > nextTag) {
+      pos = p + 1;  // in text, not in a tag
+      continue;
+    }
+    const std::size_t eq = EqualsAfterName(html, e, t.position);
+    if (eq != kNotFound) {
+      const AttributeValue v = ParseAttributeValue(eq + 1, html);
+      e = v.start + v.length;
+    }
+    html.erase(s, e - s);
+    pos = s;
+  }
+}
+
+void RemoveRedundantTags(std::u16string& html) {
+  static constexpr std::array<std::u16string_view, 5> kPairTags = {u"B", u"EM", u"I", u"STRONG",
+                                                                   u"U"};
+  static constexpr std::array<std::u16string_view, 10> kEmptyTags = {
+      u"B", u"BLOCKQUOTE", u"DIR", u"EM", u"I", u"LI", u"OL", u"STRONG", u"U", u"UL"};
+  static constexpr std::array<std::u16string_view, 2> kJoinTags = {u"FONT", u"SPAN"};
+
+  std::vector<std::u16string> pairs;
+  for (auto t : kPairTags)
+    pairs.push_back(u"</" + std::u16string(t) + u"><" + std::u16string(t) + u">");
+  std::vector<std::u16string> empties;
+  for (auto t : kEmptyTags)
+    empties.push_back(u"<" + std::u16string(t) + u"></" + std::u16string(t) + u">");
+
+  // Every change deletes text, so the passes end after at most one per character.
+  for (std::size_t changes = 1; changes > 0;) {
+    changes = 0;
+    for (const auto& pair : pairs)
+      changes += RemoveSpans(html, pair, u"", false, Compare::Text);
+    for (const auto& empty : empties)
+      changes += RemoveSpans(html, empty, u"", false, Compare::Text);
+    for (auto tag : kJoinTags) {
+      std::u16string previousOpen;
+      std::size_t previousClose = kNotFound;     // the "<" of the previous element's end tag
+      std::size_t previousCloseEnd = kNotFound;  // its ">"
+      for (std::size_t start = 0;;) {
+        const std::size_t s = FindTag(start, html, tag);
+        if (s == kNotFound) break;
+        std::size_t oe = FindMarkupEnd(s, html);
+        if (oe == kNotFound) break;
+        std::size_t c = FindMatchingEndTag(oe, html, tag);
+        if (c == kNotFound) break;
+        std::size_t ce = FindMarkupEnd(c, html);
+        if (ce == kNotFound) break;
+        if (oe + 1 == c) {
+          html.erase(s, ce - s + 1);
+          ++changes;
+          start = s;
+          continue;
+        }
+        std::u16string open = html.substr(s, oe - s + 1);
+        if (previousCloseEnd != kNotFound && previousCloseEnd + 1 == s && open == previousOpen) {
+          const std::size_t removed = oe - previousClose + 1;
+          html.erase(previousClose, removed);
+          ++changes;
+          oe = previousClose - 1;
+          c -= removed;
+          ce -= removed;
+        }
+        previousClose = c;
+        previousCloseEnd = ce;
+        previousOpen = std::move(open);
+        start = oe + 1;
+      }
+    }
+  }
+}
+
+void MoveStyleToAttributes(std::u16string& html) {
+  struct Entry {
+    std::u16string_view styleName;
+    std::u16string_view attribute;
+    bool numeric;
+  };
+  static constexpr Entry kImageEntries[] = {{u"WIDTH", u"width", true},
+                                            {u"HEIGHT", u"height", true}};
+  static constexpr Entry kCellEntries[] = {{u"BACKGROUND", u"bgcolor", false},
+                                           {u"BACKGROUND-COLOR", u"bgcolor", false}};
+  for (std::u16string_view tag : {u"IMG", u"TABLE", u"TR", u"TD", u"TH"}) {
+    const auto& entries = tag == u"IMG" ? kImageEntries : kCellEntries;
+    const std::u16string look = u"<" + std::u16string(tag) + u" ";
+    for (std::size_t p = text::FindIgnoreCase(html, look); p != kNotFound;
+         p = text::FindIgnoreCase(html, look, p + 1)) {
+      const std::u16string style = GetAttribute(html, u"style", p);
+      if (style.empty()) continue;
+      for (const Entry& entry : entries) {
+        if (!GetAttribute(html, entry.attribute, p).empty()) continue;
+        std::u16string value = GetStyleProperty(style, entry.styleName);
+        if (value.empty()) continue;
+        if (entry.numeric) {
+          // A size that is not a number ("auto") is left in the style alone.
+          const auto number = text::LeadingNumber(value);
+          if (!number) continue;
+          value = text::FormatGeneralNumber(*number);
+        }
+        SetAttribute(html, entry.attribute, value, p);
+      }
+    }
+  }
+}
+
+void RemoveOfficeMarkup(std::u16string& html) {
+  RemoveSpans(html, u"<o:p></o:p>", u"", false, Compare::Text);
+
+  // " class=MsoNormal" goes only where the value ends there: a longer class name such as
+  // MsoNormalTable stays whole.
+  constexpr std::u16string_view kMsoNormal = u" class=MsoNormal";
+  {
+    std::u16string out;
+    std::size_t copied = 0;
+    for (std::size_t p = text::FindIgnoreCase(html, kMsoNormal); p != kNotFound;
+         p = text::FindIgnoreCase(html, kMsoNormal, p + kMsoNormal.size())) {
+      const std::size_t e = p + kMsoNormal.size();
+      if (e < html.size() && !EndsAttributeName(html, e)) continue;
+      out.append(html, copied, p - copied);
+      copied = e;
+    }
+    if (copied > 0) {
+      out.append(html, copied);
+      html = std::move(out);
+    }
+  }
+
+  if (ReplaceText(html, u"v:imagedata", u"IMG", false, Compare::Text) > 0) {
+    ReplaceText(html, u"o:title", u"alt", false, Compare::Text);
+  }
+  for (std::u16string_view prefix : {u"?", u"v:", u"/v:", u"o:", u"/o:"}) {
+    RemoveSpans(html, u"<" + std::u16string(prefix), u">", false, Compare::Text);
+  }
+  if (html.find(u"supportEmptyParas") != kNotFound) {
+    ReplaceText(html, u"<![if\r\r!supportEmptyParas]>", u"<![if !supportEmptyParas]>", false,
+                Compare::Text);
+    for (std::u16string_view empty :
+         {u"<![if !supportEmptyParas]>&nbsp;<![endif]>", u"<![if !supportEmptyParas]> <![endif]>",
+          u"<![if !supportEmptyParas]><![endif]>"}) {
+      ReplaceText(html, empty, u"&nbsp;", false, Compare::Text);
+    }
+  }
+}
+
+void PrepareHtmlForElement(std::u16string& html) {
+  if (!html.empty()) {
+    if (html.front() == u' ') html.replace(0, 1, u"&nbsp;");
+    if (html.back() == u' ') html.replace(html.size() - 1, 1, u"&nbsp;");
+    ReplaceText(html, u"> ", u">&nbsp;");
+    ReplaceText(html, u" <", u"&nbsp;<");
+  }
+  ProtectSpecialContent(html);
+}
+
+}  // namespace quillet::html

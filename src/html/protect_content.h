@@ -1,0 +1,21 @@
+// Protection of active content the editing surface would run or damage (EMBED tags, SCRIPT
+// and APPLET elements), and removal of the editing surface's own markers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillet::html {
+
+inline constexpr std::u16string_view kProtectOpener = u"<DIV id=\"Safe Tag\">&nbsp;<COMMENT>";
+inline constexpr std::u16string_view kProtectCloser = u"</COMMENT></DIV>";
+
+// Wraps every EMBED tag and every SCRIPT and APPLET element in the protection wrapper.
+// Applying it twice gives the same text as applying it once.
+void ProtectSpecialContent(std::u16string& html);
+// Removes the protection wrappers, keeping what they wrapped.
+void UnprotectSpecialContent(std::u16string& html);
+// Removes design-time attributes and comment markers, then the protection wrappers.
+void StripEditorMarkers(std::u16string& html);
+
+}  // namespace quillet::html

@@ -1,0 +1,182 @@
+#include "html/filter_html.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/text/text.h"
+
+namespace quillet::html {
+namespace {
+
+std::string U8(std::u16string_view s) {
+  return text::ToUtf8(s);
+}
+
+struct RewriteCase {
+  std::u16string input;
+  std::u16string expected;
+};
+
+TEST(RebaseUrls, AbsoluteModeJoinsRelativeAddressesOnly) {
+  const RewriteCase cases[] = {
+      {u"<IMG src=a.gif>", u"<IMG src=\"http://h/a.gif\">"},
+      {u"<img src=\"/x/a.gif\" alt=1>", u"<img src=\"http://h/x/a.gif\" alt=1>"},
+      {u"<IMG src=\"http://o/a.gif\">", u"<IMG src=\"http://o/a.gif\">"},
+      {u"<IMG src=img\\a.gif>", u"<IMG src=\"http://h/img/a.gif\">"},
+      {u"<IMG>a.gif", u"<IMG>a.gif"},  // a tag without attributes never matches
+      {u"<TD background=b.gif>x</TD><TABLE background='t.gif'>",
+       u"<TD background=\"http://h/b.gif\">x</TD><TABLE background=\"http://h/t.gif\">"},
+  };
+  for (const auto& c : cases) {
+    std::u16string html = c.input;
+    RebaseUrls(UrlMode::Absolute, html, u"http://h");
+    EXPECT_EQ(html, c.expected) << U8(c.input);
+  }
+}
+
+TEST(RebaseUrls, RelativeModeRemovesTheBase) {
+  std::u16string html = u"<IMG src=\"HTTP://H/img/a.gif\"><IMG src=\"http://other/b.gif\">";
+  RebaseUrls(UrlMode::Relative, html, u"http://h");
+  EXPECT_EQ(html, u"<IMG src=\"/img/a.gif\"><IMG src=\"http://other/b.gif\">");
+}
+
+TEST(FilterIncomingHtml, EmptyBaseLeavesUrlsAlone) {
+  std::u16string html = u"<IMG src=a.gif>";
+  FilterIncomingHtml(html, u"");
+  EXPECT_EQ(html, u"<IMG src=a.gif>");
+}
+
+// The white space before a removed attribute stays, as the engine's own serializer tolerates.
+TEST(RemoveAttribute, RemovesWholeAttributesOnly) {
+  const RewriteCase cases[] = {
+      {u"<P id=a>x</P>", u"<P >x</P>"},
+      {u"<P ID=\"a b\" class=c>x</P>", u"<P  class=c>x</P>"},
+      {u"<P class=c id='a'>", u"<P class=c >"},
+      {u"<P>the id is here</P>", u"<P>the id is here</P>"},
+      {u"<INPUT valid=1>", u"<INPUT valid=1>"},
+      // A longer name, a name inside a value and a valueless attribute followed by others.
+      {u"<P idx=1 title=\"my id\">", u"<P idx=1 title=\"my id\">"},
+      {u"<TD id nowrap class=x>", u"<TD  nowrap class=x>"},
+      {u"<P id = 7 class=x>", u"<P  class=x>"},
+  };
+  for (const auto& c : cases) {
+    std::u16string html = c.input;
+    RemoveAttribute(html, u"id");
+    EXPECT_EQ(html, c.expected) << U8(c.input);
+  }
+}
+
+TEST(RemoveAttribute, StopsWhereNoTagEndFollows) {
+  std::u16string html = u"<P id=1>text <B id=2";
+  RemoveAttribute(html, u"id");
+  EXPECT_EQ(html, u"<P >text <B id=2");
+}
+
+TEST(EncodeSpecialCharacters, Table) {
+  const RewriteCase cases[] = {
+      {u"a|b", u"a&#124;b"},
+      {u"\u20AC 5", u"&#128; 5"},
+      {u"\u201Cq\u201D \u2122", u"&#147;q&#148; &#153;"},
+      {u"<P>a\r\nb\nc</P>", u"<P>abc</P>"},
+      {u"\u00E9\u4E2D", u"\u00E9\u4E2D"},  // outside 128-159 or not in the page: unchanged
+      // Preformatted text keeps its line breaks as references.
+      {u"<PRE>one\r\ntwo\nthree</PRE>\r\n<P>x</P>", u"<PRE>one&#10;two&#10;three</PRE><P>x</P>"},
+      {u"<TEXTAREA rows=2>a\r\nb</TEXTAREA>a\r\nb", u"<TEXTAREA rows=2>a&#10;b</TEXTAREA>ab"},
+      {u"<PREFIX>a\nb</PREFIX>", u"<PREFIX>ab</PREFIX>"},
+  };
+  for (const auto& c : cases) {
+    std::u16string html = c.input;
+    EncodeSpecialCharacters(html);
+    EXPECT_EQ(html, c.expected) << U8(c.input);
+  }
+}
+
+TEST(NamedEntitiesToNumeric, ExactNamesOnly) {
+  std::u16string html = u"&euro;&EURO;&Dagger;&dagger;&trade;&Yuml;&amp;";
+  NamedEntitiesToNumeric(html);
+  EXPECT_EQ(html, u"&#128;&EURO;&#135;&#134;&#153;&#159;&amp;");
+}
+
+TEST(ApplyDefaultFontFace, ReplacesFacesNotOffered) {
+  const std::vector<std::u16string> fonts = {u"Arial, Helvetica", u"Verdana"};
+  std::u16string face;
+  std::u16string html =
+      u"<FONT face=Arial>a</FONT><FONT face=\"Comic Sans\">b</FONT><FONT size=2>c</FONT>";
+  ApplyDefaultFontFace(html, face, fonts);
+  EXPECT_EQ(face, u"Arial, Helvetica");
+  EXPECT_EQ(html,
+            u"<FONT face=Arial>a</FONT><FONT face=\"Arial, Helvetica\">b</FONT>"
+            u"<FONT size=2>c</FONT>");
+}
+
+TEST(RemoveRedundantTags, Table) {
+  const RewriteCase cases[] = {
+      {u"<B>a</B><B>b</B>", u"<B>ab</B>"},
+      {u"x<U><U></U></U>y", u"xy"},  // the outer pair goes in the second pass
+      {u"<I></I><LI></LI>z", u"z"},
+      {u"<FONT size=2>a</FONT><FONT size=2>b</FONT>", u"<FONT size=2>ab</FONT>"},
+      {u"<FONT size=2>a</FONT><FONT size=3>b</FONT>",
+       u"<FONT size=2>a</FONT><FONT size=3>b</FONT>"},
+      {u"<SPAN class=x></SPAN>t", u"t"},
+      {u"<FONT a=1>x</FONT><FONT a=1>y</FONT><FONT a=1>z</FONT>", u"<FONT a=1>xyz</FONT>"},
+      {u"<FONT size=2><FONT size=2>a</FONT></FONT>", u"<FONT size=2><FONT size=2>a</FONT></FONT>"},
+      {u"<SPAN>open only", u"<SPAN>open only"},
+  };
+  for (const auto& c : cases) {
+    std::u16string html = c.input;
+    RemoveRedundantTags(html);
+    EXPECT_EQ(html, c.expected) << U8(c.input);
+  }
+}
+
+TEST(MoveStyleToAttributes, Table) {
+  const RewriteCase cases[] = {
+      {u"<IMG style=\"WIDTH: 100px; HEIGHT: 12.5pt\" src=a>",
+       u"<IMG style=\"WIDTH: 100px; HEIGHT: 12.5pt\" src=a width=\"100\" height=\"12.5\">"},
+      {u"<IMG width=5 style=\"width:100px\">", u"<IMG width=5 style=\"width:100px\">"},
+      {u"<IMG style=\"width:auto\">", u"<IMG style=\"width:auto\">"},
+      // BACKGROUND comes first and wins over BACKGROUND-COLOR.
+      {u"<TD style=\"background-color:red;background:blue\">",
+       u"<TD style=\"background-color:red;background:blue\" bgcolor=\"blue\">"},
+      {u"<TR style=\"background-color:#FF0000\">",
+       u"<TR style=\"background-color:#FF0000\" bgcolor=\"#FF0000\">"},
+  };
+  for (const auto& c : cases) {
+    std::u16string html = c.input;
+    MoveStyleToAttributes(html);
+    EXPECT_EQ(html, c.expected) << U8(c.input);
+  }
+}
+
+TEST(RemoveOfficeMarkup, Table) {
+  const RewriteCase cases[] = {
+      {u"<P class=MsoNormal>a<o:p></o:p></P>", u"<P>a</P>"},
+      {u"<TABLE class=MsoNormalTable><P class=MsoNormal>", u"<TABLE class=MsoNormalTable><P>"},
+      {u"<P class=MsoNormalIndent>", u"<P class=MsoNormalIndent>"},
+      {u"<v:imagedata src=a.gif o:title=\"t\"/>", u"<IMG src=a.gif alt=\"t\"/>"},
+      {u"<?xml:namespace prefix = o /><v:shape id=s><o:p>x</o:p></v:shape>", u"x"},
+      {u"a<![if\r\r!supportEmptyParas]>&nbsp;<![endif]>b", u"a&nbsp;b"},
+      {u"<![if !supportEmptyParas]><![endif]>", u"&nbsp;"},
+  };
+  for (const auto& c : cases) {
+    std::u16string html = c.input;
+    RemoveOfficeMarkup(html);
+    EXPECT_EQ(html, c.expected) << U8(c.input);
+  }
+}
+
+TEST(PrepareHtmlForElement, KeepsEdgeSpacesAndProtects) {
+  std::u16string html = u" a <B>b</B> ";
+  PrepareHtmlForElement(html);
+  EXPECT_EQ(html, u"&nbsp;a&nbsp;<B>b</B>&nbsp;");
+  std::u16string stale = u"<DIV id=\"Safe Tag\">&nbsp;<COMMENT>x</COMMENT></DIV>";
+  PrepareHtmlForElement(stale);
+  EXPECT_EQ(stale, u"x");
+  std::u16string empty;
+  PrepareHtmlForElement(empty);
+  EXPECT_EQ(empty, u"");
+}
+
+}  // namespace
+}  // namespace quillet::html

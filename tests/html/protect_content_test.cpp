@@ -1,0 +1,40 @@
+#include "html/protect_content.h"
+
+#include <gtest/gtest.h>
+
+namespace quillet::html {
+namespace {
+
+TEST(ProtectSpecialContent, WrapsActiveContentOnce) {
+  const std::u16string input =
+      u"<P>a</P><SCRIPT>if (a<b) x();</SCRIPT><EMBED src=m.swf><APPLET code=x>p</APPLET>";
+  const std::u16string expected =
+      u"<P>a</P><DIV id=\"Safe Tag\">&nbsp;<COMMENT><SCRIPT>if (a<b) x();</SCRIPT>"
+      u"</COMMENT></DIV><DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED src=m.swf></COMMENT></DIV>"
+      u"<DIV id=\"Safe Tag\">&nbsp;<COMMENT><APPLET code=x>p</APPLET></COMMENT></DIV>";
+  std::u16string html = input;
+  ProtectSpecialContent(html);
+  EXPECT_EQ(html, expected);
+  ProtectSpecialContent(html);
+  EXPECT_EQ(html, expected);
+  UnprotectSpecialContent(html);
+  EXPECT_EQ(html, input);
+}
+
+TEST(ProtectSpecialContent, ScriptWithoutEndTagStaysUnwrapped) {
+  std::u16string html = u"<SCRIPT>x();<SCRIPT type=a>y</SCRIPT>";
+  ProtectSpecialContent(html);
+  EXPECT_EQ(html, u"<SCRIPT>x();<SCRIPT type=a>y</SCRIPT>");  // nested: no matching end tag
+}
+
+TEST(StripEditorMarkers, RemovesDesignTimeMarkup) {
+  std::u16string html =
+      u"<A href=\"a.htm\" DESIGNTIMEURL=\"a.htm\">x</A>"
+      u"TRIEDITCOMMENT-1TRIEDITPRECOMMENT-<DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED>"
+      u"</COMMENT></DIV>";
+  StripEditorMarkers(html);
+  EXPECT_EQ(html, u"<A href=\"a.htm\" >x</A><EMBED>");
+}
+
+}  // namespace
+}  // namespace quillet::html
