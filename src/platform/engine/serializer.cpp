@@ -1,0 +1,244 @@
+#include "platform/engine/serializer.h"
+
+#include <vector>
+
+namespace quillet::engine {
+namespace {
+
+constexpr std::u16string_view kCrLf = u"\r\n";
+
+bool KeepsWhiteSpace(const Element& e) {
+  return HasFlag(e.tagId(), kPreformatted) || HasFlag(e.tagId(), kRawText);
+}
+
+// True when the element or one of its ancestors keeps white space as written.
+bool InsidePreformatted(const Element* e) {
+  for (; e != nullptr; e = e->parentRaw()) {
+    if (KeepsWhiteSpace(*e)) return true;
+  }
+  return false;
+}
+
+bool IsUnquotedSafe(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'-' || c == u'.' || c == u'_' || c == u'#';
+}
+
+void AppendStartTag(const Element& e, std::u16string& out) {
+  out.push_back(u'<');
+  out.append(e.TagName());
+  for (const Attribute& a : e.attributes()) {
+    out.push_back(u' ');
+    AppendAttribute(a, out);
+  }
+  out.push_back(u'>');
+}
+
+bool WritesEndTag(const Element& e) {
+  if (e.isVoid() || e.isMarkup() || e.isStrayEndTag()) return false;
+  return !e.endTagOmitted();
+}
+
+void AppendEndTag(const Element& e, std::u16string& out) {
+  if (!WritesEndTag(e)) return;
+  out.append(u"</");
+  out.append(e.TagName());
+  out.push_back(u'>');
+}
+
+// A childless element written whole: markup verbatim, a stray end tag as that end tag.
+bool AppendLeaf(const Element& e, std::u16string& out) {
+  if (e.isMarkup()) {
+    out.append(e.markup());
+    return true;
+  }
+  if (e.isStrayEndTag()) {
+    out.push_back(u'<');
+    out.append(e.TagName());
+    out.push_back(u'>');
+    return true;
+  }
+  return false;
+}
+
+void AppendText(const Text& t, std::u16string& out) {
+  if (t.raw()) {
+    out.append(t.data());
+  } else {
+    AppendEscapedText(t.data(), out);
+  }
+}
+
+// Writes the children of root; `preformatted` tells whether root keeps white space.
+void AppendChildren(const Element& root, bool preformatted, std::u16string& out) {
+  struct Frame {
+    const Element* element;
+    std::size_t next;
+    bool preformatted;
+  };
+  std::vector<Frame> stack{{&root, 0, preformatted}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const auto& children = top.element->childNodes();
+    if (top.next >= children.size()) {
+      const Element* done = top.element;
+      stack.pop_back();
+      if (!stack.empty()) AppendEndTag(*done, out);
+      continue;
+    }
+    const Node& node = *children[top.next++];
+    if (const Text* t = node.asText()) {
+      AppendText(*t, out);
+      continue;
+    }
+    const Element& e = *node.asElement();
+    if (AppendLeaf(e, out)) continue;
+    if (!top.preformatted && (e.isBlock() || top.element->tagId() == TagId::HEAD)) {
+      out.append(kCrLf);
+    }
+    AppendStartTag(e, out);
+    if (e.hasChildNodes()) {
+      const bool childPre = top.preformatted || KeepsWhiteSpace(e);
+      stack.push_back({&e, 0, childPre});  // invalidates `top`
+    } else {
+      AppendEndTag(e, out);
+    }
+  }
+}
+
+bool EndsWithCrLf(const std::u16string& out, std::size_t from) {
+  return out.size() >= from + 2 && out[out.size() - 2] == u'\r' && out.back() == u'\n';
+}
+
+bool TextCountsForInnerText(const Text& t) {
+  if (!t.raw()) return true;
+  const Element* p = t.parentRaw();
+  if (p == nullptr) return true;
+  const TagId id = p->tagId();
+  return id == TagId::TEXTAREA || id == TagId::XMP || id == TagId::PLAINTEXT;
+}
+
+}  // namespace
+
+void AppendAttribute(const Attribute& a, std::u16string& out) {
+  out.append(a.name);
+  if (!a.hasValue) return;
+  out.push_back(u'=');
+  bool bare = !a.value.empty();
+  for (char16_t c : a.value) {
+    if (!IsUnquotedSafe(c)) {
+      bare = false;
+      break;
+    }
+  }
+  if (bare) {
+    out.append(a.value);
+    return;
+  }
+  out.push_back(u'"');
+  for (char16_t c : a.value) {
+    switch (c) {
+      case u'&':
+        out.append(u"&amp;");
+        break;
+      case u'"':
+        out.append(u"&quot;");
+        break;
+      case u'\u00A0':
+        out.append(u"&nbsp;");
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  out.push_back(u'"');
+}
+
+void AppendEscapedText(std::u16string_view text, std::u16string& out) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::u16string_view replacement;
+    switch (text[i]) {
+      case u'&':
+        replacement = u"&amp;";
+        break;
+      case u'<':
+        replacement = u"&lt;";
+        break;
+      case u'>':
+        replacement = u"&gt;";
+        break;
+      case u'\u00A0':
+        replacement = u"&nbsp;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.substr(run, i - run));
+    out.append(replacement);
+    run = i + 1;
+  }
+  out.append(text.substr(run));
+}
+
+void AppendInnerHtml(const Element& element, std::u16string& out) {
+  if (element.isMarkup() || element.isStrayEndTag()) return;
+  AppendChildren(element, InsidePreformatted(&element), out);
+}
+
+void AppendOuterHtml(const Node& node, std::u16string& out) {
+  if (const Text* t = node.asText()) {
+    AppendText(*t, out);
+    return;
+  }
+  const Element& e = *node.asElement();
+  if (AppendLeaf(e, out)) return;
+  AppendStartTag(e, out);
+  AppendChildren(e, InsidePreformatted(&e), out);
+  AppendEndTag(e, out);
+}
+
+void AppendInnerText(const Node& root, std::u16string& out) {
+  const std::size_t start = out.size();
+  bool needBreak = false;
+  auto breakLine = [&] {
+    if (needBreak && out.size() > start && !EndsWithCrLf(out, start)) out.append(kCrLf);
+    needBreak = false;
+  };
+  if (const Text* t = root.asText()) {
+    out.append(t->data());
+    return;
+  }
+  struct Frame {
+    const Element* element;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{root.asElement(), 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const auto& children = top.element->childNodes();
+    if (top.next >= children.size()) {
+      if (stack.size() > 1 && top.element->isBlock()) needBreak = true;
+      stack.pop_back();
+      continue;
+    }
+    const Node& node = *children[top.next++];
+    if (const Text* t = node.asText()) {
+      if (!TextCountsForInnerText(*t) || t->data().empty()) continue;
+      breakLine();
+      out.append(t->data());
+      continue;
+    }
+    const Element& e = *node.asElement();
+    if (e.isMarkup() || e.isStrayEndTag()) continue;
+    if (e.tagId() == TagId::BR) {
+      out.append(kCrLf);
+      needBreak = false;
+      continue;
+    }
+    if (e.isBlock()) needBreak = true;
+    if (e.hasChildNodes()) stack.push_back({&e, 0});  // invalidates `top`
+  }
+}
+
+}  // namespace quillet::engine

@@ -1,0 +1,30 @@
+// Writing the model back as HTML, the way the editing component wrote it:
+// - tag names in upper case (prefixed names as written), attributes in their order with
+//   their names as written or set; a value is unquoted when non-empty and made only of
+//   ASCII letters, digits, "-", ".", "_" and "#", else in double quotes with '"' as
+//   "&quot;"; a valueless attribute is its bare name;
+// - "&" as "&amp;" in values and text, "<" and ">" in text as "&lt;" and "&gt;", U+00A0
+//   as "&nbsp;"; raw text (SCRIPT, STYLE, ...) and "!" nodes verbatim;
+// - CR LF before the start tag of every block-level element (and of every element in
+//   HEAD), except inside PRE, LISTING and raw text; no other white space is added;
+// - no end tag for void elements or for elements whose end tag was missing.
+// innerText reads the text with CR LF for BR and between blocks.
+// All of it walks the tree iteratively.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/node.h"
+
+namespace quillet::engine {
+
+void AppendInnerHtml(const Element& element, std::u16string& out);
+void AppendOuterHtml(const Node& node, std::u16string& out);
+void AppendInnerText(const Node& node, std::u16string& out);
+
+// One attribute as written in a start tag, without the leading space.
+void AppendAttribute(const Attribute& attribute, std::u16string& out);
+// Escaped text content.
+void AppendEscapedText(std::u16string_view text, std::u16string& out);
+
+}  // namespace quillet::engine
