@@ -10,8 +10,7 @@
 namespace quillet::html {
 
 bool FileExists(std::u16string_view path) {
-  if (path.empty())
-    return false;
+  if (path.empty()) return false;
   std::error_code error;
   const std::filesystem::path file(text::ToUtf8(path));
   static_cast<void>(std::filesystem::file_size(file, error));
@@ -36,8 +35,7 @@ void SlashesForBackslashes(std::u16string& text) {
 
 void ResolveUrl(std::u16string& url) {
   SlashesForBackslashes(url);
-  if (IsAbsoluteUrl(url))
-    return;
+  if (IsAbsoluteUrl(url)) return;
   const PageLocation& page = ThreadPageLocation();
   url = JoinUrl(IsRootRelativeUrl(url) ? page.baseUrl : page.folderUrl, url);
 }
@@ -49,10 +47,8 @@ std::u16string ResolveUrl(std::u16string_view url) {
 }
 
 std::u16string JoinUrl(std::u16string_view base, std::u16string_view rel) {
-  if (base.empty())
-    return std::u16string(rel);
-  if (rel.empty())
-    return std::u16string(base);
+  if (base.empty()) return std::u16string(rel);
+  if (rel.empty()) return std::u16string(base);
   const bool baseSlash = base.ends_with(u'/');
   const bool relSlash = rel.starts_with(u'/');
   std::u16string joined(base);
@@ -71,13 +67,10 @@ UrlParts SplitUrl(std::u16string_view url) {
   const std::size_t authority = s.find(u"//");
   const std::size_t from = authority == std::u16string::npos ? 0 : authority + 2;
   const std::size_t slash = s.find(u'/', from);
-  if (slash == std::u16string::npos)
-    return {std::move(s), u"/"};
+  if (slash == std::u16string::npos) return {std::move(s), u"/"};
   UrlParts parts{s.substr(0, slash), s.substr(slash)};
-  if (parts.path.ends_with(u'/'))
-    parts.path.pop_back();
-  if (parts.path.empty())
-    parts.path = u"/";
+  if (parts.path.ends_with(u'/')) parts.path.pop_back();
+  if (parts.path.empty()) parts.path.push_back(u'/');
   return parts;
 }
 

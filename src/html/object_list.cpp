@@ -3,8 +3,7 @@
 namespace quillet::html {
 
 std::size_t ListCursor::Advance(std::size_t count) {
-  if (count == 0)
-    return text::kNotFound;
+  if (count == 0) return text::kNotFound;
   last_ = last_ >= count ? 1 : last_ + 1;
   return last_ - 1;
 }

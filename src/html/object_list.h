@@ -42,8 +42,7 @@ class CList {
   // The first index holding this very object (identity, not equality), or kNotFound.
   std::size_t FindItem(const T* object) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (items_[i].get() == object)
-        return i;
+      if (items_[i].get() == object) return i;
     }
     return text::kNotFound;
   }
@@ -63,8 +62,7 @@ class CList {
   // Removes the first entry holding this very object; nothing happens when it is not held.
   void Remove(const T* object) {
     const std::size_t index = FindItem(object);
-    if (index == text::kNotFound)
-      return;
+    if (index == text::kNotFound) return;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     cursor_.Removed(index, items_.size());
   }

@@ -30,17 +30,14 @@ std::size_t FindTag(std::size_t start, std::u16string_view s, std::u16string_vie
   std::size_t from = start;
   for (;;) {
     const std::size_t at = text::FindIgnoreCase(s, look, from);
-    if (at == kNotFound)
-      return kNotFound;
+    if (at == kNotFound) return kNotFound;
     from = at + look.size();
-    if (from >= s.size() || EndsTagName(s[from]))
-      return at;
+    if (from >= s.size() || EndsTagName(s[from])) return at;
   }
 }
 
 std::size_t FindMatchingEndTag(std::size_t start, std::u16string_view s, std::u16string_view name) {
-  if (start >= s.size())
-    return kNotFound;
+  if (start >= s.size()) return kNotFound;
   std::u16string close = u"</";
   close += name;
   close += u'>';
@@ -62,8 +59,7 @@ std::size_t FindMatchingEndTag(std::size_t start, std::u16string_view s, std::u1
 
 std::size_t FindMarkupEnd(std::size_t pos, std::u16string_view s) {
   const std::size_t n = s.size();
-  if (pos >= n || pos + 3 > n)
-    return kNotFound;
+  if (pos >= n || pos + 3 > n) return kNotFound;
   const std::u16string_view from = s.substr(pos);
   if (pos + 8 <= n && from.starts_with(u"<!--")) {
     const std::size_t end = s.find(u"-->", pos + 4);
@@ -73,17 +69,14 @@ std::size_t FindMarkupEnd(std::size_t pos, std::u16string_view s) {
     const std::size_t end = s.find(u"]>", pos + 3);
     return end == kNotFound ? kNotFound : end + 1;
   }
-  if (s[pos] == u'<')
-    return s.find(u'>', pos + 1);
+  if (s[pos] == u'<') return s.find(u'>', pos + 1);
   return kNotFound;
 }
 
 TagEnd FindTagEnd(std::size_t start, std::u16string_view s) {
   const std::size_t close = start < s.size() ? s.find(u'>', start) : kNotFound;
-  if (close == kNotFound)
-    return {};
-  if (close >= 1 && s[close - 1] == u'/')
-    return {close - 1, TagEndKind::EmptyElement};
+  if (close == kNotFound) return {};
+  if (close >= 1 && s[close - 1] == u'/') return {close - 1, TagEndKind::EmptyElement};
   return {close, TagEndKind::Close};
 }
 
@@ -97,11 +90,9 @@ std::optional<AttributeValue> FindAttribute(std::size_t start, std::u16string_vi
     const std::size_t spaced = text::FindIgnoreCase(s, u" " + look, at);
     at = spaced == kNotFound ? kNotFound : spaced + 1;
   }
-  if (at == kNotFound)
-    return std::nullopt;
+  if (at == kNotFound) return std::nullopt;
   const TagEnd end = FindTagEnd(start, s);
-  if (end.position != kNotFound && at > end.position)
-    return std::nullopt;  // a later tag
+  if (end.position != kNotFound && at > end.position) return std::nullopt;  // a later tag
   return ParseAttributeValue(at + look.size(), s);
 }
 
@@ -111,26 +102,22 @@ AttributeValue ParseAttributeValue(std::size_t pos, std::u16string_view s) {
     ++pos;
   if (pos < s.size() && IsQuote(s[pos])) {
     const std::size_t close = s.find(s[pos], pos + 1);
-    if (close != kNotFound)
-      return {pos, close - pos + 1, true};
+    if (close != kNotFound) return {pos, close - pos + 1, true};
   }
   // Unquoted, or the closing quote is missing: up to the first space or the tag's end.
   const std::size_t tagEnd = FindTagEnd(pos, s).position;
   std::size_t end = tagEnd == kNotFound ? s.size() : tagEnd;
   if (!(pos < s.size() && IsQuote(s[pos]))) {
     const std::size_t space = s.find(u' ', pos);
-    if (space != kNotFound && (tagEnd == kNotFound || tagEnd >= space))
-      end = space;
+    if (space != kNotFound && (tagEnd == kNotFound || tagEnd >= space)) end = space;
   }
   return {pos, end > pos ? end - pos : 0, false};
 }
 
 std::u16string GetAttribute(std::u16string_view s, std::u16string_view name, std::size_t start) {
   const auto value = FindAttribute(start, s, name);
-  if (!value)
-    return {};
-  if (value->quoted)
-    return std::u16string(s.substr(value->start + 1, value->length - 2));
+  if (!value) return {};
+  if (value->quoted) return std::u16string(s.substr(value->start + 1, value->length - 2));
   return std::u16string(s.substr(value->start, value->length));
 }
 
@@ -153,7 +140,11 @@ void SetAttribute(std::u16string& s, std::u16string_view name, std::u16string_vi
 std::u16string FormatAttr(std::u16string_view name, std::u16string_view value) {
   std::u16string escaped(value);
   ReplaceText(escaped, u"&", u"&amp;", false, Compare::Binary, true);
-  return u" " + text::ToLower(name) + u"=" + QuoteValue(escaped);
+  std::u16string attribute(1, u' ');
+  attribute += text::ToLower(name);
+  attribute += u'=';
+  attribute += QuoteValue(escaped);
+  return attribute;
 }
 
 std::u16string QuoteValue(std::u16string_view value) {
@@ -184,11 +175,9 @@ std::u16string GetStyleProperty(std::u16string_view style, std::u16string_view n
   std::size_t from = start;
   for (;;) {
     const std::size_t at = text::FindIgnoreCase(style, look, from);
-    if (at == kNotFound)
-      return {};
+    if (at == kNotFound) return {};
     from = at + look.size();
-    if (at == 0 || StartsStyleName(style[at - 1]))
-      break;
+    if (at == 0 || StartsStyleName(style[at - 1])) break;
   }
   const std::size_t semicolon = style.find(u';', from);
   const std::size_t end = semicolon == kNotFound ? style.size() : semicolon;
@@ -197,8 +186,7 @@ std::u16string GetStyleProperty(std::u16string_view style, std::u16string_view n
 
 AnchorTag ParseAnchorTag(std::u16string_view tag) {
   AnchorTag anchor;
-  if (!text::StartsWith(tag, u"<A ", Compare::Text))
-    return anchor;
+  if (!text::StartsWith(tag, u"<A ", Compare::Text)) return anchor;
   anchor.href = WithSlashes(GetAttribute(tag, u"href"));
   anchor.target = GetAttribute(tag, u"target");
   return anchor;
@@ -206,8 +194,7 @@ AnchorTag ParseAnchorTag(std::u16string_view tag) {
 
 ImageTag ParseImageTag(std::u16string_view tag) {
   ImageTag image;
-  if (!text::StartsWith(tag, u"<IMG ", Compare::Text))
-    return image;
+  if (!text::StartsWith(tag, u"<IMG ", Compare::Text)) return image;
   image.src = WithSlashes(GetAttribute(tag, u"src"));
   image.alt = GetAttribute(tag, u"alt");
   image.align = GetAttribute(tag, u"align");

@@ -33,8 +33,7 @@ void AppendHundredths(std::u16string& out, std::uint64_t hundredths) {
   out.append(whole.begin(), whole.end());
   out += u'.';
   out += static_cast<char16_t>(u'0' + hundredths / 10 % 10);
-  if (hundredths % 10 != 0)
-    out += static_cast<char16_t>(u'0' + hundredths % 10);
+  if (hundredths % 10 != 0) out += static_cast<char16_t>(u'0' + hundredths % 10);
 }
 
 // value / unit rounded half up to the given number of decimals, as a scaled integer.
@@ -47,8 +46,7 @@ std::uint64_t RoundedScaled(std::uint64_t value, std::uint64_t unit, std::uint64
 std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
                         std::u16string_view replacement, bool firstOnly, Compare mode,
                         bool skipInsideReplacement) {
-  if (find.empty())
-    return 0;
+  if (find.empty()) return 0;
   const std::u16string_view in = text;
   const bool guard = skipInsideReplacement && !replacement.empty() &&
                      text::Find(replacement, find, 0, mode) != kNotFound;
@@ -60,8 +58,7 @@ std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
   std::size_t count = 0;
   for (;;) {
     const std::size_t found = text::Find(in, find, read, mode);
-    if (found == kNotFound)
-      break;
+    if (found == kNotFound) break;
     out.append(in.substr(read, found - read));
     if (guard && LiesInsideReplacement(out, in.substr(found), replacement, mode, window)) {
       // Part of an earlier replacement: keep it, and move on by the replacement's length.
@@ -69,17 +66,14 @@ std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
       out.append(in.substr(found, step));
       read = found + step;
     } else {
-      if (count == 0)
-        out.reserve(in.size() + replacement.size());
+      if (count == 0) out.reserve(in.size() + replacement.size());
       out.append(replacement);
       read = found + find.size();
       ++count;
     }
-    if (firstOnly)
-      break;
+    if (firstOnly) break;
   }
-  if (count == 0)
-    return 0;
+  if (count == 0) return 0;
   out.append(in.substr(read));
   text = std::move(out);
   return count;
@@ -94,33 +88,27 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
 
 std::size_t RemoveSpans(std::u16string& text, std::u16string_view startText,
                         std::u16string_view endText, bool firstOnly, Compare mode) {
-  if (startText.empty())
-    return 0;
+  if (startText.empty()) return 0;
   const std::u16string_view in = text;
   std::u16string out;
   std::size_t read = 0;
   std::size_t count = 0;
   for (;;) {
     const std::size_t start = text::Find(in, startText, read, mode);
-    if (start == kNotFound)
-      break;
+    if (start == kNotFound) break;
     std::size_t resume = start + startText.size();
     if (!endText.empty()) {
       const std::size_t end = text::Find(in, endText, start, mode);
-      if (end == kNotFound)
-        break;
+      if (end == kNotFound) break;
       resume = end + endText.size();
     }
-    if (count == 0)
-      out.reserve(in.size());
+    if (count == 0) out.reserve(in.size());
     out.append(in.substr(read, start - read));
     read = resume;
     ++count;
-    if (firstOnly)
-      break;
+    if (firstOnly) break;
   }
-  if (count == 0)
-    return 0;
+  if (count == 0) return 0;
   out.append(in.substr(read));
   text = std::move(out);
   return count;
@@ -132,15 +120,13 @@ void RemoveCrLf(std::u16string& text) {
 
 void SplitText(std::u16string_view text, std::u16string_view delimiter,
                std::vector<std::u16string>& list) {
-  if (text.empty())
-    return;
+  if (text.empty()) return;
   list = SplitText(text, delimiter);
 }
 
 std::vector<std::u16string> SplitText(std::u16string_view text, std::u16string_view delimiter) {
   std::vector<std::u16string> pieces;
-  if (text.empty())
-    return pieces;
+  if (text.empty()) return pieces;
   if (delimiter.empty()) {
     pieces.emplace_back(text);
     return pieces;
@@ -148,8 +134,7 @@ std::vector<std::u16string> SplitText(std::u16string_view text, std::u16string_v
   std::size_t from = 0;
   for (;;) {
     const std::size_t at = text.find(delimiter, from);
-    if (at == kNotFound)
-      break;
+    if (at == kNotFound) break;
     pieces.emplace_back(text.substr(from, at - from));
     from = at + delimiter.size();
   }
@@ -163,8 +148,7 @@ std::size_t PositionAfter(std::size_t start, std::u16string_view text, std::u16s
 }
 
 void ReplaceCharAt(std::u16string& text, std::size_t& position, std::u16string_view replacement) {
-  if (position >= text.size())
-    return;
+  if (position >= text.size()) return;
   text.replace(position, 1, replacement);
   position += replacement.size();
 }
@@ -173,8 +157,7 @@ std::u16string FormatFileSize(std::int32_t bytes) {
   constexpr std::uint64_t kKilo = 1024;
   constexpr std::uint64_t kMega = 1024 * kKilo;
   constexpr std::uint64_t kGiga = 1024 * kMega;
-  if (bytes < 0)
-    return u"> 2.0 " + config::LocalizeString(u"sizGB", u"GB");
+  if (bytes < 0) return u"> 2.0 " + config::LocalizeString(u"sizGB", u"GB");
   const auto n = static_cast<std::uint64_t>(bytes);
   std::u16string out;
   if (n < 2048) {
@@ -217,8 +200,7 @@ std::u16string UrlEncode(std::u16string_view text) {
 std::u16string ToIdentifier(std::u16string_view text) {
   std::u16string out(text);
   for (char16_t& c : out) {
-    if (!IsAsciiAlphanumeric(c))
-      c = u'_';
+    if (!IsAsciiAlphanumeric(c)) c = u'_';
   }
   return out;
 }

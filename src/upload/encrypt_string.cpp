@@ -13,19 +13,15 @@ constexpr char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 
 // The value of a letter or digit byte in the alphabet, or nothing for any other byte.
 constexpr std::optional<std::uint32_t> SymbolValue(std::uint8_t c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 36;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 36;
   return std::nullopt;
 }
 
 std::uint8_t ShiftByte(bool scramble, std::uint8_t c, std::uint8_t key) {
   const auto value = SymbolValue(c);
-  if (!value)
-    return c;
+  if (!value) return c;
   // 2 * 62 keeps the unscrambling sum positive for every key byte.
   const std::uint32_t sum = scramble ? key + *value : *value + 2 * kSymbols - key;
   return static_cast<std::uint8_t>(kAlphabet[sum % kSymbols]);

@@ -15,8 +15,7 @@ using text::ToUtf8;
 // time, with 1-based positions: the behaviour the one-pass versions must reproduce.
 std::size_t InStr(std::size_t start, const std::u16string& s, std::u16string_view find,
                   Compare mode) {
-  if (start == 0 || start - 1 > s.size())
-    return 0;
+  if (start == 0 || start - 1 > s.size()) return 0;
   const std::size_t at = text::Find(s, find, start - 1, mode);
   return at == kNotFound ? 0 : at + 1;
 }
@@ -51,19 +50,16 @@ std::size_t SlowRemoveSpans(std::u16string& s, std::u16string_view start, std::u
   std::size_t p = 1;
   for (;;) {
     p = InStr(p, s, start, mode);
-    if (p == 0)
-      break;
+    if (p == 0) break;
     std::size_t stop = p - 1 + start.size();
     if (!end.empty()) {
       const std::size_t e = InStr(p, s, end, mode);
-      if (e == 0)
-        break;
+      if (e == 0) break;
       stop = e - 1 + end.size();
     }
     s.erase(p - 1, stop - (p - 1));
     ++count;
-    if (firstOnly)
-      break;
+    if (firstOnly) break;
   }
   return count;
 }
