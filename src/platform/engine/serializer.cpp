@@ -147,6 +147,13 @@ void AppendAttribute(const Attribute& a, std::u16string& out) {
       case u'\u00A0':
         out.append(u"&nbsp;");
         break;
+      // A line break that came in as a reference goes out as one, never as a raw break.
+      case u'\n':
+        out.append(u"&#10;");
+        break;
+      case u'\r':
+        out.append(u"&#13;");
+        break;
       default:
         out.push_back(c);
     }

@@ -13,7 +13,8 @@ std::string BodyHtml(std::u16string_view html) {
 }
 
 TEST(Smoke, Basic) {
-  EXPECT_EQ(BodyHtml(u"<p class=\"MsoNormal\">Hi<o:p></o:p></p>"), "\r\n<P class=MsoNormal>Hi<o:p></o:p></P>");
+  EXPECT_EQ(BodyHtml(u"<p class=\"MsoNormal\">Hi<o:p></o:p></p>"),
+            "\r\n<P class=MsoNormal>Hi<o:p></o:p></P>");
 }
 
 }  // namespace
