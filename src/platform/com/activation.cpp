@@ -27,8 +27,7 @@ Fn Entry(void* module, const char* name) {
 
 HRESULT ClassIdFromProgId(std::u16string_view progId, Guid& clsid) {
   registry::Registry reg = registry::Registry::OpenDefault();
-  if (!reg.status())
-    return REGDB_E_READREGDB;
+  if (!reg.status()) return REGDB_E_READREGDB;
   std::u16string key(progId);
   // A version-independent ProgID normally names its class directly; CurVer is the fallback.
   for (int hop = 0; hop < 2 && !key.empty(); ++hop) {
@@ -45,33 +44,26 @@ HRESULT ClassIdFromProgId(std::u16string_view progId, Guid& clsid) {
 }
 
 HRESULT GetClassObject(const Guid& clsid, const Guid& iid, void** object) {
-  if (!object)
-    return E_POINTER;
+  if (!object) return E_POINTER;
   *object = nullptr;
   registry::Registry reg = registry::Registry::OpenDefault();
-  if (!reg.status())
-    return REGDB_E_READREGDB;
+  if (!reg.status()) return REGDB_E_READREGDB;
   auto path =
       reg.GetString(Root::ClassesRoot, u"CLSID\\" + FormatGuid(clsid) + u"\\InprocServer32", u"");
-  if (!path || path->empty())
-    return CLASS_E_CLASSNOTAVAILABLE;
+  if (!path || path->empty()) return CLASS_E_CLASSNOTAVAILABLE;
   void* module = LoadModule(text::ToUtf8(*path));
-  if (!module)
-    return CO_E_DLLNOTFOUND;
+  if (!module) return CO_E_DLLNOTFOUND;
   auto getClassObject = Entry<DllGetClassObjectFn>(module, "DllGetClassObject");
-  if (!getClassObject)
-    return CO_E_ERRORINDLL;
+  if (!getClassObject) return CO_E_ERRORINDLL;
   return getClassObject(&clsid, &iid, object);
 }
 
 HRESULT CreateInstance(const Guid& clsid, const Guid& iid, void** object) {
-  if (!object)
-    return E_POINTER;
+  if (!object) return E_POINTER;
   *object = nullptr;
   ComPtr<IClassFactory> factory;
   HRESULT hr = GetClassObject(clsid, IClassFactory::kIid, factory.PutVoid());
-  if (Failed(hr))
-    return hr;
+  if (Failed(hr)) return hr;
   return factory->CreateInstance(nullptr, iid, object);
 }
 
@@ -80,8 +72,7 @@ HRESULT CreateObject(std::u16string_view progIdOrClsid, ComPtr<IDispatch>& out) 
   Guid clsid;
   if (progIdOrClsid.starts_with(u"{")) {
     auto g = ParseGuid(progIdOrClsid);
-    if (!g)
-      return CO_E_CLASSSTRING;
+    if (!g) return CO_E_CLASSSTRING;
     clsid = *g;
   } else if (HRESULT hr = ClassIdFromProgId(progIdOrClsid, clsid); Failed(hr)) {
     return hr == CO_E_CLASSSTRING ? CLASS_E_CLASSNOTAVAILABLE : hr;
@@ -91,12 +82,10 @@ HRESULT CreateObject(std::u16string_view progIdOrClsid, ComPtr<IDispatch>& out) 
 
 HRESULT RegisterServerModule(const std::filesystem::path& module, bool unregister) {
   void* handle = LoadModule(module);
-  if (!handle)
-    return CO_E_DLLNOTFOUND;
+  if (!handle) return CO_E_DLLNOTFOUND;
   auto entry =
       Entry<DllRegisterServerFn>(handle, unregister ? "DllUnregisterServer" : "DllRegisterServer");
-  if (!entry)
-    return CO_E_ERRORINDLL;
+  if (!entry) return CO_E_ERRORINDLL;
   return entry();
 }
 
@@ -105,8 +94,7 @@ HRESULT InvokeByName(IDispatch& object, std::u16string_view name, std::uint16_t 
                      std::uint32_t* argError) {
   DispId id = DISPID_UNKNOWN;
   const std::u16string_view names[] = {name};
-  if (HRESULT hr = object.GetIDsOfNames(names, std::span<DispId>(&id, 1)); Failed(hr))
-    return hr;
+  if (HRESULT hr = object.GetIDsOfNames(names, std::span<DispId>(&id, 1)); Failed(hr)) return hr;
   return object.Invoke(id, flags, args, result, excep, argError);
 }
 

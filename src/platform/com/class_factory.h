@@ -24,14 +24,11 @@ class ClassFactory : public Implements<IClassFactory> {
   explicit ClassFactory(ModuleState& module) : Implements(&module), module_(module) {}
 
   HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) override {
-    if (!object)
-      return E_POINTER;
+    if (!object) return E_POINTER;
     *object = nullptr;
-    if (outer)
-      return CLASS_E_NOAGGREGATION;
+    if (outer) return CLASS_E_NOAGGREGATION;
     auto instance = ComPtr<T>::Adopt(new (std::nothrow) T(module_));
-    if (!instance)
-      return E_OUTOFMEMORY;
+    if (!instance) return E_OUTOFMEMORY;
     return instance->QueryInterface(iid, object);
   }
   HRESULT LockServer(bool lock) override {

@@ -42,7 +42,7 @@ enum class MemberKind { Method, PropertyGet, PropertyPut };
 // The arguments and result of one call, with conversions for the handler.
 class DispatchCall {
  public:
-  DispatchCall(std::span<const Variant> args) : args_(args) {}
+  explicit DispatchCall(std::span<const Variant> args) : args_(args) {}
 
   std::size_t ArgCount() const { return args_.size(); }
   // The argument as passed (a reference is not followed).
@@ -102,8 +102,7 @@ class DispatchObject : public Implements<Interface> {
  public:
   HRESULT GetIDsOfNames(std::span<const std::u16string_view> names,
                         std::span<DispId> ids) override {
-    if (ids.size() < names.size())
-      return E_INVALIDARG;
+    if (ids.size() < names.size()) return E_INVALIDARG;
     HRESULT hr = S_OK;
     for (std::size_t i = 0; i < names.size(); ++i) {
       ids[i] = DISPID_UNKNOWN;
@@ -115,8 +114,7 @@ class DispatchObject : public Implements<Interface> {
           }
         }
       }
-      if (ids[i] == DISPID_UNKNOWN)
-        hr = DISP_E_UNKNOWNNAME;
+      if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
     }
     return hr;
   }
@@ -126,8 +124,7 @@ class DispatchObject : public Implements<Interface> {
     const DispatchMember<T>* found = nullptr;
     bool known = false;
     for (const auto& m : T::Members()) {
-      if (m.id != member)
-        continue;
+      if (m.id != member) continue;
       known = true;
       if ((m.kind == MemberKind::Method && (flags & DISPATCH_METHOD)) ||
           (m.kind == MemberKind::PropertyGet && (flags & DISPATCH_PROPERTYGET)) ||
@@ -136,29 +133,24 @@ class DispatchObject : public Implements<Interface> {
         break;
       }
     }
-    if (!known || !found)
-      return DISP_E_MEMBERNOTFOUND;
-    if (args.size() != found->paramCount)
-      return DISP_E_BADPARAMCOUNT;
+    if (!known || !found) return DISP_E_MEMBERNOTFOUND;
+    if (args.size() != found->paramCount) return DISP_E_BADPARAMCOUNT;
 
     DispatchCall call(args);
     HRESULT hr = found->handler(static_cast<T&>(*this), call);
     if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) {
-      if (argError)
-        *argError = call.argError();
+      if (argError) *argError = call.argError();
       return hr;
     }
     if (Failed(hr)) {
       if (excep) {
         excep->scode = hr;
         excep->description = call.description();
-        if constexpr (requires { T::kSourceName; })
-          excep->source = std::u16string(T::kSourceName);
+        if constexpr (requires { T::kSourceName; }) excep->source = std::u16string(T::kSourceName);
       }
       return DISP_E_EXCEPTION;
     }
-    if (result)
-      *result = std::move(call.result());
+    if (result) *result = std::move(call.result());
     return hr;
   }
 

@@ -20,8 +20,7 @@ std::u16string FormatGuid(const Guid& guid) {
   AppendHex(out, guid.data3, 4);
   out += u'-';
   for (std::size_t i = 0; i < 8; ++i) {
-    if (i == 2)
-      out += u'-';
+    if (i == 2) out += u'-';
     AppendHex(out, guid.data4[i], 2);
   }
   out += u'}';

@@ -24,33 +24,26 @@ namespace detail {
 
 template <class Char>
 constexpr int HexDigit(Char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 template <class Char>
 constexpr std::optional<Guid> ParseGuid(std::basic_string_view<Char> s) {
-  if (s.size() == 38 && s.front() == '{' && s.back() == '}')
-    s = s.substr(1, 36);
-  if (s.size() != 36)
-    return std::nullopt;
+  if (s.size() == 38 && s.front() == '{' && s.back() == '}') s = s.substr(1, 36);
+  if (s.size() != 36) return std::nullopt;
   std::array<std::uint8_t, 16> bytes{};
   std::size_t pos = 0;
   for (std::size_t i = 0; i < 16; ++i) {
     if (pos == 8 || pos == 13 || pos == 18 || pos == 23) {
-      if (s[pos] != '-')
-        return std::nullopt;
+      if (s[pos] != '-') return std::nullopt;
       ++pos;
     }
     int hi = HexDigit(s[pos]);
     int lo = HexDigit(s[pos + 1]);
-    if (hi < 0 || lo < 0)
-      return std::nullopt;
+    if (hi < 0 || lo < 0) return std::nullopt;
     bytes[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     pos += 2;
   }

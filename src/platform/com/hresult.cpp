@@ -43,8 +43,7 @@ std::string_view ResultName(HRESULT hr) {
       {MakeResult(0x80070002), "ERROR_FILE_NOT_FOUND"},
   }};
   for (const auto& [code, name] : kNames) {
-    if (code == hr)
-      return name;
+    if (code == hr) return name;
   }
   return {};
 }

@@ -13,12 +13,6 @@ std::u16string PathText(const std::filesystem::path& p) {
   return text::FromUtf8(p.string());
 }
 
-// Runs each step in turn; the first failure wins.
-template <class... Steps>
-bool AllOk(Steps&&... steps) {
-  return (... && static_cast<bool>(steps()));
-}
-
 bool RemoveTree(registry::Registry& reg, const std::u16string& key) {
   registry::Status s = reg.DeleteTree(Root::ClassesRoot, key);
   return s || s.code == registry::ErrorCode::NotFound;
@@ -28,8 +22,7 @@ bool RemoveTree(registry::Registry& reg, const std::u16string& key) {
 
 std::filesystem::path ModulePathOf(const void* address) {
   Dl_info info{};
-  if (dladdr(address, &info) == 0 || !info.dli_fname)
-    return {};
+  if (dladdr(address, &info) == 0 || !info.dli_fname) return {};
   std::error_code ec;
   auto absolute = std::filesystem::absolute(info.dli_fname, ec);
   return ec ? std::filesystem::path(info.dli_fname) : absolute;
@@ -38,21 +31,19 @@ std::filesystem::path ModulePathOf(const void* address) {
 HRESULT RegisterClass(registry::Registry& reg, const ClassRegistration& cls) {
   const std::u16string id = FormatGuid(cls.clsid);
   const std::u16string key = u"CLSID\\" + id;
-  auto set = [&](const std::u16string& k, std::u16string_view name, std::u16string_view value) {
-    return [&reg, k, name, value] { return reg.SetString(Root::ClassesRoot, k, name, value); };
+  auto set = [&reg](const std::u16string& k, std::u16string_view name, std::u16string_view value) {
+    return static_cast<bool>(reg.SetString(Root::ClassesRoot, k, name, value));
   };
-  bool ok = AllOk(
-      set(key, u"", cls.description), set(key + u"\\ProgID", u"", cls.progId),
-      set(key + u"\\VersionIndependentProgID", u"", cls.versionIndependentProgId),
-      [&] { return reg.CreateKey(Root::ClassesRoot, key + u"\\Programmable"); },
-      set(key + u"\\InprocServer32", u"", PathText(cls.modulePath)),
-      set(key + u"\\InprocServer32", u"ThreadingModel", cls.threadingModel),
-      set(cls.progId, u"", cls.description), set(cls.progId + u"\\CLSID", u"", id),
-      set(cls.versionIndependentProgId, u"", cls.description),
-      set(cls.versionIndependentProgId + u"\\CLSID", u"", id),
-      set(cls.versionIndependentProgId + u"\\CurVer", u"", cls.progId));
-  if (ok && cls.typeLib)
-    ok = static_cast<bool>(set(key + u"\\TypeLib", u"", FormatGuid(*cls.typeLib))());
+  const std::u16string& vi = cls.versionIndependentProgId;
+  bool ok = set(key, u"", cls.description) && set(key + u"\\ProgID", u"", cls.progId) &&
+            set(key + u"\\VersionIndependentProgID", u"", vi) &&
+            reg.CreateKey(Root::ClassesRoot, key + u"\\Programmable") &&
+            set(key + u"\\InprocServer32", u"", PathText(cls.modulePath)) &&
+            set(key + u"\\InprocServer32", u"ThreadingModel", cls.threadingModel) &&
+            (!cls.typeLib || set(key + u"\\TypeLib", u"", FormatGuid(*cls.typeLib))) &&
+            set(cls.progId, u"", cls.description) && set(cls.progId + u"\\CLSID", u"", id) &&
+            set(vi, u"", cls.description) && set(vi + u"\\CLSID", u"", id) &&
+            set(vi + u"\\CurVer", u"", cls.progId);
   return ok ? S_OK : SELFREG_E_CLASS;
 }
 
@@ -72,8 +63,7 @@ HRESULT RegisterTypeLib(registry::Registry& reg, const TypeLibRegistration& lib)
                           PathText(lib.modulePath.parent_path())) &&
             reg.SetString(Root::ClassesRoot, key + u"\\0\\linux", u"", PathText(lib.modulePath));
   for (const auto& [iid, name] : lib.interfaces) {
-    if (!ok)
-      break;
+    if (!ok) break;
     const std::u16string ikey = u"Interface\\" + FormatGuid(iid);
     ok = reg.SetString(Root::ClassesRoot, ikey, u"", name) &&
          reg.SetString(Root::ClassesRoot, ikey + u"\\TypeLib", u"", libId) &&

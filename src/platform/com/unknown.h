@@ -35,8 +35,7 @@ class ComPtr {
   ComPtr(std::nullptr_t) {}
   // Takes a new reference (AddRef).
   explicit ComPtr(T* p) : p_(p) {
-    if (p_)
-      p_->AddRef();
+    if (p_) p_->AddRef();
   }
   // Takes over a reference the caller already owns (no AddRef).
   static ComPtr Adopt(T* p) {
@@ -59,8 +58,7 @@ class ComPtr {
   friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }
 
   void Reset() {
-    if (T* p = std::exchange(p_, nullptr))
-      p->Release();
+    if (T* p = std::exchange(p_, nullptr)) p->Release();
   }
   // Gives up the reference without releasing it.
   T* Detach() { return std::exchange(p_, nullptr); }
@@ -73,8 +71,7 @@ class ComPtr {
   // Asks the object for interface U.
   template <class U>
   HRESULT As(ComPtr<U>& out) const {
-    if (!p_)
-      return E_POINTER;
+    if (!p_) return E_POINTER;
     return p_->QueryInterface(U::kIid, out.PutVoid());
   }
 
@@ -93,8 +90,7 @@ namespace detail {
 
 template <class I>
 bool ImplementsIid(const Guid& iid) {
-  if (iid == I::kIid)
-    return true;
+  if (iid == I::kIid) return true;
   if constexpr (requires { typename I::Base; }) {
     return ImplementsIid<typename I::Base>(iid);
   } else {
@@ -111,11 +107,9 @@ template <class Interface>
 class Implements : public Interface {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
-    if (!object)
-      return E_POINTER;
+    if (!object) return E_POINTER;
     *object = nullptr;
-    if (!detail::ImplementsIid<Interface>(iid))
-      return E_NOINTERFACE;
+    if (!detail::ImplementsIid<Interface>(iid)) return E_NOINTERFACE;
     *object = static_cast<Interface*>(this);
     AddRef();
     return S_OK;
@@ -123,20 +117,17 @@ class Implements : public Interface {
   std::uint32_t AddRef() override { return ++refs_; }
   std::uint32_t Release() override {
     std::uint32_t left = --refs_;
-    if (left == 0)
-      delete this;
+    if (left == 0) delete this;
     return left;
   }
 
  protected:
   // module, when given, counts this object as live until it is destroyed.
   explicit Implements(ModuleState* module = nullptr) : module_(module) {
-    if (module_)
-      ++module_->objects;
+    if (module_) ++module_->objects;
   }
   ~Implements() override {
-    if (module_)
-      --module_->objects;
+    if (module_) --module_->objects;
   }
   Implements(const Implements&) = delete;
   Implements& operator=(const Implements&) = delete;

@@ -45,31 +45,27 @@ HRESULT SafeArray::Lock() const {
 }
 
 HRESULT SafeArray::Unlock() const {
-  if (lockCount_ == 0)
-    return E_UNEXPECTED;
+  if (lockCount_ == 0) return E_UNEXPECTED;
   --lockCount_;
   return S_OK;
 }
 
 HRESULT SafeArray::Resize(std::size_t count) {
-  if (lockCount_ > 0)
-    return DISP_E_ARRAYISLOCKED;
+  if (lockCount_ > 0) return DISP_E_ARRAYISLOCKED;
   bytes_.resize(count);
   return S_OK;
 }
 
 HRESULT SafeArray::GetElement(std::int32_t index, std::uint8_t& value) const {
   std::int64_t i = std::int64_t{index} - lowerBound_;
-  if (i < 0 || static_cast<std::uint64_t>(i) >= bytes_.size())
-    return DISP_E_BADINDEX;
+  if (i < 0 || static_cast<std::uint64_t>(i) >= bytes_.size()) return DISP_E_BADINDEX;
   value = bytes_[static_cast<std::size_t>(i)];
   return S_OK;
 }
 
 HRESULT SafeArray::PutElement(std::int32_t index, std::uint8_t value) {
   std::int64_t i = std::int64_t{index} - lowerBound_;
-  if (i < 0 || static_cast<std::uint64_t>(i) >= bytes_.size())
-    return DISP_E_BADINDEX;
+  if (i < 0 || static_cast<std::uint64_t>(i) >= bytes_.size()) return DISP_E_BADINDEX;
   bytes_[static_cast<std::size_t>(i)] = value;
   return S_OK;
 }
@@ -101,14 +97,12 @@ std::uint16_t Variant::Type() const {
 }
 
 const Variant& Variant::Deref() const {
-  if (const auto* r = std::get_if<Reference>(&value_); r && r->target)
-    return *r->target;
+  if (const auto* r = std::get_if<Reference>(&value_); r && r->target) return *r->target;
   return *this;
 }
 
 bool operator==(const Variant& a, const Variant& b) {
-  if (a.value_.index() != b.value_.index())
-    return false;
+  if (a.value_.index() != b.value_.index()) return false;
   if (const auto* x = a.Get<SafeArray>()) {
     const auto* y = b.Get<SafeArray>();
     return x->LowerBound() == y->LowerBound() && x->Bytes() == y->Bytes();
@@ -130,34 +124,24 @@ namespace {
 // Reads a number from text as the platform's conversion does for plain decimal input.
 std::optional<double> ParseNumber(std::u16string_view s) {
   std::string utf8 = text::ToUtf8(text::TrimSpaces(s));
-  if (utf8.empty())
-    return std::nullopt;
+  if (utf8.empty()) return std::nullopt;
   double d = 0;
   auto [end, ec] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), d);
-  if (ec != std::errc() || end != utf8.data() + utf8.size())
-    return std::nullopt;
+  if (ec != std::errc() || end != utf8.data() + utf8.size()) return std::nullopt;
   return d;
 }
 
 std::optional<double> AsNumber(const Variant& v, HRESULT& hr) {
   hr = S_OK;
-  if (v.IsEmpty())
-    return 0.0;
-  if (const auto* i2 = v.Get<std::int16_t>())
-    return *i2;
-  if (const auto* i4 = v.Get<std::int32_t>())
-    return *i4;
-  if (const auto* r8 = v.Get<double>())
-    return *r8;
-  if (const auto* b = v.Get<bool>())
-    return *b ? -1.0 : 0.0;
+  if (v.IsEmpty()) return 0.0;
+  if (const auto* i2 = v.Get<std::int16_t>()) return *i2;
+  if (const auto* i4 = v.Get<std::int32_t>()) return *i4;
+  if (const auto* r8 = v.Get<double>()) return *r8;
+  if (const auto* b = v.Get<bool>()) return *b ? -1.0 : 0.0;
   if (const auto* s = v.Get<Bstr>()) {
-    if (auto d = ParseNumber(*s))
-      return d;
-    if (text::EqualsIgnoreCase(*s, u"true"))
-      return -1.0;
-    if (text::EqualsIgnoreCase(*s, u"false"))
-      return 0.0;
+    if (auto d = ParseNumber(*s)) return d;
+    if (text::EqualsIgnoreCase(*s, u"true")) return -1.0;
+    if (text::EqualsIgnoreCase(*s, u"false")) return 0.0;
   }
   hr = DISP_E_TYPEMISMATCH;
   return std::nullopt;
@@ -171,8 +155,7 @@ Bstr NumberText(double d) {
 
 template <class Int>
 HRESULT ToInteger(double d, Variant& out) {
-  if (!std::isfinite(d))
-    return DISP_E_OVERFLOW;
+  if (!std::isfinite(d)) return DISP_E_OVERFLOW;
   double r = std::nearbyint(d);  // round half to even
   if (r < std::numeric_limits<Int>::min() || r > std::numeric_limits<Int>::max())
     return DISP_E_OVERFLOW;
@@ -213,8 +196,7 @@ HRESULT Variant::ChangeType(VarType to, Variant& out) const {
   }
   HRESULT hr = S_OK;
   auto number = AsNumber(v, hr);
-  if (!number)
-    return hr;
+  if (!number) return hr;
   switch (to) {
     case VT_I2:
       return ToInteger<std::int16_t>(*number, out);

@@ -37,7 +37,8 @@ using Bstr = std::u16string;
 
 // A one-dimensional array of bytes with a lower bound. Its data may be reached only while
 // it is locked: Lock() and Unlock() count, Data() is valid between them, and the array
-// cannot be resized while locked. Copies start unlocked.
+// cannot be resized or assigned to while locked (an assignment then leaves it unchanged).
+// Copies start unlocked.
 class SafeArray {
  public:
   explicit SafeArray(std::size_t count = 0, std::int32_t lowerBound = 0);
