@@ -32,8 +32,7 @@ std::string FoldKey(std::u16string_view s) {
 
 // The range [low, high) of folded paths strictly below folded key path k.
 std::pair<std::string, std::string> DescendantRange(const std::string& k) {
-  if (k.empty())
-    return {std::string(), std::string("\xff\xff")};
+  if (k.empty()) return {std::string(), std::string("\xff\xff")};
   return {k + "\\", k + "]"};  // ']' follows '\' in byte order
 }
 
@@ -106,22 +105,17 @@ struct Registry::Impl {
 
   // Runs body inside a write transaction; rolls back when body or the commit fails.
   Status Write(const std::function<Status()>& body) {
-    if (!status)
-      return status;
-    if (Status s = Exec("BEGIN IMMEDIATE", "begin transaction"); !s)
-      return s;
+    if (!status) return status;
+    if (Status s = Exec("BEGIN IMMEDIATE", "begin transaction"); !s) return s;
     Status result = body();
-    if (result)
-      result = Exec("COMMIT", "commit");
-    if (!result)
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (result) result = Exec("COMMIT", "commit");
+    if (!result) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return result;
   }
 
   // Runs one statement to completion.
   Status Run(Statement& st, std::string_view what) {
-    if (!st.prepared())
-      return Fail(st.prepareResult(), what);
+    if (!st.prepared()) return Fail(st.prepareResult(), what);
     int rc = st.Step();
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? Status{} : Fail(rc, what);
   }
@@ -134,25 +128,38 @@ struct Registry::Impl {
       std::u16string part = key.substr(0, pos);
       Statement st(db, "INSERT OR IGNORE INTO reg_keys(root, fold, path) VALUES(?1, ?2, ?3)");
       st.Bind(1, root).Bind(2, FoldKey(part)).Bind(3, text::ToUtf8(part));
-      if (Status s = Run(st, "create key"); !s)
-        return s;
+      if (Status s = Run(st, "create key"); !s) return s;
     }
     return {};
   }
 
+  // Whether both tables exist, so that a plain reader never needs a write lock.
+  bool HasTables(Status& out) {
+    Statement st(db,
+                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                 "('reg_keys', 'reg_values')");
+    if (!st.prepared()) {
+      out = Fail(st.prepareResult(), "read schema");
+      return false;
+    }
+    int rc = st.Step();
+    if (rc != SQLITE_ROW) {
+      out = Fail(rc, "read schema");
+      return false;
+    }
+    return st.Int(0) == 2;
+  }
+
   bool Exists(int root, const std::string& fold, Status* out) {
-    if (fold.empty())
-      return true;
+    if (fold.empty()) return true;
     Statement st(db, "SELECT 1 FROM reg_keys WHERE root = ?1 AND fold = ?2");
     if (!st.prepared()) {
-      if (out)
-        *out = Fail(st.prepareResult(), "find key");
+      if (out) *out = Fail(st.prepareResult(), "find key");
       return false;
     }
     st.Bind(1, root).Bind(2, fold);
     int rc = st.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE && out)
-      *out = Fail(rc, "find key");
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && out) *out = Fail(rc, "find key");
     return rc == SQLITE_ROW;
   }
 };
@@ -161,10 +168,8 @@ std::u16string NormalizeKeyPath(std::u16string_view key) {
   std::u16string out;
   std::u16string part;
   auto flush = [&] {
-    if (part.empty())
-      return;
-    if (!out.empty())
-      out += u'\\';
+    if (part.empty()) return;
+    if (!out.empty()) out += u'\\';
     out += part;
     part.clear();
   };
@@ -180,8 +185,7 @@ std::u16string NormalizeKeyPath(std::u16string_view key) {
 }
 
 std::filesystem::path Registry::DefaultPath() {
-  if (const char* p = std::getenv("QUILLET_REGISTRY"); p && *p)
-    return p;
+  if (const char* p = std::getenv("QUILLET_REGISTRY"); p && *p) return p;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
     return std::filesystem::path(x) / "quillet" / "registry.db";
   const char* home = std::getenv("HOME");
@@ -192,8 +196,7 @@ Registry Registry::Open(const std::filesystem::path& path) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   std::error_code ec;
-  if (path.has_parent_path())
-    std::filesystem::create_directories(path.parent_path(), ec);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   int rc =
       sqlite3_open_v2(path.c_str(), &impl->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -208,12 +211,13 @@ Registry Registry::Open(const std::filesystem::path& path) {
     impl->status = s;
   } else if (s = impl->Exec("PRAGMA synchronous=NORMAL", "set synchronous"); !s) {
     impl->status = s;
-  } else {
+  } else if (!impl->HasTables(impl->status) && impl->status) {
     impl->status = impl->Write([&] { return impl->Exec(kSchema, "create tables"); });
   }
   if (impl->status) {
     // Reading the tables proves the file is a usable store.
-    impl->status = impl->Exec("SELECT count(*) FROM reg_keys", "read tables");
+    impl->status = impl->Exec("SELECT 1 FROM reg_keys LIMIT 1; SELECT 1 FROM reg_values LIMIT 1",
+                              "read tables");
   }
   return Registry(std::move(impl));
 }
@@ -232,21 +236,18 @@ const std::filesystem::path& Registry::path() const {
 
 Status Registry::CreateKey(Root root, std::u16string_view key) {
   std::u16string k = NormalizeKeyPath(key);
-  if (k.empty())
-    return impl_->status;
+  if (k.empty()) return impl_->status;
   return impl_->Write([&] { return impl_->EnsureKey(static_cast<int>(root), k); });
 }
 
 bool Registry::KeyExists(Root root, std::u16string_view key) {
-  if (!impl_->status)
-    return false;
+  if (!impl_->status) return false;
   return impl_->Exists(static_cast<int>(root), FoldKey(NormalizeKeyPath(key)), nullptr);
 }
 
 Status Registry::DeleteTree(Root root, std::u16string_view key) {
   std::string fold = FoldKey(NormalizeKeyPath(key));
-  if (fold.empty())
-    return {ErrorCode::InvalidArgument, "registry: a root key cannot be deleted"};
+  if (fold.empty()) return {ErrorCode::InvalidArgument, "registry: a root key cannot be deleted"};
   const int r = static_cast<int>(root);
   return impl_->Write([&]() -> Status {
     Status found;
@@ -258,8 +259,7 @@ Status Registry::DeleteTree(Root root, std::u16string_view key) {
                    "DELETE FROM reg_keys WHERE root = ?1 AND (fold = ?2 OR (fold >= ?3 AND "
                    "fold < ?4))");
     keys.Bind(1, r).Bind(2, fold).Bind(3, low).Bind(4, high);
-    if (Status s = impl_->Run(keys, "delete key"); !s)
-      return s;
+    if (Status s = impl_->Run(keys, "delete key"); !s) return s;
     Statement values(impl_->db,
                      "DELETE FROM reg_values WHERE root = ?1 AND (key_fold = ?2 OR "
                      "(key_fold >= ?3 AND key_fold < ?4))");
@@ -273,8 +273,7 @@ Status Registry::SetValue(Root root, std::u16string_view key, std::u16string_vie
   std::u16string k = NormalizeKeyPath(key);
   const int r = static_cast<int>(root);
   return impl_->Write([&]() -> Status {
-    if (Status s = impl_->EnsureKey(r, k); !s)
-      return s;
+    if (Status s = impl_->EnsureKey(r, k); !s) return s;
     Statement st(impl_->db,
                  "INSERT INTO reg_values(root, key_fold, name_fold, name, type, data) "
                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(root, key_fold, name_fold) "
@@ -294,8 +293,7 @@ std::optional<Value> Registry::GetValue(Root root, std::u16string_view key,
   Status local;
   Status& out = status ? *status : local;
   out = impl_->status;
-  if (!out)
-    return std::nullopt;
+  if (!out) return std::nullopt;
   Statement st(impl_->db,
                "SELECT type, data FROM reg_values WHERE root = ?1 AND key_fold = ?2 AND "
                "name_fold = ?3");
@@ -313,20 +311,16 @@ std::optional<Value> Registry::GetValue(Root root, std::u16string_view key,
     out = impl_->Fail(rc, "get value");
     return std::nullopt;
   }
-  if (st.Int(0) == kTypeDword)
-    return Value(static_cast<std::uint32_t>(st.Int(1)));
+  if (st.Int(0) == kTypeDword) return Value(static_cast<std::uint32_t>(st.Int(1)));
   return Value(text::FromUtf8(st.Text(1)));
 }
 
 std::optional<std::u16string> Registry::GetString(Root root, std::u16string_view key,
                                                   std::u16string_view name, Status* status) {
   auto v = GetValue(root, key, name, status);
-  if (!v)
-    return std::nullopt;
-  if (auto* s = std::get_if<std::u16string>(&*v))
-    return std::move(*s);
-  if (status)
-    *status = {ErrorCode::InvalidArgument, "registry: value is not a string"};
+  if (!v) return std::nullopt;
+  if (auto* s = std::get_if<std::u16string>(&*v)) return std::move(*s);
+  if (status) *status = {ErrorCode::InvalidArgument, "registry: value is not a string"};
   return std::nullopt;
 }
 
@@ -337,10 +331,8 @@ Status Registry::DeleteValue(Root root, std::u16string_view key, std::u16string_
     st.Bind(1, static_cast<int>(root))
         .Bind(2, FoldKey(NormalizeKeyPath(key)))
         .Bind(3, FoldKey(name));
-    if (Status s = impl_->Run(st, "delete value"); !s)
-      return s;
-    if (sqlite3_changes(impl_->db) == 0)
-      return {ErrorCode::NotFound, "registry: value not found"};
+    if (Status s = impl_->Run(st, "delete value"); !s) return s;
+    if (sqlite3_changes(impl_->db) == 0) return {ErrorCode::NotFound, "registry: value not found"};
     return {};
   });
 }
@@ -350,13 +342,11 @@ std::vector<std::u16string> Registry::SubKeys(Root root, std::u16string_view key
   Status& out = status ? *status : local;
   out = impl_->status;
   std::vector<std::u16string> names;
-  if (!out)
-    return names;
+  if (!out) return names;
   std::string fold = FoldKey(NormalizeKeyPath(key));
   const int r = static_cast<int>(root);
   if (!impl_->Exists(r, fold, &out)) {
-    if (out)
-      out = {ErrorCode::NotFound, "registry: key not found"};
+    if (out) out = {ErrorCode::NotFound, "registry: key not found"};
     return names;
   }
   auto [low, high] = DescendantRange(fold);
@@ -366,12 +356,10 @@ std::vector<std::u16string> Registry::SubKeys(Root root, std::u16string_view key
   st.Bind(1, r).Bind(2, low).Bind(3, high);
   int rc;
   while ((rc = st.Step()) == SQLITE_ROW) {
-    if (st.Text(0).find('\\', low.size()) != std::string::npos)
-      continue;  // deeper
+    if (st.Text(0).find('\\', low.size()) != std::string::npos) continue;  // deeper
     names.push_back(LastPart(text::FromUtf8(st.Text(1))));
   }
-  if (rc != SQLITE_DONE)
-    out = impl_->Fail(rc, "list subkeys");
+  if (rc != SQLITE_DONE) out = impl_->Fail(rc, "list subkeys");
   return names;
 }
 
@@ -380,8 +368,7 @@ std::vector<NamedValue> Registry::Values(Root root, std::u16string_view key, Sta
   Status& out = status ? *status : local;
   out = impl_->status;
   std::vector<NamedValue> values;
-  if (!out)
-    return values;
+  if (!out) return values;
   Statement st(impl_->db,
                "SELECT name, type, data FROM reg_values WHERE root = ?1 AND key_fold = ?2 "
                "ORDER BY name_fold");
@@ -396,8 +383,7 @@ std::vector<NamedValue> Registry::Values(Root root, std::u16string_view key, Sta
     }
     values.push_back(std::move(nv));
   }
-  if (rc != SQLITE_DONE)
-    out = impl_->Fail(rc, "list values");
+  if (rc != SQLITE_DONE) out = impl_->Fail(rc, "list values");
   return values;
 }
 

@@ -33,8 +33,7 @@ Status SaveSetting(Registry& registry, std::u16string_view app, std::u16string_v
 
 Status DeleteSetting(Registry& registry, std::u16string_view app, std::u16string_view section,
                      std::u16string_view key) {
-  if (app.empty())
-    return {ErrorCode::InvalidArgument, "settings: application is required"};
+  if (app.empty()) return {ErrorCode::InvalidArgument, "settings: application is required"};
   if (!section.empty() && !key.empty()) {
     return registry.DeleteValue(Root::CurrentUser, SettingsKey(app, section), key);
   }
