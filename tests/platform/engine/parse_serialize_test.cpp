@@ -1,4 +1,7 @@
+// Parse -> serialize, one row per habit of the engine that the filters rely on.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/text/text.h"
@@ -12,9 +15,206 @@ std::string BodyHtml(std::u16string_view html) {
   return text::ToUtf8(body->innerHTML());
 }
 
-TEST(Smoke, Basic) {
-  EXPECT_EQ(BodyHtml(u"<p class=\"MsoNormal\">Hi<o:p></o:p></p>"),
-            "\r\n<P class=MsoNormal>Hi<o:p></o:p></P>");
+struct Case {
+  const char* name;
+  std::u16string_view input;
+  const char* expected;  // body innerHTML, UTF-8
+};
+
+class ParseSerialize : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseSerialize, WritesTheBodyBackAsTheComponentDid) {
+  const Case& c = GetParam();
+  const std::string once = BodyHtml(c.input);
+  EXPECT_EQ(once, c.expected);
+  // And the written form reads back to itself.
+  EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once);
+}
+
+const Case kCases[] = {
+    // Tag names and the quoting rule.
+    {"OfficeParagraph", u"<p class=\"MsoNormal\">Text</p>", "\r\n<P class=MsoNormal>Text</P>"},
+    {"QuotedWhenBlank", u"<div id=\"Safe Tag\">x</div>", "\r\n<DIV id=\"Safe Tag\">x</DIV>"},
+    {"UnquotedCharacterSet", u"<font color=#FF0000 face='a-b.c_d'>x</font>",
+     "<FONT color=#FF0000 face=a-b.c_d>x</FONT>"},
+    {"QuotedOtherwise", u"<a href=a/b.htm title='say \"hi\" &amp; go' name=\"\">x</a>",
+     "<A href=\"a/b.htm\" title=\"say &quot;hi&quot; &amp; go\" name=\"\">x</A>"},
+    {"ValuelessAndDuplicates", u"<td nowrap width=1 WIDTH=2 Nowrap>x</td>",
+     "\r\n<TD nowrap width=1>x</TD>"},
+    {"AttributeNamesAsWritten", u"<IMG SRC=\"a.gif\" Alt=x>", "<IMG SRC=a.gif Alt=x>"},
+    {"LineBreakInValueIsASpace", u"<span style='a:1;\r\nb:2'>x</span>",
+     "<SPAN style=\"a:1; b:2\">x</SPAN>"},
+    {"LineBreakReferenceInValueKept", u"<img alt=\"a&#10;b\">", "<IMG alt=\"a&#10;b\">"},
+    // Office markup.
+    {"PrefixedTagsAsWritten", u"<p class=MsoNormal>a<o:p></o:p></p><v:imagedata src=x.png/>",
+     "\r\n<P class=MsoNormal>a<o:p></o:p></P><v:imagedata src=\"x.png/\">"},
+    {"XmlStyleEmptyElement", u"<o:p/>after", "<o:p></o:p>after"},
+    {"UnknownTagUpperCase", u"<blah x=1>y</blah>", "<BLAH x=1>y</BLAH>"},
+    {"ConditionalMarkup", u"<p><![if !supportLists]><span>1.</span><![endif]>Item</p>",
+     "\r\n<P><![if !supportLists]><SPAN>1.</SPAN><![endif]>Item</P>"},
+    {"CommentsVerbatim", u"a<!--[if gte mso 9]><xml><w:x/></xml><![endif]-->b",
+     "a<!--[if gte mso 9]><xml><w:x/></xml><![endif]-->b"},
+    {"ProcessingInstructionVerbatim", u"<?xml:namespace prefix = o ns=\"urn:x\" /><o:p></o:p>",
+     "<?xml:namespace prefix = o ns=\"urn:x\" /><o:p></o:p>"},
+    {"UnterminatedCommentWithoutGreaterThan", u"a<!-- open", "a&lt;!-- open"},
+    {"UnterminatedComment", u"a<!-- open <b>", "a<!-- open <b>"},
+    // Stray and missing end tags.
+    {"StrayEndTag", u"a</font>b", "a</FONT>b"},
+    {"StrayPrefixedEndTag", u"a</o:p>b", "a</o:p>b"},
+    {"MissingEndTags", u"<p>one<p>two", "\r\n<P>one\r\n<P>two"},
+    {"EndTagClosesInnerElements", u"<b><i>x</b>y", "<B><I>x</B>y"},
+    {"EndTagAcrossBlock", u"<b><p>x</b>y</p>", "<B>\r\n<P>x</B>y</P>"},
+    {"UnclosedAtEnd", u"<font face=Arial>x", "<FONT face=Arial>x"},
+    // Implied ends.
+    {"ListItems", u"<ul><li>a<li>b</ul>", "\r\n<UL>\r\n<LI>a\r\n<LI>b</UL>"},
+    {"NestedListKeepsOuterItem", u"<ul><li>a<ul><li>b</ul></ul>",
+     "\r\n<UL>\r\n<LI>a\r\n<UL>\r\n<LI>b</UL></UL>"},
+    {"DefinitionList", u"<dl><dt>t<dd>d<dt>u</dl>", "\r\n<DL>\r\n<DT>t\r\n<DD>d\r\n<DT>u</DL>"},
+    {"TableCellsAndRows", u"<table><tr><td>a<td>b<tr><th>c</table>",
+     "\r\n<TABLE>\r\n<TR>\r\n<TD>a\r\n<TD>b\r\n<TR>\r\n<TH>c</TABLE>"},
+    {"TableSections", u"<table><thead><tr><td>h<tbody><tr><td>b</table>",
+     "\r\n<TABLE>\r\n<THEAD>\r\n<TR>\r\n<TD>h\r\n<TBODY>\r\n<TR>\r\n<TD>b</TABLE>"},
+    {"ParagraphInCellKeepsTable", u"<p>x<table><tr><td><p>a<td>b</table>",
+     "\r\n<P>x\r\n<TABLE>\r\n<TR>\r\n<TD>\r\n<P>a\r\n<TD>b</TABLE>"},
+    {"Options", u"<select><option>a<option>b</select>",
+     "<SELECT>\r\n<OPTION>a\r\n<OPTION>b</SELECT>"},
+    {"BlockEndsParagraph", u"<p>a<div>b</div>", "\r\n<P>a\r\n<DIV>b</DIV>"},
+    // Void elements.
+    {"VoidElements", u"a<br>b<img src=x.gif><hr><input type=text>",
+     "a<BR>b<IMG src=x.gif>\r\n<HR><INPUT type=text>"},
+    {"StrayVoidEndTag", u"a</br>b", "a</BR>b"},
+    // Raw text.
+    {"ScriptVerbatim", u"<script>if (a < b && c) { x = '</p>'; }</script>",
+     "<SCRIPT>if (a < b && c) { x = '</p>'; }</SCRIPT>"},
+    {"StyleVerbatim", u"<style>\n<!-- p {a:b} -->\n</style>",
+     "<STYLE>\n<!-- p {a:b} -->\n</STYLE>"},
+    {"CommentElementVerbatim", u"<comment><b>x</b> &amp;</comment>",
+     "<COMMENT><b>x</b> &amp;</COMMENT>"},
+    {"TextareaVerbatim", u"<textarea>a\n  &lt;b</textarea>", "<TEXTAREA>a\n  &lt;b</TEXTAREA>"},
+    {"XmpVerbatim", u"<xmp><p>\n</xmp>", "\r\n<XMP><p>\n</XMP>"},
+    {"UnclosedScript", u"<script>var a;", "<SCRIPT>var a;"},
+    {"ProtectionWrapper", u"<DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED src=a.swf></COMMENT></DIV>",
+     "\r\n<DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED src=a.swf></COMMENT></DIV>"},
+    // Character references.
+    {"NamedEntities", u"&amp;&lt;&gt;&quot;&copy;&eacute;&nbsp;&hellip;",
+     "&amp;&lt;&gt;\"\xC2\xA9\xC3\xA9&nbsp;\xE2\x80\xA6"},
+    {"NumericReferences", u"&#128;&#x20AC;&#150;&#8364;&#65;",
+     "\xE2\x82\xAC\xE2\x82\xAC\xE2\x80\x93\xE2\x82\xAC"
+     "A"},
+    {"BadReferencesStayText", u"&bogus; & &#; &#0; a&b",
+     "&amp;bogus; &amp; &amp;#; \xEF\xBF\xBD a&amp;b"},
+    {"EntityWithoutSemicolon", u"&copy 2000 &nbspx", "\xC2\xA9 2000 &amp;nbspx"},
+    {"EntityInAttributeBeforeEquals", u"<a href=\"?a=1&copy=2&amp;b=3\">x</a>",
+     "<A href=\"?a=1&amp;copy=2&amp;b=3\">x</A>"},
+    {"SupplementaryCharacter", u"&#x1F600;", "\xF0\x9F\x98\x80"},
+    {"LessThanAsText", u"a < b <> c", "a &lt; b &lt;&gt; c"},
+    // White space.
+    {"RunsCollapse", u"a \t\r\n b", "a b"},
+    {"CollapseAcrossReferences", u"a &#32; b", "a b"},
+    {"DroppedBetweenBlocks", u"<p>a</p>\r\n  <p>b</p>\n", "\r\n<P>a</P>\r\n<P>b</P>"},
+    {"DroppedAtBlockEdges", u"<div>\n  text\n</div>", "\r\n<DIV>text</DIV>"},
+    {"KeptBetweenInlines", u"<b>a</b> <i>b</i>", "<B>a</B> <I>b</I>"},
+    {"KeptInsideInline", u"<p><b>a </b>b</p>", "\r\n<P><B>a </B>b</P>"},
+    {"DroppedBeforeBlockAfterText", u"text\n<table><tr><td>x</td></tr></table>",
+     "text\r\n<TABLE>\r\n<TR>\r\n<TD>x</TD></TR></TABLE>"},
+    {"DroppedAfterLineBreak", u"a<br>\n b", "a<BR>b"},
+    {"NbspIsNotWhiteSpace", u"<p> &nbsp; </p>", "\r\n<P>&nbsp;</P>"},
+    {"PreKeepsWhiteSpace", u"<pre>  a\n\n b  <b> c </b>\n</pre>",
+     "\r\n<PRE>  a\n\n b  <B> c </B>\n</PRE>"},
+    {"NoLineBreakAddedInsidePre", u"<pre>a<p>b</p></pre>", "\r\n<PRE>a<P>b</P></PRE>"},
+    {"ListingKeepsWhiteSpace", u"<listing> x  y </listing>", "\r\n<LISTING> x  y </LISTING>"},
+    // Head and body tags inside a fragment are ignored.
+    {"StructureTagsIgnored", u"<html><body bgcolor=red>a</body></html>b", "ab"},
+    // Malformed input.
+    {"UnterminatedTagIsText", u"a <b class=\"x", "a &lt;b class=\"x"},
+    {"UnclosedQuoteEndsAtTagEnd", u"<a href=\"x>y</a>", "<A href=x>y</A>"},
+    {"EmptyEndTag", u"a</>b", "a&lt;/&gt;b"},
+    {"SlashesInTag", u"<br/><p / class=x>y</p>", "<BR>\r\n<P class=x>y</P>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Habits, ParseSerialize, ::testing::ValuesIn(kCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Serialize, EmptyParagraphOfAnEditedBody) {
+  Document doc;
+  doc.setDocumentHTML(u"<html><body></body></html>");
+  doc.EnsureEditableBody();
+  EXPECT_EQ(doc.body()->innerHTML(), u"\r\n<P>&nbsp;</P>");
+}
+
+TEST(Serialize, NoLineBreakRemovalGluesWords) {
+  // What an outgoing filter does: delete every CR and LF.
+  auto body = CreateElement(TagId::BODY);
+  ParseFragmentInto(*body, u"<p>one\ntwo</p>\n<p>three</p>\nfour\n<b>five\r\nsix</b>");
+  std::u16string html = body->innerHTML();
+  std::erase(html, u'\r');
+  std::erase(html, u'\n');
+  EXPECT_EQ(html, u"<P>one two</P><P>three</P>four <B>five six</B>");
+}
+
+TEST(Serialize, OuterHtmlOfEachKindOfNode) {
+  auto body = CreateElement(TagId::BODY);
+  ParseFragmentInto(*body, u"<p>a<br>b</p><!-- c -->x</span><o:p>y");
+  const auto children = body->Children();
+  ASSERT_EQ(children.length(), 4u);
+  EXPECT_EQ(children.item(0)->outerHTML(), u"<P>a<BR>b</P>");  // no line break in front
+  EXPECT_EQ(children.item(1)->outerHTML(), u"<!-- c -->");
+  EXPECT_EQ(children.item(1)->innerHTML(), u"");
+  EXPECT_EQ(children.item(2)->outerHTML(), u"</SPAN>");
+  EXPECT_EQ(children.item(2)->TagName(), u"/SPAN");
+  EXPECT_EQ(children.item(3)->outerHTML(), u"<o:p>y");
+  EXPECT_TRUE(children.item(3)->endTagOmitted());
+}
+
+TEST(Serialize, TextChildrenAreNotInChildren) {
+  auto body = CreateElement(TagId::BODY);
+  ParseFragmentInto(*body, u"a<b>b</b>c<!--d-->e");
+  EXPECT_EQ(body->childNodes().size(), 5u);
+  ASSERT_EQ(body->Children().length(), 2u);
+  EXPECT_EQ(body->Children().item(0)->TagName(), u"B");
+  EXPECT_EQ(body->Children().item(1)->TagName(), u"!");
+}
+
+TEST(ParseDocument, HeadBodyAndWhatLiesOutside) {
+  Document doc;
+  doc.setDocumentHTML(
+      u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\n<html xmlns:o=\"urn:o\">"
+      u"<head><title>T &amp; U</title><meta name=a content=b>\n<!--[if gte mso 9]>x<![endif]-->"
+      u"<style>p {}</style></head>\n<body bgcolor=white text=black>"
+      u"<p>in</p></body></html>\nafter");
+  EXPECT_EQ(doc.prelude().size(), 1u);
+  EXPECT_EQ(doc.title(), u"T & U");
+  EXPECT_EQ(doc.head()->Children().length(), 4u);
+  EXPECT_EQ(doc.bgColor(), u"white");
+  EXPECT_EQ(doc.fgColor(), u"black");
+  EXPECT_EQ(doc.body()->innerHTML(), u"\r\n<P>in</P>after");
+  EXPECT_EQ(doc.documentHTML(),
+            u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0//EN\"><HTML xmlns:o=\"urn:o\">\r\n"
+            u"<HEAD>\r\n<TITLE>T &amp; U</TITLE>\r\n<META name=a content=b>"
+            u"<!--[if gte mso 9]>x<![endif]-->\r\n<STYLE>p {}</STYLE></HEAD>\r\n"
+            u"<BODY bgcolor=white text=black>\r\n<P>in</P>after</BODY></HTML>");
+}
+
+TEST(ParseDocument, FragmentWithoutStructureGoesIntoBody) {
+  Document doc;
+  doc.setDocumentHTML(u"<HEAD><STYLE>s</STYLE></HEAD><BODY>a<p>b</BODY>");
+  EXPECT_EQ(doc.head()->innerHTML(), u"\r\n<STYLE>s</STYLE>");
+  EXPECT_EQ(doc.body()->innerHTML(), u"a\r\n<P>b");
+
+  doc.setDocumentHTML(u"just text <b>bold</b>");
+  EXPECT_EQ(doc.head()->childNodes().size(), 0u);
+  EXPECT_EQ(doc.body()->innerHTML(), u"just text <B>bold</B>");
+
+  doc.setDocumentHTML(u"");
+  EXPECT_EQ(doc.documentHTML(), u"<HTML>\r\n<HEAD></HEAD>\r\n<BODY></BODY></HTML>");
+}
+
+TEST(ParseDocument, BodyContentStartsTheBody) {
+  Document doc;
+  doc.setDocumentHTML(u"<title>t</title><p>x</p><title>late</title><body class=c>y");
+  EXPECT_EQ(doc.title(), u"t");
+  EXPECT_EQ(doc.body()->innerHTML(), u"\r\n<P>x</P><TITLE>late</TITLE>y");
+  EXPECT_EQ(doc.body()->getAttribute(u"class"), u"c");  // a late BODY tag still counts
 }
 
 }  // namespace
