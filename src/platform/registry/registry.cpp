@@ -240,6 +240,19 @@ Status Registry::CreateKey(Root root, std::u16string_view key) {
   return impl_->Write([&] { return impl_->EnsureKey(static_cast<int>(root), k); });
 }
 
+std::optional<Key> Registry::OpenKey(Root root, std::u16string_view key, Status* status) {
+  Status local;
+  Status& out = status ? *status : local;
+  out = impl_->status;
+  if (!out) return std::nullopt;
+  std::u16string path = NormalizeKeyPath(key);
+  if (!impl_->Exists(static_cast<int>(root), FoldKey(path), &out)) {
+    if (out) out = {ErrorCode::NotFound, "registry: key not found"};
+    return std::nullopt;
+  }
+  return Key(*this, root, std::move(path));
+}
+
 bool Registry::KeyExists(Root root, std::u16string_view key) {
   if (!impl_->status) return false;
   return impl_->Exists(static_cast<int>(root), FoldKey(NormalizeKeyPath(key)), nullptr);

@@ -49,6 +49,8 @@ struct NamedValue {
   Value value;
 };
 
+class Key;
+
 class Registry {
  public:
   // Opens (creating when missing) the database at path. Never throws: check status().
@@ -68,6 +70,8 @@ class Registry {
 
   // Creates the key and every missing parent; success when it already exists.
   Status CreateKey(Root root, std::u16string_view key);
+  // The key when it exists (a root's "" always does); nullopt with *status telling why.
+  std::optional<Key> OpenKey(Root root, std::u16string_view key, Status* status = nullptr);
   bool KeyExists(Root root, std::u16string_view key);
   // Removes the key with all its subkeys and values; NotFound when it does not exist.
   Status DeleteTree(Root root, std::u16string_view key);
@@ -98,6 +102,58 @@ class Registry {
   struct Impl;
   explicit Registry(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
+};
+
+// An existing key of an open registry; the calls act on its values and subkeys. The
+// registry must outlive the key.
+class Key {
+ public:
+  Key(Registry& registry, Root root, std::u16string path)
+      : registry_(&registry), root_(root), path_(std::move(path)) {}
+
+  Root root() const { return root_; }
+  const std::u16string& path() const { return path_; }
+
+  std::optional<Key> OpenSubKey(std::u16string_view name, Status* status = nullptr) const {
+    return registry_->OpenKey(root_, Join(name), status);
+  }
+  Status CreateSubKey(std::u16string_view name) const {
+    return registry_->CreateKey(root_, Join(name));
+  }
+  Status DeleteSubKeyTree(std::u16string_view name) const {
+    return registry_->DeleteTree(root_, Join(name));
+  }
+  Status SetString(std::u16string_view name, std::u16string_view value) const {
+    return registry_->SetString(root_, path_, name, value);
+  }
+  Status SetDword(std::u16string_view name, std::uint32_t value) const {
+    return registry_->SetDword(root_, path_, name, value);
+  }
+  std::optional<Value> GetValue(std::u16string_view name, Status* status = nullptr) const {
+    return registry_->GetValue(root_, path_, name, status);
+  }
+  std::optional<std::u16string> GetString(std::u16string_view name,
+                                          Status* status = nullptr) const {
+    return registry_->GetString(root_, path_, name, status);
+  }
+  Status DeleteValue(std::u16string_view name) const {
+    return registry_->DeleteValue(root_, path_, name);
+  }
+  std::vector<std::u16string> SubKeys(Status* status = nullptr) const {
+    return registry_->SubKeys(root_, path_, status);
+  }
+  std::vector<NamedValue> Values(Status* status = nullptr) const {
+    return registry_->Values(root_, path_, status);
+  }
+
+ private:
+  std::u16string Join(std::u16string_view name) const {
+    return path_.empty() ? std::u16string(name) : path_ + u'\\' + std::u16string(name);
+  }
+
+  Registry* registry_;
+  Root root_;
+  std::u16string path_;
 };
 
 // Normalizes a key path: '/' becomes '\', empty parts are dropped.

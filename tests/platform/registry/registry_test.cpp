@@ -83,6 +83,26 @@ TEST_F(RegistryTest, EnumeratesImmediateSubkeysAndDeletesTrees) {
   EXPECT_EQ(st.code, ErrorCode::NotFound);
 }
 
+TEST_F(RegistryTest, OpenKeyWorksRelativeToIt) {
+  Registry reg = Registry::Open(db_);
+  Status st;
+  EXPECT_FALSE(reg.OpenKey(Root::CurrentUser, u"Software\\Quillet", &st));
+  EXPECT_EQ(st.code, ErrorCode::NotFound);
+  ASSERT_TRUE(reg.CreateKey(Root::CurrentUser, u"Software/Quillet"));
+  auto key = reg.OpenKey(Root::CurrentUser, u"software\\quillet");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->CreateSubKey(u"Toolbar"));
+  auto toolbar = key->OpenSubKey(u"TOOLBAR");
+  ASSERT_TRUE(toolbar);
+  ASSERT_TRUE(toolbar->SetDword(u"Count", 3));
+  EXPECT_EQ(reg.GetValue(Root::CurrentUser, u"Software\\Quillet\\Toolbar", u"count"),
+            std::optional<Value>(3u));
+  EXPECT_EQ(key->SubKeys(), std::vector<std::u16string>{u"Toolbar"});
+  ASSERT_TRUE(key->DeleteSubKeyTree(u"toolbar"));
+  EXPECT_TRUE(key->SubKeys().empty());
+  EXPECT_TRUE(reg.OpenKey(Root::ClassesRoot, u""));  // a root always opens
+}
+
 TEST_F(RegistryTest, DeleteValue) {
   Registry reg = Registry::Open(db_);
   ASSERT_TRUE(reg.SetString(Root::CurrentUser, u"K", u"A", u"1"));
