@@ -66,7 +66,11 @@ std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
       out.append(in.substr(found, step));
       read = found + step;
     } else {
-      if (count == 0) out.reserve(in.size() + replacement.size());
+      if (count == 0) {
+        // Room for growth, so that a text with many replacements is not moved again late.
+        const std::size_t slack = replacement.size() > find.size() ? in.size() / 8 : 0;
+        out.reserve(in.size() + slack + replacement.size());
+      }
       out.append(replacement);
       read = found + find.size();
       ++count;
