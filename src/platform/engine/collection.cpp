@@ -15,6 +15,10 @@ bool Matches(const Element& e, std::u16string_view idOrName) {
 
 }  // namespace
 
+ElementPtr ElementCollection::item(std::size_t index) const {
+  return index < items_.size() ? items_[index] : nullptr;
+}
+
 ElementCollection ElementCollection::namedItems(std::u16string_view idOrName) const {
   std::vector<ElementPtr> found;
   for (const ElementPtr& e : items_) {

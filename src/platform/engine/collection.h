@@ -18,9 +18,7 @@ class ElementCollection {
   std::size_t length() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   // Null past the end.
-  ElementPtr item(std::size_t index) const {
-    return index < items_.size() ? items_[index] : nullptr;
-  }
+  ElementPtr item(std::size_t index) const;
   // Elements whose id or name attribute equals idOrName (case-insensitive). The object
   // model answered one element when one matched and a collection when several did:
   // length() tells which.

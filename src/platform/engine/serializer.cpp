@@ -91,7 +91,7 @@ void AppendChildren(const Element& root, bool preformatted, std::u16string& out)
       AppendText(*t, out);
       continue;
     }
-    const Element& e = *node.asElement();
+    const auto& e = static_cast<const Element&>(node);
     if (AppendLeaf(e, out)) continue;
     if (!top.preformatted && (e.isBlock() || top.element->tagId() == TagId::HEAD)) {
       out.append(kCrLf);
@@ -198,7 +198,7 @@ void AppendOuterHtml(const Node& node, std::u16string& out) {
     AppendText(*t, out);
     return;
   }
-  const Element& e = *node.asElement();
+  const auto& e = static_cast<const Element&>(node);
   if (AppendLeaf(e, out)) return;
   AppendStartTag(e, out);
   AppendChildren(e, InsidePreformatted(&e), out);
@@ -220,7 +220,7 @@ void AppendInnerText(const Node& root, std::u16string& out) {
     const Element* element;
     std::size_t next;
   };
-  std::vector<Frame> stack{{root.asElement(), 0}};
+  std::vector<Frame> stack{{&static_cast<const Element&>(root), 0}};
   while (!stack.empty()) {
     Frame& top = stack.back();
     const auto& children = top.element->childNodes();
@@ -236,7 +236,7 @@ void AppendInnerText(const Node& root, std::u16string& out) {
       out.append(t->data());
       continue;
     }
-    const Element& e = *node.asElement();
+    const auto& e = static_cast<const Element&>(node);
     if (e.isMarkup() || e.isStrayEndTag()) continue;
     if (e.tagId() == TagId::BR) {
       out.append(kCrLf);

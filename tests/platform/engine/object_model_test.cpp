@@ -208,8 +208,8 @@ TEST(ObjectModel, SiblingsAndIndexesFollowEdits) {
   const auto body = Body(u"a<b>b</b>c");
   const auto b = body->Children().item(0);
   EXPECT_EQ(b->indexInParent(), 1u);
-  EXPECT_EQ(b->previousSibling()->asText()->data(), u"a");
-  EXPECT_EQ(b->nextSibling()->asText()->data(), u"c");
+  EXPECT_EQ(b->previousSibling()->outerHTML(), u"a");
+  EXPECT_EQ(b->nextSibling()->outerHTML(), u"c");
   body->insertChildAt(0, CreateElement(u"hr"));
   EXPECT_EQ(b->indexInParent(), 2u);
   body->removeChildAt(0);
