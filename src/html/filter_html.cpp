@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "html/file_functions.h"
 #include "html/parse_html.h"
@@ -30,6 +31,13 @@ constexpr std::u16string_view kEntityTable =
     u"permil #137 Scaron #138 lsaquo #139 OElig #140 lsquo #145 rsquo #146 ldquo #147 rdquo #148 "
     u"bull #149 ndash #150 mdash #151 tilde #152 trade #153 scaron #154 rsaquo #155 oelig #156 "
     u"Yuml #159";
+
+std::u16string Concat(std::initializer_list<std::u16string_view> parts) {
+  std::u16string out;
+  for (auto part : parts)
+    out += part;
+  return out;
+}
 
 bool StartsWithAt(std::u16string_view s, std::size_t at, std::u16string_view prefix) {
   return at <= s.size() && text::StartsWith(s.substr(at), prefix, Compare::Text);
@@ -159,7 +167,7 @@ void EncodeSpecialCharacters(std::u16string& html) {
 void NamedEntitiesToNumeric(std::u16string& html) {
   const std::vector<std::u16string> words = SplitText(kEntityTable, u" ");
   for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
-    ReplaceText(html, u"&" + words[i] + u";", u"&" + words[i + 1] + u";");
+    ReplaceText(html, Concat({u"&", words[i], u";"}), Concat({u"&", words[i + 1], u";"}));
   }
 }
 
@@ -201,10 +209,10 @@ void RemoveRedundantTags(std::u16string& html) {
 
   std::vector<std::u16string> pairs;
   for (auto t : kPairTags)
-    pairs.push_back(u"</" + std::u16string(t) + u"><" + std::u16string(t) + u">");
+    pairs.push_back(Concat({u"</", t, u"><", t, u">"}));
   std::vector<std::u16string> empties;
   for (auto t : kEmptyTags)
-    empties.push_back(u"<" + std::u16string(t) + u"></" + std::u16string(t) + u">");
+    empties.push_back(Concat({u"<", t, u"></", t, u">"}));
 
   // Every change deletes text, so the passes end after at most one per character.
   for (std::size_t changes = 1; changes > 0;) {
@@ -262,7 +270,7 @@ void MoveStyleToAttributes(std::u16string& html) {
                                            {u"BACKGROUND-COLOR", u"bgcolor", false}};
   for (std::u16string_view tag : {u"IMG", u"TABLE", u"TR", u"TD", u"TH"}) {
     const auto& entries = tag == u"IMG" ? kImageEntries : kCellEntries;
-    const std::u16string look = u"<" + std::u16string(tag) + u" ";
+    const std::u16string look = Concat({u"<", tag, u" "});
     for (std::size_t p = text::FindIgnoreCase(html, look); p != kNotFound;
          p = text::FindIgnoreCase(html, look, p + 1)) {
       const std::u16string style = GetAttribute(html, u"style", p);
@@ -309,7 +317,7 @@ void RemoveOfficeMarkup(std::u16string& html) {
     ReplaceText(html, u"o:title", u"alt", false, Compare::Text);
   }
   for (std::u16string_view prefix : {u"?", u"v:", u"/v:", u"o:", u"/o:"}) {
-    RemoveSpans(html, u"<" + std::u16string(prefix), u">", false, Compare::Text);
+    RemoveSpans(html, Concat({u"<", prefix}), u">", false, Compare::Text);
   }
   if (html.find(u"supportEmptyParas") != kNotFound) {
     ReplaceText(html, u"<![if\r\r!supportEmptyParas]>", u"<![if !supportEmptyParas]>", false,
