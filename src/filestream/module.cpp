@@ -73,8 +73,15 @@ HRESULT DllRegisterServer() {
   using namespace quillet::filestream;
   quillet::registry::Registry reg = quillet::registry::Registry::OpenDefault();
   if (!reg.status()) return SELFREG_E_CLASS;
-  if (HRESULT hr = RegisterClass(reg, OvStreamRegistration()); Failed(hr)) return hr;
-  return RegisterTypeLib(reg, OvFileIOTypeLib());
+  // All keys or none.
+  HRESULT hr = S_OK;
+  quillet::registry::Status done = reg.Batch([&] {
+    hr = RegisterClass(reg, OvStreamRegistration());
+    if (Succeeded(hr)) hr = RegisterTypeLib(reg, OvFileIOTypeLib());
+    return Succeeded(hr) ? quillet::registry::Status{}
+                         : quillet::registry::Status{quillet::registry::ErrorCode::Io, "failed"};
+  });
+  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
 }
 
 HRESULT DllUnregisterServer() {
@@ -82,9 +89,15 @@ HRESULT DllUnregisterServer() {
   using namespace quillet::filestream;
   quillet::registry::Registry reg = quillet::registry::Registry::OpenDefault();
   if (!reg.status()) return SELFREG_E_CLASS;
-  HRESULT hr = UnregisterClass(reg, OvStreamRegistration());
-  HRESULT lib = UnregisterTypeLib(reg, OvFileIOTypeLib());
-  return Failed(hr) ? hr : lib;
+  HRESULT hr = S_OK;
+  quillet::registry::Status done = reg.Batch([&] {
+    hr = UnregisterClass(reg, OvStreamRegistration());
+    HRESULT lib = UnregisterTypeLib(reg, OvFileIOTypeLib());
+    if (Succeeded(hr)) hr = lib;
+    return Succeeded(hr) ? quillet::registry::Status{}
+                         : quillet::registry::Status{quillet::registry::ErrorCode::Io, "failed"};
+  });
+  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
 }
 
 const quillet::com::ModuleInfo* DllGetModuleInfo() {

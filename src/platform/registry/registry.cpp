@@ -104,8 +104,16 @@ struct Registry::Impl {
   }
 
   // Runs body inside a write transaction; rolls back when body or the commit fails.
+  // Inside an outer transaction (Registry::Batch) the body runs in a savepoint instead.
   Status Write(const std::function<Status()>& body) {
     if (!status) return status;
+    if (sqlite3_get_autocommit(db) == 0) {
+      if (Status s = Exec("SAVEPOINT nested", "begin savepoint"); !s) return s;
+      Status result = body();
+      if (!result) sqlite3_exec(db, "ROLLBACK TO nested", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "RELEASE nested", nullptr, nullptr, nullptr);
+      return result;
+    }
     if (Status s = Exec("BEGIN IMMEDIATE", "begin transaction"); !s) return s;
     Status result = body();
     if (result) result = Exec("COMMIT", "commit");
@@ -238,6 +246,10 @@ Status Registry::CreateKey(Root root, std::u16string_view key) {
   std::u16string k = NormalizeKeyPath(key);
   if (k.empty()) return impl_->status;
   return impl_->Write([&] { return impl_->EnsureKey(static_cast<int>(root), k); });
+}
+
+Status Registry::Batch(const std::function<Status()>& changes) {
+  return impl_->Write(changes);
 }
 
 std::optional<Key> Registry::OpenKey(Root root, std::u16string_view key, Status* status) {

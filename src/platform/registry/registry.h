@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,10 @@ class Registry {
   // Whether the database opened and its tables are readable; the reason when not.
   const Status& status() const;
   const std::filesystem::path& path() const;
+
+  // Runs changes as one transaction: all of them are kept when changes returns success,
+  // none when it fails (or the process dies on the way).
+  Status Batch(const std::function<Status()>& changes);
 
   // Creates the key and every missing parent; success when it already exists.
   Status CreateKey(Root root, std::u16string_view key);

@@ -103,6 +103,25 @@ TEST_F(RegistryTest, OpenKeyWorksRelativeToIt) {
   EXPECT_TRUE(reg.OpenKey(Root::ClassesRoot, u""));  // a root always opens
 }
 
+TEST_F(RegistryTest, BatchKeepsAllOrNothing) {
+  Registry reg = Registry::Open(db_);
+  Status failed = reg.Batch([&]() -> Status {
+    if (Status s = reg.SetString(Root::ClassesRoot, u"A", u"", u"1"); !s) return s;
+    return {ErrorCode::Io, "stop"};
+  });
+  EXPECT_EQ(failed.code, ErrorCode::Io);
+  EXPECT_FALSE(reg.KeyExists(Root::ClassesRoot, u"A"));
+
+  ASSERT_TRUE(reg.Batch([&]() -> Status {
+    if (Status s = reg.SetString(Root::ClassesRoot, u"A", u"", u"1"); !s) return s;
+    // A failing step inside is undone alone when the batch goes on.
+    EXPECT_EQ(reg.DeleteTree(Root::ClassesRoot, u"Missing").code, ErrorCode::NotFound);
+    return reg.SetString(Root::ClassesRoot, u"B", u"", u"2");
+  }));
+  EXPECT_EQ(reg.GetString(Root::ClassesRoot, u"A", u""), u"1");
+  EXPECT_EQ(reg.GetString(Root::ClassesRoot, u"B", u""), u"2");
+}
+
 TEST_F(RegistryTest, DeleteValue) {
   Registry reg = Registry::Open(db_);
   ASSERT_TRUE(reg.SetString(Root::CurrentUser, u"K", u"A", u"1"));
