@@ -1,4 +1,6 @@
 // The OvFileIO module's entry points: class objects, unloading, registration.
+#include <functional>
+
 #include "filestream/ov_file_io.h"
 #include "filestream/ov_stream.h"
 #include "platform/com/class_factory.h"
@@ -37,6 +39,18 @@ TypeLibRegistration OvFileIOTypeLib() {
           {{kIidIOvStream, Bstr(kIOvStreamName)}}};
 }
 
+// Runs steps on the default registry as one transaction: all keys change or none.
+HRESULT InOneTransaction(const std::function<HRESULT(registry::Registry&)>& steps) {
+  registry::Registry reg = registry::Registry::OpenDefault();
+  if (!reg.status()) return SELFREG_E_CLASS;
+  HRESULT hr = S_OK;
+  registry::Status done = reg.Batch([&] {
+    hr = steps(reg);
+    return Succeeded(hr) ? registry::Status{} : registry::Status{registry::ErrorCode::Io, "undone"};
+  });
+  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
+}
+
 // The version data in the C form the module exports.
 const com::ModuleInfo kExportedInfo{kModuleInfo.projectName.data(),
                                     kModuleInfo.fileName.data(),
@@ -71,33 +85,20 @@ HRESULT DllCanUnloadNow() {
 HRESULT DllRegisterServer() {
   using namespace quillet::com;
   using namespace quillet::filestream;
-  quillet::registry::Registry reg = quillet::registry::Registry::OpenDefault();
-  if (!reg.status()) return SELFREG_E_CLASS;
-  // All keys or none.
-  HRESULT hr = S_OK;
-  quillet::registry::Status done = reg.Batch([&] {
-    hr = RegisterClass(reg, OvStreamRegistration());
-    if (Succeeded(hr)) hr = RegisterTypeLib(reg, OvFileIOTypeLib());
-    return Succeeded(hr) ? quillet::registry::Status{}
-                         : quillet::registry::Status{quillet::registry::ErrorCode::Io, "failed"};
+  return InOneTransaction([](quillet::registry::Registry& reg) {
+    HRESULT hr = RegisterClass(reg, OvStreamRegistration());
+    return Succeeded(hr) ? RegisterTypeLib(reg, OvFileIOTypeLib()) : hr;
   });
-  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
 }
 
 HRESULT DllUnregisterServer() {
   using namespace quillet::com;
   using namespace quillet::filestream;
-  quillet::registry::Registry reg = quillet::registry::Registry::OpenDefault();
-  if (!reg.status()) return SELFREG_E_CLASS;
-  HRESULT hr = S_OK;
-  quillet::registry::Status done = reg.Batch([&] {
-    hr = UnregisterClass(reg, OvStreamRegistration());
+  return InOneTransaction([](quillet::registry::Registry& reg) {
+    HRESULT hr = UnregisterClass(reg, OvStreamRegistration());
     HRESULT lib = UnregisterTypeLib(reg, OvFileIOTypeLib());
-    if (Succeeded(hr)) hr = lib;
-    return Succeeded(hr) ? quillet::registry::Status{}
-                         : quillet::registry::Status{quillet::registry::ErrorCode::Io, "failed"};
+    return Failed(hr) ? hr : lib;
   });
-  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
 }
 
 const quillet::com::ModuleInfo* DllGetModuleInfo() {
