@@ -1,0 +1,38 @@
+#include "platform/ui/picture.h"
+
+#include "platform/text/text.h"
+
+// The loader's functions stay private to this file, so another module that compiles the
+// loader too cannot clash with it.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO_WARNINGS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace quillet::ui {
+
+std::optional<Picture> LoadPicture(std::u16string_view path) {
+  if (path.empty()) return std::nullopt;
+  const std::string file = text::ToUtf8(path);
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  if (stbi_info(file.c_str(), &width, &height, &channels) == 0) return std::nullopt;
+  return Picture{std::u16string(path), width, height};
+}
+
+}  // namespace quillet::ui
