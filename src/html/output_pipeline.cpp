@@ -1,0 +1,102 @@
+#include "html/output_pipeline.h"
+
+#include "config/localize.h"
+#include "html/element_access.h"
+#include "html/filter_html.h"
+#include "html/protect_content.h"
+#include "html/string_functions.h"
+#include "html/tree_passes.h"
+
+namespace quillet::html {
+namespace {
+
+void Status(TaskProgress* progress, std::u16string_view key, std::u16string_view text) {
+  if (progress) progress->StatusMsg(config::LocalizeString(key, text));
+}
+
+void Update(TaskProgress* progress) {
+  if (progress) progress->Update();
+}
+
+PassProgress Ticker(TaskProgress* progress) {
+  if (!progress) return {};
+  return [progress] { progress->Update(); };
+}
+
+}  // namespace
+
+std::u16string FilterSourceCode(std::u16string html) {
+  StripEditorMarkers(html);
+  return html;
+}
+
+void CleanHtml(engine::Element& body, TaskProgress* progress) {
+  const PassProgress tick = Ticker(progress);
+  Status(progress, u"filExam", u"Examining HTML code...");
+  PushInlineFormatting(body, tick);
+  Update(progress);
+
+  Status(progress, u"filReduc", u"Reducing HTML code...");
+  std::u16string html = GetInnerHtml(body);
+  RemoveOfficeMarkup(html);
+  Update(progress);
+  RemoveRedundantTags(html);
+  SetInnerHtml(body, html);
+  Update(progress);
+
+  SpansToFont(body, tick);
+  ReduceFontAttributes(body, CAttributeCollection(), false, tick);
+  Update(progress);
+
+  html = GetInnerHtml(body);
+  MoveStyleToAttributes(html);
+  RemoveRedundantTags(html);
+  ReplaceText(html, u"<P></P>", u"<P>&nbsp;</P>", false, Compare::Text);
+  SetInnerHtml(body, html);
+  Update(progress);
+}
+
+void MakeWellFormed(engine::Element& body, TaskProgress* progress) {
+  Status(progress, u"filWF", u"Creating clean HTML...");
+  CloseOpenElements(body, 0, Ticker(progress));
+}
+
+std::u16string MakeXhtml(engine::Element& body, TaskProgress* progress) {
+  Status(progress, u"filXhtml", u"Creating XHTML...");
+  std::u16string html;
+  WriteXhtml(body, html);
+  StripEditorMarkers(html);
+  return html;
+}
+
+std::u16string PrepareOutgoingHtml(engine::Element& body, const OutgoingOptions& options,
+                                   std::u16string& defaultFace, std::u16string_view pageBaseUrl,
+                                   std::span<const std::u16string> fonts, TaskProgress* progress) {
+  const bool xhtml = options.mode == u"xhtml";
+  if (options.mode != u"minimal") {
+    CleanHtml(body, progress);
+    MakeWellFormed(body, progress);
+  }
+  std::u16string html;
+  if (xhtml) {
+    html = MakeXhtml(body, progress);
+  } else {
+    html = FilterSourceCode(body.innerHTML());
+    Update(progress);
+  }
+  Status(progress, u"filOut", u"Preparing HTML code...");
+  if (!xhtml) {
+    NamedEntitiesToNumeric(html);
+    Update(progress);
+    for (const auto& tag : options.removeEndTags) {
+      if (!tag.empty()) RemoveSpans(html, u"</" + tag + u">", u"", false, Compare::Text);
+    }
+  }
+  for (const auto& attribute : options.removeAttributes) {
+    if (!attribute.empty()) RemoveAttribute(html, attribute);
+  }
+  FilterOutgoingHtml(html, defaultFace, pageBaseUrl, fonts);
+  return html;
+}
+
+}  // namespace quillet::html

@@ -1,0 +1,535 @@
+#include "html/tree_passes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <unordered_set>
+
+#include "html/element_access.h"
+#include "html/parse_html.h"
+#include "html/string_functions.h"
+#include "platform/engine/collection.h"
+#include "platform/text/number.h"
+#include "platform/text/text.h"
+
+namespace quillet::html {
+namespace {
+
+constexpr std::u16string_view kInlineFormattingTags =
+    u"<B><BIG><EM><FONT><I><S><SMALL><SUB><SUP><STRIKE><STRONG><TT><U>";
+constexpr std::u16string_view kVoidTags =
+    u"<!><BR><HR><IMG><AREA><BASE><BASEFONT><FRAME><INPUT><LINK><PARAM><COL><ISINDEX>";
+constexpr std::u16string_view kMarkerOpen = u"%%ov(%%";
+constexpr std::u16string_view kMarkerClose = u"%%ov)%%";
+constexpr std::array<std::u16string_view, 3> kFontAttributes = {u"face", u"size", u"color"};
+
+void Tick(const PassProgress& progress) {
+  if (progress) progress();
+}
+
+std::u16string Bracketed(std::u16string_view tagName) {
+  std::u16string s = u"<";
+  s += tagName;
+  s += u'>';
+  return s;
+}
+
+bool InList(std::u16string_view list, std::u16string_view tagName) {
+  return text::FindIgnoreCase(list, Bracketed(tagName)) != kNotFound;
+}
+
+std::u16string Upper(std::u16string_view s) {
+  return text::ToUpper(s);
+}
+
+std::vector<engine::ElementPtr> ChildElements(const engine::Element& element) {
+  return element.Children().items();
+}
+
+// ---- pushing inline formatting down
+
+bool WrapRun(std::u16string& text, std::size_t a, std::size_t b, std::u16string_view open,
+             std::u16string_view close) {
+  const std::u16string_view seg = std::u16string_view(text).substr(a, b - a + 1);
+  if (text::TrimSpaces(seg).empty()) return false;
+  text.insert(b + 1, close);
+  text.insert(a, open);
+  return true;
+}
+
+void WrapTextRuns(std::u16string& content, std::u16string_view tag, std::u16string_view open,
+                  std::u16string_view close) {
+  const std::array<std::u16string_view, 9> excluded = {
+      tag, u"A", u"APPLET", u"BUTTON", u"MAP", u"OBJECT", u"SCRIPT", u"SELECT", u"TEXTAREA"};
+  const std::size_t added = open.size() + close.size();
+  std::size_t from = 0;
+  std::size_t p = content.find(u'<');
+  while (p != kNotFound) {
+    if (p > from && WrapRun(content, from, p - 1, open, close)) p += added;
+    bool wrapped = false;
+    for (std::u16string_view x : excluded) {
+      if (FindTag(p, content, x) != p) continue;
+      std::size_t c = FindMatchingEndTag(p + 1 + x.size(), content, x);
+      if (c != kNotFound) c = FindMarkupEnd(c, content);
+      if (c != kNotFound && WrapRun(content, p, c, open, close)) {
+        from = c + 1 + added;
+        wrapped = true;
+      }
+      break;
+    }
+    if (!wrapped) {
+      const std::size_t end = FindMarkupEnd(p, content);
+      // A "<" that ends no tag is passed over as text, so the scan always moves on.
+      from = end == kNotFound ? p + 1 : end + 1;
+    }
+    p = content.find(u'<', from);
+  }
+  if (from < content.size()) WrapRun(content, from, content.size() - 1, open, close);
+}
+
+// Replaces the element's own tags in h by its formatting applied to each piece of content.
+bool Rewrap(std::u16string& h, std::u16string_view tag) {
+  const std::size_t s = FindTag(0, h, tag);
+  if (s == kNotFound) return false;
+  const std::size_t openEnd = FindMarkupEnd(s, h);
+  if (openEnd == kNotFound) return false;
+  const std::size_t oe = openEnd + 1;
+  std::size_t e = FindMatchingEndTag(s, h, tag);
+  if (e == kNotFound) e = h.size();
+  if (e < oe) return false;
+  const std::u16string open = h.substr(s, oe - s);
+  std::u16string close = u"</";
+  close += tag;
+  close += u'>';
+  std::u16string content = h.substr(oe, e - oe);
+  if (e < h.size()) e = std::min(h.size(), e + close.size());
+  WrapTextRuns(content, tag, open, close);
+  h = h.substr(0, s) + content + h.substr(e);
+  return true;
+}
+
+struct Rewrite {
+  std::u16string oldHtml;
+  std::u16string newHtml;
+};
+
+std::optional<Rewrite> TryRewrap(const engine::Element& e) {
+  Rewrite r{GetOuterHtml(e), {}};
+  r.newHtml = r.oldHtml;
+  if (Rewrap(r.newHtml, e.TagName()) && r.newHtml != r.oldHtml) return r;
+  return std::nullopt;
+}
+
+// The first element, depth first, whose inline formatting encloses an end tag.
+std::optional<Rewrite> FindInlineCandidate(const engine::Element& root,
+                                           const PassProgress& progress) {
+  struct Item {
+    const engine::Element* element;
+    std::size_t depth;
+  };
+  std::vector<Item> stack{{&root, 0}};
+  while (!stack.empty()) {
+    const Item item = stack.back();
+    stack.pop_back();
+    const engine::Element& e = *item.element;
+    Tick(progress);
+    const bool isInline = !e.isMarkup() && InList(kInlineFormattingTags, e.TagName());
+    const auto children = ChildElements(e);
+    if (isInline) {
+      const std::u16string inner = GetInnerHtml(e);
+      std::size_t pos = 0;
+      for (const auto& child : children) {
+        const std::u16string o = GetOuterHtml(*child);
+        const std::size_t prev = pos;
+        pos = inner.find(o, pos);
+        if (pos != kNotFound) {
+          const std::size_t k = inner.find(u"</", prev);
+          if (k != kNotFound && k <= pos) {
+            if (auto r = TryRewrap(e)) return r;
+          } else {
+            pos += o.size();
+          }
+        } else {
+          if (auto r = TryRewrap(e)) return r;
+          pos = 0;
+        }
+      }
+      if (inner.find(u"</", pos) != kNotFound) {
+        if (auto r = TryRewrap(e)) return r;
+      }
+    }
+    if (item.depth >= kMaxPassDepth) continue;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      stack.push_back({it->get(), item.depth + 1});
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- font reduction
+
+// The attributes of the three font names that the collection has, as a new collection
+// sharing them.
+CAttributeCollection FontContext(const CAttributeCollection& own,
+                                 const CAttributeCollection& inherited) {
+  CAttributeCollection context;
+  for (auto name : kFontAttributes) {
+    if (auto a = own.Item(name)) {
+      context.Add(a, name);
+    } else if (auto b = inherited.Item(name)) {
+      context.Add(b, name);
+    }
+  }
+  return context;
+}
+
+void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inherited, bool merging,
+                            std::size_t depth, const PassProgress& progress) {
+  Tick(progress);
+  std::optional<CAttributeCollection> own;
+  std::optional<CAttributeCollection> childContext;
+  std::array<bool, 3> redundant = {false, false, false};
+  bool changed = false;
+  const std::u16string t = Upper(e.TagName());
+  const std::u16string inner = GetInnerHtml(e);
+
+  if (t == u"A") {
+    if (!inner.empty() && inherited.Item(u"color")) {
+      childContext = FontContext(CAttributeCollection(), inherited);
+      childContext->Remove(u"color");
+    }
+  } else if (t == u"TD") {
+    if (!inner.empty()) childContext = CAttributeCollection();
+  } else if (t == u"FONT") {
+    own = CAttributeCollection();
+    own->AddFromHTMLElement(e);
+    if (inner.empty()) {
+      for (const auto& a : *own)
+        a->setNodeValue(u"");
+    } else {
+      if (merging) {
+        for (auto name : kFontAttributes) {
+          if (!own->Item(name) && inherited.Item(name)) own->Add(inherited.Item(name), name);
+        }
+      }
+      for (std::size_t n = 0; n < kFontAttributes.size(); ++n) {
+        const auto mine = own->Item(kFontAttributes[n]);
+        if (!mine) continue;
+        const auto theirs = inherited.Item(kFontAttributes[n]);
+        if (theirs && theirs->nodeValue() == mine->nodeValue()) {
+          redundant[n] = !merging;
+        } else {
+          changed = true;
+        }
+      }
+      if (changed) childContext = FontContext(*own, inherited);
+    }
+  }
+
+  const auto children = ChildElements(e);
+  if (depth < kMaxPassDepth) {
+    for (const auto& child : children) {
+      bool single = false;
+      if (Upper(child->TagName()) == u"FONT" && children.size() == 1 &&
+          inner == GetOuterHtml(*child)) {
+        redundant = {true, true, true};
+        single = true;
+      }
+      ReduceFontAttributesAt(*child, childContext ? *childContext : inherited, single, depth + 1,
+                             progress);
+    }
+  }
+
+  if (own) {
+    if (inner.empty()) {
+      own->UpdateHTMLElement(e);
+    } else {
+      std::size_t remaining = own->Count();
+      for (std::size_t n = 0; n < kFontAttributes.size(); ++n) {
+        if (!redundant[n]) continue;
+        if (auto a = own->Item(kFontAttributes[n])) {
+          a->setNodeValue(u"");
+          --remaining;
+        }
+      }
+      if (remaining == 0) {
+        UnwrapElement(e);
+      } else {
+        own->UpdateHTMLElement(e);
+      }
+    }
+  }
+}
+
+// ---- closing open elements
+
+void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWritten,
+                         const PassProgress& progress) {
+  for (const auto& child : ChildElements(e)) {
+    Tick(progress);
+    std::u16string o = GetOuterHtml(*child);
+    std::u16string i = GetInnerHtml(*child);
+    if (Upper(o) == u"<P></P>") {
+      o = u"<P>&nbsp;</P>";
+      i = u"&nbsp;";
+    }
+    std::vector<engine::NodePtr> replacement;
+    bool replaced = false;
+    if (o.size() > i.size()) {
+      const std::size_t oe = FindMarkupEnd(0, o);
+      const std::size_t cs = oe == kNotFound ? kNotFound : FindContentStart(oe, o, i);
+      if (cs != kNotFound && cs + i.size() >= o.size()) {
+        const std::u16string tagName(child->TagName());
+        if (!tagName.empty() && tagName.front() == u'/') {
+          replaced = UnwrapElement(*child, &replacement);
+        } else if (!InList(kVoidTags, tagName)) {
+          if (i.empty()) {
+            i = u"&nbsp;";
+            o += i;
+          }
+          o += u"</" + tagName + u">";
+          replaced = SetOuterHtml(*child, o, &replacement);
+          if (!replaced) {
+            i += std::u16string(kMarkerOpen) + tagName + std::u16string(kMarkerClose);
+            if (SetInnerHtml(*child, i)) {
+              markersWritten = true;
+            } else {
+              // Neither write is accepted (table rows and sections): the element is
+              // given its end tag directly.
+              child->setEndTagOmitted(false);
+            }
+          }
+        }
+      }
+    }
+    if (depth >= kMaxPassDepth) continue;
+    // A replaced element is gone from the document; the pass goes on inside what replaced
+    // it, so that elements nested in it are repaired too.
+    if (replaced) {
+      for (const auto& node : replacement) {
+        if (auto* element = node->asElement()) {
+          CloseOpenElementsAt(*element, depth + 1, markersWritten, progress);
+        }
+      }
+    } else {
+      CloseOpenElementsAt(*child, depth + 1, markersWritten, progress);
+    }
+  }
+}
+
+// ---- XHTML
+
+void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t depth) {
+  const auto children = ChildElements(e);
+  if (children.empty() || depth >= kMaxPassDepth) {
+    std::u16string i = GetInnerHtml(e);
+    std::u16string o = GetOuterHtml(e);
+    if (i == o) i.clear();
+    FixEmptyParagraph(o, i);
+    if (IsScriptOrStyle(e.TagName())) WrapCData(i);
+    AppendXhtmlText(out, i);
+    return;
+  }
+  const std::u16string rest = GetInnerHtml(e);
+  std::size_t restStart = 0;
+  for (const auto& child : children) {
+    std::u16string o = GetOuterHtml(*child);
+    std::u16string i = GetInnerHtml(*child);
+    std::size_t p = rest.find(o, restStart);
+    if (p == kNotFound && FixEmptyParagraph(o, i)) p = text::FindIgnoreCase(rest, o, restStart);
+    if (p != kNotFound) {
+      AppendXhtmlText(out, std::u16string_view(rest).substr(restStart, p - restStart));
+      restStart = p + o.size();
+    }
+    FixEmptyParagraph(o, i);
+    const std::size_t oe = FindMarkupEnd(0, o);
+    std::size_t cs = oe == kNotFound ? o.size() : FindContentStart(oe, o, i);
+    cs = std::min(cs, o.size());
+    const std::size_t closingStart = std::min(o.size(), cs + i.size());
+    const std::u16string closing = o.substr(closingStart);
+
+    std::u16string start;
+    if (!child->isMarkup()) {
+      CAttributeCollection attributes;
+      attributes.AddFromHTMLElement(*child);
+      if (auto name = attributes.Item(u"name"); name && !attributes.Item(u"id")) {
+        attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
+      }
+      start = u"<" + text::ToLower(child->TagName()) + attributes.toXhtml();
+      start += closing.empty() ? u" />" : u">";
+    } else {
+      start = o.substr(0, cs);
+    }
+    AppendXhtmlText(out, start);
+    WriteXhtmlAt(*child, out, depth + 1);
+    if (!closing.empty()) AppendXhtmlText(out, text::ToLower(closing));
+  }
+  AppendXhtmlText(out, std::u16string_view(rest).substr(std::min(restStart, rest.size())));
+}
+
+}  // namespace
+
+void PushInlineFormatting(engine::Element& body, const PassProgress& progress) {
+  // Each round rewrites one candidate; a text seen before means the rewrites go round in
+  // a circle, so the pass stops there.
+  std::unordered_set<std::size_t> seen;
+  for (;;) {
+    const auto candidate = FindInlineCandidate(body, progress);
+    if (!candidate) return;
+    std::u16string html = GetInnerHtml(body);
+    if (ReplaceText(html, candidate->oldHtml, candidate->newHtml, false, Compare::Text) == 0) {
+      return;
+    }
+    if (!seen.insert(std::hash<std::u16string>{}(html)).second) return;
+    SetInnerHtml(body, html);
+  }
+}
+
+int PointsToFontSize(int n) {
+  if (n <= 9) return 1;
+  if (n <= 11) return 2;
+  if (n <= 13) return 3;
+  if (n <= 16) return 4;
+  if (n <= 21) return 5;
+  if (n <= 30) return 6;
+  return 7;
+}
+
+FontTags SpanStyleToFontTags(std::u16string_view o) {
+  FontTags tags;
+  const std::u16string style = GetAttribute(o, u"style", 0);
+  if (style.empty()) return tags;
+  std::u16string attributes;
+  if (std::u16string v = GetStyleProperty(style, u"FONT-SIZE"); !v.empty()) {
+    const double number = std::nearbyint(text::LeadingNumber(v).value_or(0.0));
+    int n = std::abs(number) < 1e9 ? static_cast<int>(number) : 0;
+    if (text::FindIgnoreCase(v, u"pt") != kNotFound) n = PointsToFontSize(n);
+    attributes += FormatAttr(u"size", text::FormatGeneralNumber(n));
+  }
+  if (std::u16string v = GetStyleProperty(style, u"font-family"); !v.empty()) {
+    attributes += FormatAttr(u"face", v);
+  }
+  if (std::u16string v = GetStyleProperty(style, u"color"); !v.empty()) {
+    attributes += FormatAttr(u"color", v);
+  }
+  if (!attributes.empty()) {
+    tags.open = u"<FONT" + attributes + u">";
+    tags.close = u"</FONT>";
+  }
+  return tags;
+}
+
+void SpansToFont(engine::Element& element, const PassProgress& progress) {
+  // Children first: collect the SPANs in post-order, then rewrite them one by one. A
+  // rewritten SPAN's descendants were handled before it.
+  std::vector<engine::ElementPtr> spans;
+  struct Item {
+    engine::ElementPtr element;
+    std::size_t depth;
+    bool expanded;
+  };
+  std::vector<Item> stack;
+  for (const auto& child : ChildElements(element))
+    stack.push_back({child, 1, false});
+  std::reverse(stack.begin(), stack.end());
+  while (!stack.empty()) {
+    Item& top = stack.back();
+    if (!top.expanded && top.depth < kMaxPassDepth) {
+      top.expanded = true;
+      const auto children = ChildElements(*top.element);
+      const std::size_t depth = top.depth;
+      for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        stack.push_back({*it, depth + 1, false});
+      }
+      continue;
+    }
+    if (Upper(top.element->TagName()) == u"SPAN") spans.push_back(top.element);
+    stack.pop_back();
+  }
+  for (const auto& span : spans) {
+    Tick(progress);
+    if (span->detached()) continue;
+    const std::u16string inner = GetInnerHtml(*span);
+    if (inner.empty()) continue;
+    const FontTags tags = SpanStyleToFontTags(GetOuterHtml(*span));
+    std::u16string html = tags.open + inner + tags.close;
+    SetOuterHtml(*span, html);
+  }
+}
+
+void ReduceFontAttributes(engine::Element& element, const CAttributeCollection& inherited,
+                          bool merging, const PassProgress& progress) {
+  ReduceFontAttributesAt(element, inherited, merging, 0, progress);
+}
+
+std::size_t FindContentStart(std::size_t oe, std::u16string_view o, std::u16string& i) {
+  if (i == o) i.clear();
+  if (i.empty()) return oe + 1;
+  std::size_t r = o.find(i, oe);
+  while (r == kNotFound && o.starts_with(u"<?")) {
+    if (RemoveSpans(i, u"<?", u">", true, Compare::Binary) == 0) break;
+    r = o.find(i, oe);
+  }
+  if (r == kNotFound) {
+    i.clear();
+    return oe + 1;
+  }
+  return r;
+}
+
+void CloseOpenElements(engine::Element& element, std::size_t depth, const PassProgress& progress) {
+  bool markersWritten = false;
+  CloseOpenElementsAt(element, depth, markersWritten, progress);
+  if (depth == 0 && markersWritten) {
+    std::u16string html = GetInnerHtml(element);
+    ReplaceText(html, kMarkerOpen, u"</", false, Compare::Text);
+    ReplaceText(html, kMarkerClose, u">", false, Compare::Text);
+    SetInnerHtml(element, html);
+  }
+}
+
+void WriteXhtml(const engine::Element& element, std::u16string& out) {
+  WriteXhtmlAt(element, out, 0);
+}
+
+void AppendXhtmlText(std::u16string& out, std::u16string_view t) {
+  if (t.empty()) return;
+  const bool leading = t.front() == u' ';
+  const bool trailing = t.back() == u' ' && !(leading && t.size() == 1);
+  if (leading) {
+    out += u"&nbsp;";
+    t.remove_prefix(1);
+  }
+  if (trailing) t.remove_suffix(1);
+  out += t;
+  if (trailing) out += u"&nbsp;";
+}
+
+bool FixEmptyParagraph(std::u16string& o, std::u16string& i) {
+  if (text::ToLower(o) != u"<p></p>") return false;
+  o = u"<p>&nbsp;</p>";
+  i = u"&nbsp;";
+  return true;
+}
+
+bool IsScriptOrStyle(std::u16string_view tagName) {
+  const std::u16string lower = text::ToLower(tagName);
+  return lower == u"script" || lower == u"style";
+}
+
+void WrapCData(std::u16string& t) {
+  if (t.starts_with(u"<![CDATA[") && t.ends_with(u"]]>")) return;
+  if (t.starts_with(u"<!--") && t.ends_with(u"-->")) {
+    t.erase(0, 4);
+    if (t.ends_with(u"//-->")) {
+      t.resize(t.size() - 5);
+    } else if (t.ends_with(u"-->")) {
+      t.resize(t.size() - 3);
+    }
+  }
+  t = u"<![CDATA[" + t + u"]]>";
+}
+
+}  // namespace quillet::html
