@@ -1,4 +1,4 @@
-// OvStream called directly, with a scripted host that records message boxes.
+// OvStream called directly, with a scripted user who answers and records message boxes.
 #include "filestream/ov_stream.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "../platform/registry/temp_dir.h"
 #include "filestream/file_error.h"
 #include "platform/text/text.h"
-#include "platform/ui/host_services.h"
+#include "platform/ui/scripted_user.h"
 
 namespace quillet::filestream {
 namespace {
@@ -20,36 +20,9 @@ using com::E_FAIL;
 using com::S_OK;
 using com::SafeArray;
 
-struct Box {
-  std::u16string text;
-  int style;
-  std::u16string caption;
-};
-
-class RecordingHost : public ui::HostServices {
- public:
-  std::vector<Box> boxes;
-
-  int MessageBox(std::u16string_view prompt, int style, std::u16string_view title) override {
-    boxes.push_back({std::u16string(prompt), style, std::u16string(title)});
-    return ui::msgbox::kOk;
-  }
-  std::optional<std::u16string> InputBox(std::u16string_view, std::u16string_view,
-                                         std::u16string_view) override {
-    return std::nullopt;
-  }
-  std::optional<ui::ColorRef> ChooseColor(const ui::ColorRequest&) override { return std::nullopt; }
-  std::optional<std::u16string> OpenFile(const ui::OpenFileRequest&) override {
-    return std::nullopt;
-  }
-  bool ShellOpen(std::u16string_view) override { return false; }
-  void SetWaitCursor(bool) override {}
-};
-
 class OvStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { previous_ = ui::SetThreadHost(&host_); }
-  void TearDown() override { ui::SetThreadHost(previous_); }
+  void SetUp() override { user_.SetDefaultMessageAnswer(ui::msgbox::kOk); }
 
   std::u16string Path(const std::string& name) const {
     return text::FromUtf8((dir_ / name).string());
@@ -68,8 +41,8 @@ class OvStreamTest : public ::testing::Test {
         SafeArray::FromBytes({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}));
   }
 
-  RecordingHost host_;
-  ui::HostServices* previous_ = nullptr;
+  ui::ScriptedUser user_;
+  ui::ScopedThreadHost host_{user_};
   quillet::testing::TempDir dir_;
   com::ModuleState module_;
   com::ComPtr<OvStream> stream_ = com::MakeObject<OvStream>(module_);
@@ -81,17 +54,17 @@ TEST_F(OvStreamTest, FailedOpenIsShownWhenAsked) {
   const std::u16string expected =
       std::u16string(kOpenFailedPrefix) + Path("none/x.bin") + u": No such file or directory";
   EXPECT_EQ(Error(), expected);
-  ASSERT_EQ(host_.boxes.size(), 1u);
-  EXPECT_EQ(host_.boxes[0].text, expected);
-  EXPECT_EQ(host_.boxes[0].style, ui::msgbox::kOkOnly);
-  EXPECT_EQ(host_.boxes[0].caption, kMessageCaption);
+  ASSERT_EQ(user_.Messages().size(), 1u);
+  EXPECT_EQ(user_.Messages()[0].prompt, expected);
+  EXPECT_EQ(user_.Messages()[0].style, ui::msgbox::kOkOnly);
+  EXPECT_EQ(user_.Messages()[0].title, kMessageCaption);
 }
 
 TEST_F(OvStreamTest, NoBoxesByDefault) {
   EXPECT_EQ(stream_->Open(Path("none/x.bin"), OvFileMode::modeReadBinary), E_FAIL);
   EXPECT_EQ(stream_->ReadData(5, nullptr), S_OK);
   EXPECT_EQ(Error(), kNotImplemented);
-  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_TRUE(user_.Messages().empty());
 }
 
 TEST_F(OvStreamTest, OpenMessageIsLimited) {
@@ -113,12 +86,12 @@ TEST_F(OvStreamTest, FailedWriteClosesTheFileWhenBoxesAreOn) {
   // Without boxes the failure is only recorded and the file stays open.
   EXPECT_EQ(stream_->WriteData(Bytes("abc"), 3), S_OK);
   EXPECT_EQ(Error(), u"The disk is full.");
-  EXPECT_TRUE(host_.boxes.empty());
+  EXPECT_TRUE(user_.Messages().empty());
   stream_->put_ShowDialogErrorBox(-1);
   EXPECT_EQ(stream_->WriteData(Bytes("abc"), 3), S_OK);
-  ASSERT_EQ(host_.boxes.size(), 2u);
-  EXPECT_EQ(host_.boxes[0].text, u"The disk is full.");
-  EXPECT_EQ(host_.boxes[1].text, kFileClosed);
+  ASSERT_EQ(user_.Messages().size(), 2u);
+  EXPECT_EQ(user_.Messages()[0].prompt, u"The disk is full.");
+  EXPECT_EQ(user_.Messages()[1].prompt, kFileClosed);
   EXPECT_EQ(stream_->WriteData(Bytes("abc"), 3), E_FAIL);
   EXPECT_EQ(Error(), kFileNotValid);
 }
