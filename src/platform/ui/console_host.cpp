@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "platform/text/text.h"
+#include "platform/ui/event_loop.h"
+#include "platform/ui/form.h"
 
 namespace quillet::ui {
 
@@ -52,6 +54,17 @@ std::optional<ColorRef> ConsoleHost::ChooseColor(const ColorRequest& request) {
 std::optional<std::u16string> ConsoleHost::OpenFile(const OpenFileRequest& request) {
   static_cast<void>(request);
   return std::nullopt;
+}
+
+void ConsoleHost::FormShown(Form& form) {
+  if (!form.IsModal()) return;
+  ThreadLoop().Post(
+      [this, self = std::weak_ptr<const void>(life_), &form, life = form.LifeToken()] {
+        if (self.expired() || life.expired() || !form.IsModal() || !form.Visible()) return;
+        if (form.Unload(UnloadMode::CloseBox)) {
+          Out() << "closed " << text::ToUtf8(form.Name()) << ": nobody can answer it\n";
+        }
+      });
 }
 
 bool ConsoleHost::ShellOpen(std::u16string_view address) {

@@ -18,6 +18,9 @@
 
 namespace quillet::ui {
 
+// The system's button-face colour (0x00BBGGRR), the background of an empty swatch.
+inline constexpr ColorRef kButtonFaceColor = 0x00F0F0F0;
+
 // A list position meaning "no item".
 inline constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
 
@@ -218,7 +221,7 @@ class PictureBox : public Control {
   Event<> Click;
 
  private:
-  ColorRef backColor_ = 0x00C0C0C0;
+  ColorRef backColor_ = kButtonFaceColor;
   Picture picture_;
   bool noneSign_ = false;
 };

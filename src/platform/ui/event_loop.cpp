@@ -1,6 +1,7 @@
 #include "platform/ui/event_loop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -152,6 +153,15 @@ EventLoop& ThreadLoop() {
 
 double SecondsSinceMidnight() {
   return ThreadLoop().GetClock().SecondsSinceMidnight();
+}
+
+std::size_t DoEvents() {
+  return ThreadLoop().DoEvents();
+}
+
+void Pause(double seconds) {
+  if (!(seconds > 0)) return;
+  ThreadLoop().AdvanceBy(static_cast<Millis>(std::llround(seconds * 1000.0)));
 }
 
 Timer::Timer(EventLoop& loop) : loop_(loop) {

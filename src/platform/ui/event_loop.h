@@ -62,7 +62,7 @@ class EventLoop {
 
   // Runs queued work and due timers, then moves the clock on by ms, stopping at every timer
   // due on the way and firing it, in time order (timers due at the same moment fire in the
-  // order they were armed). Meant for the virtual clock; a real clock sleeps.
+  // order they were armed). With a real clock it sleeps between timers.
   void AdvanceBy(Millis ms);
 
   // The time the next timer is due, if any timer is armed (not counting a timer whose
@@ -98,6 +98,15 @@ EventLoop& ThreadLoop();
 
 // Local seconds since midnight from the thread loop's clock (wraps to 0 at midnight).
 double SecondsSinceMidnight();
+
+// Processes what is pending on the thread loop (EventLoop::DoEvents).
+std::size_t DoEvents();
+
+// Waits the given seconds on the thread loop while timers and posted work keep running; 0
+// or less returns at once. Counted on the monotonic clock, so a wait across midnight ends
+// after the requested time. Code that waits must use this rather than poll the clock in
+// a DoEvents loop: a virtual clock only moves when the loop waits.
+void Pause(double seconds);
 
 // Installs a clock on a loop for the scope's lifetime (tests: a VirtualClock).
 class ScopedClock {

@@ -14,10 +14,10 @@
 //     bool ok_ = false;
 //   };
 //
-// Lifecycle: Load (runs Form_Load once), Show (loads first; a modal Show returns when the
-// form hides or unloads, while timers and posted work keep running), Hide, Unload
-// (Form_QueryUnload, then Form_Unload, either may cancel). The form keeps its controls and
-// their values after an unload; a fresh dialog is a fresh object.
+// The derived constructor is the form's Initialize. Lifecycle: Load (runs Form_Load once), Show
+// (loads first; a modal Show returns when the form hides or unloads, while timers and posted work
+// keep running), Hide, Unload (Form_QueryUnload, then Form_Unload, either may cancel). The form
+// keeps its controls and their values after an unload; a fresh dialog is a fresh object.
 #pragma once
 
 #include <cstddef>

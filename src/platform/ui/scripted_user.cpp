@@ -25,9 +25,17 @@ void ScriptedUser::FormShown(Form& form) {
     if (!text::EqualsIgnoreCase(it->first, form.Name())) continue;
     FormAction action = std::move(it->second);
     formActions_.erase(it);
-    ThreadLoop().Post([&form, life = form.LifeToken(), action = std::move(action)] {
-      if (life.expired() || !form.IsLoaded() || !form.Visible()) return;
-      action(form);
+    ThreadLoop().Post([this, self = std::weak_ptr<const void>(life_), &form,
+                       life = form.LifeToken(), action = std::move(action)] {
+      if (self.expired() || life.expired() || !form.IsLoaded() || !form.Visible()) return;
+      try {
+        action(form);
+      } catch (const std::exception& error) {
+        if (!self.expired())
+          unexpected_.push_back("action on form " + text::ToUtf8(form.Name()) +
+                                " failed: " + error.what());
+        throw;
+      }
     });
     return;
   }

@@ -12,12 +12,15 @@
 //   user.AnswerMessageBox(ui::msgbox::kYes);
 //
 // Everything shown is recorded. A request with no queued answer is recorded as unexpected
-// and throws std::logic_error, so a test never waits for an answer nobody gives.
+// and throws std::logic_error, so a test never waits for an answer nobody gives; a form
+// action that throws is recorded too before its exception goes on. Code under test that
+// swallows errors cannot hide either: check Unexpected() at the end.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +73,7 @@ class ScriptedUser : public HostServices {
   const std::vector<std::u16string>& ShellOpened() const { return shellOpened_; }
   const std::vector<std::u16string>& FormsShown() const { return formsShown_; }
   const std::vector<PopupRecord>& Popups() const { return popups_; }
-  // Descriptions of requests that had no answer queued.
+  // Descriptions of requests that had no answer queued and of form actions that threw.
   const std::vector<std::string>& Unexpected() const { return unexpected_; }
   bool WaitCursor() const { return waitCursor_; }
 
@@ -105,6 +108,7 @@ class ScriptedUser : public HostServices {
   std::vector<std::u16string> formsShown_;
   std::vector<PopupRecord> popups_;
   std::vector<std::string> unexpected_;
+  std::shared_ptr<const void> life_ = std::make_shared<int>(0);  // checked by queued actions
 };
 
 }  // namespace quillet::ui

@@ -170,6 +170,25 @@ TEST(VirtualClockTest, SecondsSinceMidnightWrapsAtMidnight) {
   EXPECT_EQ(clock.Now(), 300);
 }
 
+TEST(ThreadLoopTest, PauseAcrossMidnightEndsAfterTheRequestedTimeWithTimersRunning) {
+  VirtualClock clock(kSecondsPerDay - 0.5);
+  ScopedClock scoped(clock);
+  Timer timer;
+  int ticks = 0;
+  timer.Tick = [&] { ++ticks; };
+  timer.SetInterval(300);
+  timer.SetEnabled(true);
+
+  Pause(1.0);
+  EXPECT_EQ(clock.Now(), 1000);
+  EXPECT_NEAR(SecondsSinceMidnight(), 0.5, 1e-9);
+  EXPECT_EQ(ticks, 3);
+
+  Pause(0);
+  Pause(-2);
+  EXPECT_EQ(clock.Now(), 1000);
+}
+
 TEST(ThreadLoopTest, SecondsSinceMidnightFollowsTheInstalledClock) {
   VirtualClock clock(3600.5);
   {

@@ -105,6 +105,20 @@ TEST_F(ScriptedUserTest, ModalFormInsideModalFormWithATimerRunning) {
   EXPECT_FALSE(outer.Visible());
 }
 
+TEST_F(ScriptedUserTest, FailingActionIsRecordedEvenWhenTheCallerSwallowsIt) {
+  frmTable dialog;
+  dialog.cmdOk.SetEnabled(false);
+  user_.WhenShown(u"frmTable", [&](Form&) { user::Click(dialog.cmdOk); });
+  try {
+    dialog.Show(ShowMode::Modal);
+  } catch (const std::logic_error&) {
+    // code under test that ignores errors
+  }
+  ASSERT_EQ(user_.Unexpected().size(), 1u);
+  EXPECT_NE(user_.Unexpected()[0].find("cmdOk"), std::string::npos);
+  EXPECT_FALSE(dialog.IsModal());
+}
+
 TEST_F(ScriptedUserTest, RequestsWithoutAnAnswerFailLoudly) {
   EXPECT_THROW(ThreadHost().MessageBox(u"Replace existing file?", msgbox::kYesNo, u"File Exists"),
                std::logic_error);
@@ -129,6 +143,19 @@ TEST(ThreadHostTest, ConsoleHostUntilAnotherIsInstalled) {
     EXPECT_EQ(&ThreadHost(), &user);
   }
   EXPECT_NE(dynamic_cast<ConsoleHost*>(&ThreadHost()), nullptr);
+}
+
+TEST(ConsoleHostTest, ClosesModalFormsThroughTheCloseBox) {
+  VirtualClock clock;
+  ScopedClock scopedClock(clock);
+  std::ostringstream out;
+  ConsoleHost console(ConsoleHost::Options{msgbox::kNo, &out});
+  ScopedThreadHost scopedHost(console);
+  frmTable dialog;
+  dialog.Show(ShowMode::Modal);
+  EXPECT_TRUE(dialog.Cancelled());
+  EXPECT_FALSE(dialog.IsLoaded());
+  EXPECT_NE(out.str().find("closed frmTable"), std::string::npos);
 }
 
 TEST(ConsoleHostTest, AnswersWithTheDefaultButton) {
