@@ -12,8 +12,7 @@ class Adder : public DispatchObject<Adder> {
   explicit Adder(ModuleState& module, bool* destroyed = nullptr)
       : DispatchObject(&module), destroyed_(destroyed) {}
   ~Adder() override {
-    if (destroyed_)
-      *destroyed_ = true;
+    if (destroyed_) *destroyed_ = true;
   }
 
   static std::span<const DispatchMember<Adder>> Members() {
@@ -22,10 +21,8 @@ class Adder : public DispatchObject<Adder> {
          [](Adder&, DispatchCall& call) {
            std::int32_t a = 0;
            std::int32_t b = 0;
-           if (HRESULT hr = call.Int32(0, a); Failed(hr))
-             return hr;
-           if (HRESULT hr = call.Int32(1, b); Failed(hr))
-             return hr;
+           if (HRESULT hr = call.Int32(0, a); Failed(hr)) return hr;
+           if (HRESULT hr = call.Int32(1, b); Failed(hr)) return hr;
            return call.Return(a + b);
          }},
         {u"Label", 2, MemberKind::PropertyGet, 0,

@@ -50,8 +50,9 @@ TEST(Variant, ChangeType) {
   for (const auto& c : cases) {
     Variant out;
     EXPECT_EQ(c.from.ChangeType(c.to, out), c.hr) << c.from.Type() << "->" << c.to;
-    if (Succeeded(c.hr))
+    if (Succeeded(c.hr)) {
       EXPECT_TRUE(out == c.expected) << c.from.Type() << "->" << c.to;
+    }
   }
 }
 
