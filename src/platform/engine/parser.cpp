@@ -27,6 +27,7 @@ class Parser {
     lastGt_ = s_.rfind(u'>');
     lastQuote_ = s_.rfind(u'"');
     lastApos_ = s_.rfind(u'\'');
+    lastCommentEnd_ = s_.rfind(u"-->");
     last_.assign(kTagCount, 0);
   }
 
@@ -141,21 +142,21 @@ class Parser {
       EndTag();
       return true;
     }
-    if (next == u'!' || next == u'?') {
-      MarkupNode();
-      return true;
-    }
+    if (next == u'!' || next == u'?') return MarkupNode();
     return false;
   }
 
   // ------------------------------------------------------------ "!" nodes
 
-  void MarkupNode() {
+  // A comment runs to the next "-->"; without one its "<!--" is plain text (taking the
+  // rest of the input would swallow whatever is written after it). Other markup runs to
+  // the next '>'.
+  bool MarkupNode() {
     const std::size_t start = pos_;
     std::size_t end;
     if (s_.substr(pos_, 4) == u"<!--") {
-      const std::size_t close = s_.find(u"-->", pos_ + 4);
-      end = close == std::u16string_view::npos ? s_.size() : close + 3;
+      if (lastCommentEnd_ == std::u16string_view::npos || lastCommentEnd_ < pos_ + 4) return false;
+      end = s_.find(u"-->", pos_ + 4) + 3;
     } else {
       const std::size_t close = s_.find(u'>', pos_ + 2);
       end = close == std::u16string_view::npos ? s_.size() : close + 1;
@@ -170,6 +171,7 @@ class Parser {
     } else {
       Current().appendChild(std::move(node));
     }
+    return true;
   }
 
   // ------------------------------------------------------------ start tags
@@ -207,6 +209,7 @@ class Parser {
         break;
     }
 
+    if (HasFlag(id, kBlock)) DropSpaceBeforeBlock();
     FlushText();
     ElementPtr element = id == TagId::Unknown
                              ? std::make_shared<Element>(TagId::Unknown, NormalizeUnknownName(name))
@@ -253,8 +256,14 @@ class Parser {
         if (i < n && s_[i] == u'>') selfClosing = true;
         continue;
       }
+      if (c == u'=') {
+        // A name cannot start with '=': written after a valueless attribute it would
+        // read back as that attribute's value.
+        ++i;
+        continue;
+      }
       const std::size_t nameStart = i;
-      ++i;  // the first character may be anything, even '='
+      ++i;
       while (i < n && !IsNameEnd(s_[i]) && s_[i] != u'=')
         ++i;
       const std::u16string_view attrName = s_.substr(nameStart, i - nameStart);
@@ -361,14 +370,15 @@ class Parser {
   }
 
   // Content of a raw text element, verbatim up to "</name" (any case) followed by a
-  // blank, '/' or '>'; to the end of the input when there is none.
+  // blank, '/' or '>'; to the end of the input when there is none. (PLAINTEXT too ends at
+  // its end tag, so that what is written after it reads back outside it.)
   void ReadRawText(Element& element, std::u16string_view name) {
     const std::size_t n = s_.size();
     const std::size_t start = pos_;
     std::size_t contentEnd = n;
     std::size_t after = n;
     bool closed = false;
-    if (element.tagId() != TagId::PLAINTEXT) {
+    {
       std::size_t i = start;
       while ((i = s_.find(u"</", i)) != std::u16string_view::npos) {
         const std::size_t nameEnd = i + 2 + name.size();
@@ -579,6 +589,17 @@ class Parser {
     text_.clear();
   }
 
+  // White space right before a block's start tag is dropped wherever it would land, even
+  // in an inline element that the block's implied ends are about to close.
+  void DropSpaceBeforeBlock() {
+    if (Preformatted()) return;
+    if (!text_.empty()) {
+      if (text_.back() == u' ') text_.pop_back();
+      if (!text_.empty()) return;
+    }
+    if (!InHead()) TrimTrailingSpace(Current());
+  }
+
   // Drops a space that ends the element's content (before a block or the end of a block).
   void TrimTrailingSpace(Element& element) {
     if (Preformatted() || HasFlag(element.tagId(), kPreformatted)) return;
@@ -595,6 +616,7 @@ class Parser {
   std::size_t lastGt_;
   std::size_t lastQuote_;
   std::size_t lastApos_;
+  std::size_t lastCommentEnd_;
   std::vector<Open> stack_;
   std::vector<std::uint32_t> last_;  // per key: position + 1 of the innermost open element
   std::unordered_map<std::u16string, std::uint32_t> unknownKeys_;

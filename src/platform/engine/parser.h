@@ -8,8 +8,9 @@
 //   way, and elements closed by implied ends (P by a block start, LI by LI, DT/DD, TR,
 //   TD/TH, table sections, OPTION) or by the end of input, remember that their end tag
 //   was missing.
-// - Void elements take no content; SCRIPT, STYLE, TEXTAREA, XMP, COMMENT and TITLE keep
-//   their content verbatim up to their end tag, PLAINTEXT up to the end.
+// - Void elements take no content; SCRIPT, STYLE, TEXTAREA, XMP, COMMENT, TITLE and
+//   PLAINTEXT keep their content verbatim up to their end tag (or the end of the input).
+// - A "<!--" without a later "-->" is text.
 // - Outside PRE, LISTING and raw text, each run of blanks, tabs, CR and LF becomes one
 //   space, and white space at the start or end of a block's content or next to a block
 //   element is dropped.

@@ -36,7 +36,8 @@ void AppendStartTag(const Element& e, std::u16string& out) {
 
 bool WritesEndTag(const Element& e) {
   if (e.isVoid() || e.isMarkup() || e.isStrayEndTag()) return false;
-  return !e.endTagOmitted();
+  // Raw text would read on through anything written after it without its end tag.
+  return !e.endTagOmitted() || HasFlag(e.tagId(), kRawText);
 }
 
 void AppendEndTag(const Element& e, std::u16string& out) {

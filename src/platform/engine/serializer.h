@@ -7,7 +7,8 @@
 //   as "&nbsp;"; raw text (SCRIPT, STYLE, ...) and "!" nodes verbatim;
 // - CR LF before the start tag of every block-level element (and of every element in
 //   HEAD), except inside PRE, LISTING and raw text; no other white space is added;
-// - no end tag for void elements or for elements whose end tag was missing.
+// - no end tag for void elements or for elements whose end tag was missing (except raw
+//   text elements, which always get theirs).
 // innerText reads the text with CR LF for BR and between blocks.
 // All of it walks the tree iteratively.
 #pragma once

@@ -56,8 +56,7 @@ const Case kCases[] = {
      "a<!--[if gte mso 9]><xml><w:x/></xml><![endif]-->b"},
     {"ProcessingInstructionVerbatim", u"<?xml:namespace prefix = o ns=\"urn:x\" /><o:p></o:p>",
      "<?xml:namespace prefix = o ns=\"urn:x\" /><o:p></o:p>"},
-    {"UnterminatedCommentWithoutGreaterThan", u"a<!-- open", "a&lt;!-- open"},
-    {"UnterminatedComment", u"a<!-- open <b>", "a<!-- open <b>"},
+    {"UnterminatedCommentIsText", u"a<!-- open <b>x", "a&lt;!-- open <B>x"},
     // Stray and missing end tags.
     {"StrayEndTag", u"a</font>b", "a</FONT>b"},
     {"StrayPrefixedEndTag", u"a</o:p>b", "a</o:p>b"},
@@ -92,7 +91,8 @@ const Case kCases[] = {
      "<COMMENT><b>x</b> &amp;</COMMENT>"},
     {"TextareaVerbatim", u"<textarea>a\n  &lt;b</textarea>", "<TEXTAREA>a\n  &lt;b</TEXTAREA>"},
     {"XmpVerbatim", u"<xmp><p>\n</xmp>", "\r\n<XMP><p>\n</XMP>"},
-    {"UnclosedScript", u"<script>var a;", "<SCRIPT>var a;"},
+    {"UnclosedScriptGetsItsEndTag", u"<script>var a;", "<SCRIPT>var a;</SCRIPT>"},
+    {"PlaintextEndsAtItsEndTag", u"<plaintext><b></plaintext>x", "\r\n<PLAINTEXT><b></PLAINTEXT>x"},
     {"ProtectionWrapper", u"<DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED src=a.swf></COMMENT></DIV>",
      "\r\n<DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED src=a.swf></COMMENT></DIV>"},
     // Character references.
@@ -130,6 +130,9 @@ const Case kCases[] = {
     {"UnclosedQuoteEndsAtTagEnd", u"<a href=\"x>y</a>", "<A href=x>y</A>"},
     {"EmptyEndTag", u"a</>b", "a&lt;/&gt;b"},
     {"SlashesInTag", u"<br/><p / class=x>y</p>", "<BR>\r\n<P class=x>y</P>"},
+    {"NameCannotStartWithEquals", u"<img a/=\"x\">", "<IMG a \"x\">"},
+    {"SpaceBeforeBlockInClosingInline", u"<p><span>a </font>\n<p>b",
+     "\r\n<P><SPAN>a </FONT>\r\n<P>b"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Habits, ParseSerialize, ::testing::ValuesIn(kCases),
