@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/text/text.h"
 #include "temp_dir.h"
 
 namespace quillet::registry {
@@ -134,17 +135,23 @@ TEST_F(RegistryTest, DeleteValue) {
 TEST_F(RegistryTest, TwoProcessesWriteAtOnce) {
   constexpr int kWrites = 150;
   { ASSERT_TRUE(Registry::Open(db_).status()); }
+  // Both children wait at a gate (the pipe's end of file) so that their writes overlap.
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
   pid_t children[2];
   for (int c = 0; c < 2; ++c) {
     children[c] = fork();
     ASSERT_GE(children[c], 0);
     if (children[c] == 0) {
+      close(gate[1]);
+      char byte;
+      while (read(gate[0], &byte, 1) > 0) {
+      }
       Registry reg = Registry::Open(db_);
       int failures = reg.status() ? 0 : 1;
       for (int i = 0; i < kWrites; ++i) {
-        std::u16string name = u"w" + std::u16string(1, static_cast<char16_t>(u'0' + c)) + u"_" +
-                              std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
-                              std::u16string(1, static_cast<char16_t>(u'a' + i / 26));
+        const std::u16string name =
+            text::FromUtf8("w" + std::to_string(c) + "_" + std::to_string(i));
         if (!reg.SetDword(Root::CurrentUser, u"Shared\\Key", name, static_cast<std::uint32_t>(i)))
           ++failures;
         if (!reg.SetDword(Root::CurrentUser, u"Shared", u"last", static_cast<std::uint32_t>(c)))
@@ -153,6 +160,8 @@ TEST_F(RegistryTest, TwoProcessesWriteAtOnce) {
       _exit(failures == 0 ? 0 : 1);
     }
   }
+  close(gate[0]);
+  close(gate[1]);  // opens the gate
   for (pid_t child : children) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
