@@ -1,6 +1,7 @@
 #include "html/attribute_collection.h"
 
 #include "html/parse_html.h"
+#include "platform/engine/entities.h"
 #include "platform/engine/node.h"
 #include "platform/engine/serializer.h"
 #include "platform/text/text.h"
@@ -36,6 +37,22 @@ std::u16string OpeningTag(const engine::Element& element) {
 }
 
 }  // namespace
+
+std::u16string DecodeAttributeText(std::u16string_view written) {
+  std::u16string value;
+  value.reserve(written.size());
+  for (std::size_t i = 0; i < written.size();) {
+    if (written[i] == u'&') {
+      if (auto ref = engine::DecodeReference(written, i, true)) {
+        engine::AppendCodePoint(value, ref->codePoint);
+        i += ref->length;
+        continue;
+      }
+    }
+    value.push_back(written[i++]);
+  }
+  return value;
+}
 
 void CAttribute::Init(std::u16string name, std::u16string value, bool hasHtmlValue) {
   name_ = std::move(name);
@@ -184,7 +201,7 @@ void CAttributeCollection::UpdateHTMLElement(engine::Element& element) const {
     if (a.NodeName().empty()) continue;
     if (a.HasHtmlValue()) {
       if (!a.nodeValue().empty()) {
-        element.setAttribute(a.NodeName(), a.nodeValue(), engine::kIgnoreCase);
+        element.setAttribute(a.NodeName(), DecodeAttributeText(a.nodeValue()), engine::kIgnoreCase);
       } else {
         element.removeAttribute(a.NodeName(), engine::kIgnoreCase);
       }

@@ -49,6 +49,9 @@ class CAttribute {
 
 using AttributePtr = std::shared_ptr<CAttribute>;
 
+// An attribute value as written in HTML ("a &amp; b") as the value it stands for ("a & b").
+std::u16string DecodeAttributeText(std::u16string_view written);
+
 // Raised by Remove for an index or key the collection does not have.
 class AttributeNotFound : public std::out_of_range {
  public:
@@ -88,7 +91,8 @@ class CAttributeCollection {
   void AddFromHtml(std::u16string_view text);
   // Adds the attributes of the element's opening tag.
   void AddFromHTMLElement(const engine::Element& element);
-  // Writes every attribute into the element: sets the written ones and removes the others.
+  // Writes every attribute into the element: sets the written ones (their values read as
+  // HTML, so "&amp;" stores "&") and removes the others.
   void UpdateHTMLElement(engine::Element& element) const;
   // Keeps only the attributes whose names other also has; with compareValues, only those
   // whose values also agree regardless of case.

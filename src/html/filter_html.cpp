@@ -85,6 +85,57 @@ std::size_t EqualsAfterName(std::u16string_view html, std::size_t e, std::size_t
   return i < limit && html[i] == u'=' ? i : kNotFound;
 }
 
+// Elements whose content is raw text: it is copied as it stands.
+constexpr std::array<std::u16string_view, 6> kRawTextTags = {u"SCRIPT",   u"STYLE",   u"XMP",
+                                                             u"TEXTAREA", u"COMMENT", u"TITLE"};
+
+// The end of the markup that starts at html[at] ("<"): a comment, a raw-text element with
+// its content and end tag, or a tag. Returns the position of its last character.
+std::size_t EndOfMarkup(std::u16string_view html, std::size_t at) {
+  if (html.substr(at).starts_with(u"<!--")) {
+    const std::size_t end = html.find(u"-->", at + 4);
+    return end == kNotFound ? html.size() - 1 : end + 2;
+  }
+  for (std::u16string_view name : kRawTextTags) {
+    const std::size_t after = at + 1 + name.size();
+    if (StartsWithAt(html, at + 1, name) && (after == html.size() || EndsTagName(html[after]))) {
+      const std::size_t close = text::FindIgnoreCase(html, Concat({u"</", name}), after);
+      if (close == kNotFound) return html.size() - 1;
+      const std::size_t end = html.find(u'>', close);
+      return end == kNotFound ? html.size() - 1 : end;
+    }
+  }
+  const std::size_t end = FindMarkupEnd(at, html);
+  return end == kNotFound ? html.size() - 1 : end;
+}
+
+// Turns the spaces of text that the editing surface would drop into non-breaking ones: a
+// space at either end, after a tag and before a tag. Tags, comments and raw-text content
+// are copied as they stand.
+void KeepEdgeSpaces(std::u16string& html) {
+  std::u16string out;
+  out.reserve(html.size() + 64);
+  char16_t previous = 0;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const char16_t c = html[i];
+    if (c == u'<') {
+      const std::size_t end = EndOfMarkup(html, i);
+      out.append(html, i, end - i + 1);
+      previous = html[end];
+      i = end;
+      continue;
+    }
+    const bool atEdge = i == 0 || i + 1 == html.size();
+    const bool nextToTag = previous == u'>' || (i + 1 < html.size() && html[i + 1] == u'<');
+    if (c == u' ' && (atEdge || nextToTag)) {
+      out += u"&nbsp;";
+    } else {
+      out.push_back(c);
+    }
+    previous = c;
+  }
+  html = std::move(out);
+}
 }  // namespace
 
 void FilterIncomingHtml(std::u16string& html, std::u16string_view base) {
@@ -331,12 +382,7 @@ void RemoveOfficeMarkup(std::u16string& html) {
 }
 
 void PrepareHtmlForElement(std::u16string& html) {
-  if (!html.empty()) {
-    if (html.front() == u' ') html.replace(0, 1, u"&nbsp;");
-    if (html.back() == u' ') html.replace(html.size() - 1, 1, u"&nbsp;");
-    ReplaceText(html, u"> ", u">&nbsp;");
-    ReplaceText(html, u" <", u"&nbsp;<");
-  }
+  if (!html.empty()) KeepEdgeSpaces(html);
   ProtectSpecialContent(html);
 }
 

@@ -50,8 +50,9 @@ void MoveStyleToAttributes(std::u16string& html);
 // the empty-paragraph conditionals; v:imagedata becomes IMG.
 void RemoveOfficeMarkup(std::u16string& html);
 
-// Prepares a text for writing into an element: edge spaces and spaces next to tags become
-// non-breaking (so the editing surface keeps them), then active content is protected.
+// Prepares a text for writing into an element: spaces at the text's ends and next to tags
+// become non-breaking (so the editing surface keeps them), then active content is
+// protected. Tags, comments and raw-text content (scripts, styles) are left as they are.
 void PrepareHtmlForElement(std::u16string& html);
 
 }  // namespace quillet::html

@@ -269,57 +269,85 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
                          const PassProgress& progress) {
   for (const auto& child : ChildElements(e)) {
     Tick(progress);
+    // The child's own content is repaired first, so that an end tag written for the child
+    // cannot be taken by an unclosed element of the same name inside it.
+    if (depth < kMaxPassDepth) CloseOpenElementsAt(*child, depth + 1, markersWritten, progress);
     std::u16string o = GetOuterHtml(*child);
     std::u16string i = GetInnerHtml(*child);
     if (Upper(o) == u"<P></P>") {
       o = u"<P>&nbsp;</P>";
       i = u"&nbsp;";
     }
-    std::vector<engine::NodePtr> replacement;
-    bool replaced = false;
-    if (o.size() > i.size()) {
-      const std::size_t oe = FindMarkupEnd(0, o);
-      const std::size_t cs = oe == kNotFound ? kNotFound : FindContentStart(oe, o, i);
-      if (cs != kNotFound && cs + i.size() >= o.size()) {
-        const std::u16string tagName(child->TagName());
-        if (!tagName.empty() && tagName.front() == u'/') {
-          replaced = UnwrapElement(*child, &replacement);
-        } else if (!InList(kVoidTags, tagName)) {
-          if (i.empty()) {
-            i = u"&nbsp;";
-            o += i;
-          }
-          o += u"</" + tagName + u">";
-          replaced = SetOuterHtml(*child, o, &replacement);
-          if (!replaced) {
-            i += std::u16string(kMarkerOpen) + tagName + std::u16string(kMarkerClose);
-            if (SetInnerHtml(*child, i)) {
-              markersWritten = true;
-            } else {
-              // Neither write is accepted (table rows and sections): the element is
-              // given its end tag directly.
-              child->setEndTagOmitted(false);
-            }
-          }
-        }
-      }
+    if (o.size() <= i.size()) continue;
+    const std::size_t oe = FindMarkupEnd(0, o);
+    const std::size_t cs = oe == kNotFound ? kNotFound : FindContentStart(oe, o, i);
+    if (cs == kNotFound || cs + i.size() < o.size()) continue;
+    const std::u16string tagName(child->TagName());
+    if (!tagName.empty() && tagName.front() == u'/') {
+      UnwrapElement(*child);
+      continue;
     }
-    if (depth >= kMaxPassDepth) continue;
-    // A replaced element is gone from the document; the pass goes on inside what replaced
-    // it, so that elements nested in it are repaired too.
-    if (replaced) {
-      for (const auto& node : replacement) {
-        if (auto* element = node->asElement()) {
-          CloseOpenElementsAt(*element, depth + 1, markersWritten, progress);
-        }
-      }
+    if (InList(kVoidTags, tagName)) continue;
+    if (i.empty()) {
+      i = u"&nbsp;";
+      o += i;
+    }
+    o += u"</" + tagName + u">";
+    if (SetOuterHtml(*child, o)) continue;
+    i += std::u16string(kMarkerOpen) + tagName + std::u16string(kMarkerClose);
+    if (SetInnerHtml(*child, i)) {
+      markersWritten = true;
     } else {
-      CloseOpenElementsAt(*child, depth + 1, markersWritten, progress);
+      // Neither write is accepted (table rows and sections): the element is given its end
+      // tag directly.
+      child->setEndTagOmitted(false);
     }
   }
 }
 
 // ---- XHTML
+
+// The attributes as XHTML writes them: the ones toXhtml writes, each value read as the HTML
+// it was written in and escaped again for XML, so that "&quot;" or a bare "<" in a value
+// neither doubles its escaping nor breaks the document.
+std::u16string XhtmlAttributes(const CAttributeCollection& attributes) {
+  std::u16string out;
+  for (const auto& a : attributes) {
+    if (a->NodeName().empty()) continue;
+    const std::u16string name = text::ToLower(a->NodeName());
+    std::u16string value;
+    if (a->HasHtmlValue()) {
+      if (a->nodeValue().empty()) continue;
+      value = DecodeAttributeText(a->nodeValue());
+    } else {
+      if (a->nodeValue() != u"True") continue;
+      value = name;
+    }
+    out += u' ';
+    out += name;
+    out += u"=\"";
+    for (char16_t c : value) {
+      switch (c) {
+        case u'&':
+          out += u"&amp;";
+          break;
+        case u'<':
+          out += u"&lt;";
+          break;
+        case u'>':
+          out += u"&gt;";
+          break;
+        case u'"':
+          out += u"&quot;";
+          break;
+        default:
+          out.push_back(c);
+      }
+    }
+    out += u'"';
+  }
+  return out;
+}
 
 void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t depth) {
   const auto children = ChildElements(e);
@@ -357,7 +385,7 @@ void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t dep
       if (auto name = attributes.Item(u"name"); name && !attributes.Item(u"id")) {
         attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
       }
-      start = u"<" + text::ToLower(child->TagName()) + attributes.toXhtml();
+      start = u"<" + text::ToLower(child->TagName()) + XhtmlAttributes(attributes);
       start += closing.empty() ? u" />" : u">";
     } else {
       start = o.substr(0, cs);
@@ -399,7 +427,9 @@ int PointsToFontSize(int n) {
 
 FontTags SpanStyleToFontTags(std::u16string_view o) {
   FontTags tags;
-  const std::u16string style = GetAttribute(o, u"style", 0);
+  // The style is read as the CSS it stands for, so that a quoted font name ("&quot;")
+  // does not end the declaration at its ";".
+  const std::u16string style = DecodeAttributeText(GetAttribute(o, u"style", 0));
   if (style.empty()) return tags;
   std::u16string attributes;
   if (std::u16string v = GetStyleProperty(style, u"FONT-SIZE"); !v.empty()) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/node.h"
 #include "platform/engine/collection.h"
+#include "platform/engine/node.h"
 #include "platform/engine/parser.h"
 
 namespace quillet::html {

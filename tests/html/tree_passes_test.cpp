@@ -10,7 +10,9 @@
 namespace quillet::html {
 namespace {
 
-std::string U8(std::u16string_view s) { return text::ToUtf8(s); }
+std::string U8(std::u16string_view s) {
+  return text::ToUtf8(s);
+}
 
 // A document whose body holds html, read back without the engine's block line breaks.
 class Body {
@@ -73,7 +75,8 @@ TEST(SpansToFont, Table) {
 TEST(PointsToFontSize, Thresholds) {
   const std::pair<int, int> cases[] = {{9, 1},  {10, 2}, {11, 2}, {12, 3}, {13, 3}, {14, 4},
                                        {16, 4}, {17, 5}, {21, 5}, {22, 6}, {30, 6}, {31, 7}};
-  for (const auto& [points, size] : cases) EXPECT_EQ(PointsToFontSize(points), size) << points;
+  for (const auto& [points, size] : cases)
+    EXPECT_EQ(PointsToFontSize(points), size) << points;
 }
 
 // Formatting is pushed down where end tags stand inside it (what misnested markup leaves);
@@ -99,8 +102,7 @@ TEST(CloseOpenElements, Table) {
       {u"<P>a<BR>b", u"<P>a<BR>b</P>"},
       {u"<P><P>x</P>", u"<P>&nbsp;</P><P>x</P>"},
       {u"x</B>y", u"xy"},  // a stray end tag goes
-      {u"<TABLE><TR><TD>a<TD>b</TABLE>",
-       u"<TABLE><TR><TD>a</TD><TD>b</TD></TR></TABLE>"},
+      {u"<TABLE><TR><TD>a<TD>b</TABLE>", u"<TABLE><TR><TD>a</TD><TD>b</TD></TR></TABLE>"},
       {u"<DIV><UL><LI>deep</UL></DIV>", u"<DIV><UL><LI>deep</LI></UL></DIV>"},
   };
   for (const auto& c : cases) {
