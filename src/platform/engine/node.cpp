@@ -269,6 +269,11 @@ bool RefusesOuterWrite(const Element& e) {
 EditStatus Element::setInnerHTML(std::u16string_view html) {
   if (RefusesInnerWrite(*this)) return EditStatus::Refused;
   takeChildren();
+  if (HasFlag(id_, kRawText)) {
+    // SCRIPT, STYLE, TEXTAREA and the like take the text as their verbatim content.
+    if (!html.empty()) appendChild(std::make_shared<Text>(std::u16string(html), true));
+    return EditStatus::Ok;
+  }
   ParseFragmentInto(*this, html);
   return EditStatus::Ok;
 }
@@ -286,7 +291,7 @@ OuterHtmlResult Element::setOuterHTML(std::u16string_view html) {
   // Parse in a stand-in for the parent, so the same context rules apply.
   Element& parent = *parent_;
   Element context(parent.id_, parent.name_);
-  ParseFragmentInto(context, html);
+  ParseFragmentInto(context, html, parent.parent_);
   result.nodes = context.takeChildren();
 
   const std::size_t at = index_;
@@ -301,6 +306,7 @@ OuterHtmlResult Element::setOuterHTML(std::u16string_view html) {
 }
 
 EditStatus Element::setInnerText(std::u16string_view text) {
+  if (HasFlag(id_, kRawText)) return setInnerHTML(text);
   if (RefusesInnerWrite(*this)) return EditStatus::Refused;
   takeChildren();
   std::size_t start = 0;

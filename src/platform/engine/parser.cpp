@@ -31,7 +31,11 @@ class Parser {
     last_.assign(kTagCount, 0);
   }
 
-  void ParseFragment(Element& base) {
+  void ParseFragment(Element& base, const Element* ancestors) {
+    // Inside PRE or LISTING the content keeps its white space as written.
+    for (const Element* a = ancestors; a != nullptr; a = a->parentRaw()) {
+      if (HasFlag(a->tagId(), kPreformatted)) ++preformatted_;
+    }
     Push(base, kNoKey);
     Run();
     Finish();
@@ -632,8 +636,12 @@ class Parser {
 }  // namespace
 
 void ParseFragmentInto(Element& base, std::u16string_view html) {
+  ParseFragmentInto(base, html, base.parentRaw());
+}
+
+void ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors) {
   Parser parser(html);
-  parser.ParseFragment(base);
+  parser.ParseFragment(base, ancestors);
 }
 
 ParsedDocument ParseDocument(std::u16string_view html) {

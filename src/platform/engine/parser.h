@@ -30,6 +30,9 @@ namespace quillet::engine {
 // Parses html as content of base, appended after its current children. HTML, HEAD and
 // BODY tags are ignored; head elements stay where they are written.
 void ParseFragmentInto(Element& base, std::u16string_view html);
+// The same for a base that stands in for an element whose ancestors are `ancestors`
+// (innermost first, through parentRaw), as when outerHTML is set.
+void ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors);
 
 struct ParsedDocument {
   std::vector<NodePtr> prelude;  // "!" nodes before the first tag (DOCTYPE, comments)

@@ -72,6 +72,17 @@ TEST(ObjectModel, InnerHtmlSetReplacesContent) {
   EXPECT_EQ(p->innerHTML(), u"&nbsp;x&nbsp;");
 }
 
+TEST(ObjectModel, WritesKeepTheHabitsOfWhereTheyLand) {
+  const auto body = Body(u"<pre><b>x</b><i>y</i></pre><script>old()</script>");
+  const auto pre = body->Children().item(0);
+  pre->Children().item(0)->setInnerHTML(u"  a\n b ");
+  pre->Children().item(1)->setOuterHTML(u"<u> c </u>\n");
+  EXPECT_EQ(pre->outerHTML(), u"<PRE><B>  a\n b </B><U> c </U>\n</PRE>");
+  const auto script = body->Children().item(1);
+  EXPECT_EQ(script->setInnerHTML(u"if (a < b) x();"), EditStatus::Ok);
+  EXPECT_EQ(script->outerHTML(), u"<SCRIPT>if (a < b) x();</SCRIPT>");
+}
+
 TEST(ObjectModel, OuterHtmlSetReturnsTheReplacement) {
   const auto body = Body(u"a<span id=s>b</span>c");
   const auto span = body->Children().item(0);
