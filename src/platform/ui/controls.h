@@ -265,6 +265,17 @@ class TimerControl : public Control {
   Timer timer_;
 };
 
+// A drawn line (a dialog's separator), from (X1, Y1) to (X2, Y2) in twips.
+class Line : public Control {
+ public:
+  explicit Line(std::u16string name) : Control(std::move(name), Has::Nothing) {}
+  Twips X1 = 0;
+  Twips Y1 = 0;
+  Twips X2 = 0;
+  Twips Y2 = 0;
+  ColorRef BorderColor = 0;
+};
+
 // Min, Max and Value; a value outside [Min, Max] is held at the nearer limit.
 class ProgressBar : public Control {
  public:
