@@ -115,31 +115,42 @@ void Element::renumberFrom(std::size_t index) {
     children_[i]->index_ = i;
 }
 
-void Element::appendChild(NodePtr child) {
-  if (!child || child.get() == this) return;
+bool Element::canAdopt(const Node* child) const {
+  if (child == nullptr || child == this) return false;
+  // A node with children could be one of our ancestors; taking it would make a cycle.
+  const Element* e = child->asElement();
+  if (e == nullptr || e->children_.empty()) return true;
+  for (const Element* a = parent_; a != nullptr; a = a->parent_) {
+    if (a == e) return false;
+  }
+  return true;
+}
+
+bool Element::appendChild(NodePtr child) {
+  if (!canAdopt(child.get())) return false;
   child->remove();
   adopt(*child, children_.size());
   children_.push_back(std::move(child));
+  return true;
 }
 
-void Element::insertChildAt(std::size_t index, NodePtr child) {
-  if (!child || child.get() == this) return;
+bool Element::insertChildAt(std::size_t index, NodePtr child) {
+  if (!canAdopt(child.get())) return false;
   child->remove();
   if (index > children_.size()) index = children_.size();
   Node& c = *child;
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
   adopt(c, index);
   renumberFrom(index + 1);
+  return true;
 }
 
-void Element::insertBefore(NodePtr child, const Node* reference) {
-  if (reference == nullptr || reference->parent_ != this) {
-    appendChild(std::move(child));
-    return;
-  }
+bool Element::insertBefore(NodePtr child, const Node* reference) {
+  if (reference == nullptr || reference->parent_ != this) return appendChild(std::move(child));
+  if (!canAdopt(child.get())) return false;
   // Removing the child first may shift the reference, so read its index afterwards.
-  if (child) child->remove();
-  insertChildAt(reference->index_, std::move(child));
+  child->remove();
+  return insertChildAt(reference->index_, std::move(child));
 }
 
 NodePtr Element::removeChildAt(std::size_t index) {

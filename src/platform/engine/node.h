@@ -149,10 +149,13 @@ class Element final : public Node {
   ElementCollection Children() const;
   // Every element below this one in document order (a snapshot).
   ElementCollection All() const;
-  void appendChild(NodePtr child);
-  // Inserts before the child at index (index == childNodes().size() appends).
-  void insertChildAt(std::size_t index, NodePtr child);
-  void insertBefore(NodePtr child, const Node* reference);
+  // The child leaves its old parent first. False (and nothing changes) for a null child,
+  // this element itself or one of its ancestors.
+  bool appendChild(NodePtr child);
+  // Inserts before the child at index (index >= childNodes().size() appends).
+  bool insertChildAt(std::size_t index, NodePtr child);
+  // Inserts before reference, or appends when reference is not a child of this element.
+  bool insertBefore(NodePtr child, const Node* reference);
   NodePtr removeChildAt(std::size_t index);
   // Detaches every child and returns them.
   std::vector<NodePtr> takeChildren();
@@ -211,6 +214,7 @@ class Element final : public Node {
 
  private:
   friend class Node;
+  bool canAdopt(const Node* child) const;
   void renumberFrom(std::size_t index);
   void adopt(Node& child, std::size_t index);
 

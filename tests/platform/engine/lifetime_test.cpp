@@ -53,6 +53,14 @@ TEST(Lifetime, MovingANodeDetachesItFromItsOldParent) {
   EXPECT_TRUE(child->detached());
   child->remove();  // a second removal does nothing
   EXPECT_FALSE(b->hasChildNodes());
+
+  // No cycles: an element cannot take itself or an ancestor.
+  a->appendChild(b);
+  b->appendChild(child);
+  EXPECT_FALSE(child->appendChild(a));
+  EXPECT_FALSE(b->insertChildAt(0, b));
+  EXPECT_FALSE(child->insertBefore(b, nullptr));
+  EXPECT_EQ(a->outerHTML(), u"<DIV>\r\n<DIV><SPAN></SPAN></DIV></DIV>");
 }
 
 std::u16string Repeat(std::u16string_view piece, int times) {
