@@ -307,13 +307,42 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
 
 // ---- XHTML
 
+// True for names XHTML can carry: no namespace prefix other than xml and xmlns (office
+// attributes such as o:spid or v:shapes have no declared namespace).
+bool IsXhtmlAttributeName(std::u16string_view name) {
+  const std::size_t colon = name.find(u':');
+  if (colon == std::u16string_view::npos) return true;
+  const std::u16string_view prefix = name.substr(0, colon);
+  return text::EqualsIgnoreCase(prefix, u"xml") || text::EqualsIgnoreCase(prefix, u"xmlns");
+}
+
+// Markup kept verbatim in HTML ("<!-- -->", "<![if ...]>", "<?...>") as an XML comment: the
+// text inside, with no "--" in it and not ending in "-".
+std::u16string XmlComment(std::u16string_view markup) {
+  std::u16string_view inner = markup;
+  if (inner.starts_with(u"<!--")) {
+    inner.remove_prefix(4);
+    if (inner.ends_with(u"-->")) inner.remove_suffix(3);
+  } else {
+    if (inner.starts_with(u"<!") || inner.starts_with(u"<?")) inner.remove_prefix(2);
+    if (inner.ends_with(u">")) inner.remove_suffix(1);
+  }
+  std::u16string body;
+  for (char16_t c : inner) {
+    if (c == u'-' && !body.empty() && body.back() == u'-') body.push_back(u' ');
+    body.push_back(c);
+  }
+  if (!body.empty() && body.back() == u'-') body.push_back(u' ');
+  return u"<!--" + body + u"-->";
+}
+
 // The attributes as XHTML writes them: the ones toXhtml writes, each value read as the HTML
 // it was written in and escaped again for XML, so that "&quot;" or a bare "<" in a value
 // neither doubles its escaping nor breaks the document.
 std::u16string XhtmlAttributes(const CAttributeCollection& attributes) {
   std::u16string out;
   for (const auto& a : attributes) {
-    if (a->NodeName().empty()) continue;
+    if (a->NodeName().empty() || !IsXhtmlAttributeName(a->NodeName())) continue;
     const std::u16string name = text::ToLower(a->NodeName());
     std::u16string value;
     if (a->HasHtmlValue()) {
@@ -379,17 +408,25 @@ void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t dep
     const std::u16string closing = o.substr(closingStart);
 
     std::u16string start;
-    if (!child->isMarkup()) {
-      CAttributeCollection attributes;
-      attributes.AddFromHTMLElement(*child);
-      if (auto name = attributes.Item(u"name"); name && !attributes.Item(u"id")) {
-        attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
-      }
-      start = u"<" + text::ToLower(child->TagName()) + XhtmlAttributes(attributes);
-      start += closing.empty() ? u" />" : u">";
-    } else {
-      start = o.substr(0, cs);
+    const std::u16string_view tagName = child->TagName();
+    if (child->isMarkup()) {
+      AppendXhtmlText(out, XmlComment(o.substr(0, cs)));
+      WriteXhtmlAt(*child, out, depth + 1);
+      continue;
     }
+    if (tagName.find(u':') != std::u16string_view::npos) {
+      // An office element (w:sdt, st1:place, ...) has no namespace in XHTML: its content
+      // stands in its place.
+      WriteXhtmlAt(*child, out, depth + 1);
+      continue;
+    }
+    CAttributeCollection attributes;
+    attributes.AddFromHTMLElement(*child);
+    if (auto name = attributes.Item(u"name"); name && !attributes.Item(u"id")) {
+      attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
+    }
+    start = u"<" + text::ToLower(tagName) + XhtmlAttributes(attributes);
+    start += closing.empty() ? u" />" : u">";
     AppendXhtmlText(out, start);
     WriteXhtmlAt(*child, out, depth + 1);
     if (!closing.empty()) AppendXhtmlText(out, text::ToLower(closing));

@@ -2,6 +2,7 @@
 // HTML: nothing a reader sees is lost, the clean-up leaves no office markup and no unclosed
 // element, and a second run changes nothing more.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,35 @@ std::vector<std::u16string> UnclosedElements(std::u16string_view bodyHtml) {
   return unclosed;
 }
 
+// Empty when the XHTML fragment, put in an XHTML 1.0 document whose DTD (from the system's
+// catalog, never the network) declares the entities, is well-formed XML; else the reason.
+std::string XmlProblem(std::u16string_view fragment) {
+  const std::string doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
+      text::ToUtf8(fragment) + "</body></html>";
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  xmlDocPtr parsed = xmlCtxtReadMemory(
+      context, doc.data(), static_cast<int>(doc.size()), "corpus.xhtml", "UTF-8",
+      XML_PARSE_DTDLOAD | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  std::string problem;
+  if (parsed == nullptr || !context->wellFormed) {
+    const xmlError* error = xmlCtxtGetLastError(context);
+    problem = error != nullptr && error->message != nullptr ? error->message : "not well-formed";
+  }
+  if (parsed != nullptr) xmlFreeDoc(parsed);
+  xmlFreeParserCtxt(context);
+  return problem;
+}
+
+TEST(XmlProblem, DetectsBrokenAndAcceptsEntities) {
+  EXPECT_EQ(XmlProblem(u"<p>a&nbsp;&eacute;<br /></p>"), "");
+  EXPECT_NE(XmlProblem(u"<p>a<br></p>"), "");
+  EXPECT_NE(XmlProblem(u"<p>a & b</p>"), "");
+}
+
 class CorpusPipeline : public ::testing::TestWithParam<const char16_t*> {};
 
 TEST_P(CorpusPipeline, KeepsTextCleansAndSettles) {
@@ -104,6 +134,11 @@ TEST_P(CorpusPipeline, KeepsTextCleansAndSettles) {
       problems.push_back("line break");
     if (mode != u"xhtml" && VisibleText(*reread.body()) != before)
       problems.push_back("text changed");
+    if (mode == u"xhtml") {
+      if (const std::string problem = XmlProblem(out); !problem.empty()) {
+        problems.push_back("not well-formed XML: " + problem);
+      }
+    }
     if (mode != u"minimal") {
       if (text::FindIgnoreCase(out, u"<o:p") != kNotFound) problems.push_back("<o:p");
       if (text::FindIgnoreCase(out, u"<?xml") != kNotFound) problems.push_back("<?xml");

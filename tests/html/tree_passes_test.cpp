@@ -121,6 +121,10 @@ TEST(WriteXhtml, Table) {
       {u"<P></P>", u"<p>&nbsp;</p>"},
       {u"<SCRIPT><!-- go(); //--></SCRIPT>", u"<script><![CDATA[ go(); ]]></script>"},
       {u"<!-- note --><IMG src=\"a b.gif\">", u"<!-- note --><img src=\"a b.gif\" />"},
+      {u"<![if !supportLists]>1.<![endif]> <o:p>x</o:p>",
+       u"<!--[if !supportLists]-->1.<!--[endif]-->&nbsp;x"},
+      {u"<A href=\"a.asp?x=1&amp;y=&quot;2&quot;\" v:shapes=s1>t</A>",
+       u"<a href=\"a.asp?x=1&amp;y=&quot;2&quot;\">t</a>"},
   };
   for (const auto& c : cases) {
     Body body(c.input);
