@@ -9,3 +9,11 @@ std::u16string LocalizeString(std::u16string_view /*key*/, std::u16string_view d
 }
 
 }  // namespace quillet::config
+
+namespace quillet::config {
+
+// The designed English texts are the defaults; with no table loaded there is nothing to
+// apply.
+void LocalizeForm(ui::Form& /*form*/) {}
+
+}  // namespace quillet::config

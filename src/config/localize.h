@@ -13,3 +13,15 @@ std::u16string LocalizeString(std::u16string_view key, std::u16string_view defau
                               bool allowEmpty = false);
 
 }  // namespace quillet::config
+
+namespace quillet::ui {
+class Form;
+}
+
+namespace quillet::config {
+
+// Applies the localized texts to a form's caption and its controls' captions, keyed by
+// their Tag values, in designed order. Without a loaded table the designed texts stay.
+void LocalizeForm(ui::Form& form);
+
+}  // namespace quillet::config
