@@ -1,0 +1,60 @@
+// Typing into and formatting a large document through the editing component.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/editing/editing_component.h"
+
+namespace {
+
+using quillet::editing::EditingComponent;
+
+// About 1 MB of HTML in paragraphs of plain and marked-up words.
+std::u16string LargeDocument() {
+  std::u16string body;
+  for (int i = 0; body.size() < 1'000'000; ++i) {
+    body += u"<P>Paragraph " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+            u" with <B>some bold</B> words and a <A href=\"x.htm\">link</A> in it, more text "
+            u"follows here to make the paragraph a realistic length for editing.</P>";
+  }
+  return u"<HTML><BODY>" + body + u"</BODY></HTML>";
+}
+
+void BM_TypeIntoLargeDocument(benchmark::State& state) {
+  const std::u16string html = LargeDocument();
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditingComponent editor([](std::function<void()>) {});
+    editor.DocumentHTML(html);
+    editor.SelectText(u"realistic");
+    state.ResumeTiming();
+    for (int i = 0; i < 10'000; ++i)
+      editor.TypeText(i % 6 == 5 ? u" " : u"x");
+  }
+  state.counters["per_keystroke"] =
+      benchmark::Counter(10'000.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypeIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ToggleBoldOnWords(benchmark::State& state) {
+  const std::u16string html = LargeDocument();
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditingComponent editor([](std::function<void()>) {});
+    editor.DocumentHTML(html);
+    state.ResumeTiming();
+    for (int i = 0; i < 1'000; ++i) {
+      editor.FindNext(u"realistic", true);
+      editor.ExecCommand(quillet::editing::DECMD_BOLD);
+    }
+  }
+  state.counters["per_command"] =
+      benchmark::Counter(1'000.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ToggleBoldOnWords)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

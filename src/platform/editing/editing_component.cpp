@@ -1,0 +1,571 @@
+#include "platform/editing/editing_component.h"
+
+#include "platform/editing/find_dialog.h"
+#include "platform/editing/formatting.h"
+#include "platform/editing/tree_edit.h"
+#include "platform/editing/undo_history.h"
+#include "platform/engine/serializer.h"
+#include "platform/text/text.h"
+#include "platform/ui/event_loop.h"
+
+namespace quillet::editing {
+namespace {
+
+using engine::TagId;
+
+class InProcessClipboard : public Clipboard {
+ public:
+  void Set(ClipboardData data) override { data_ = std::move(data); }
+  std::optional<ClipboardData> Get() const override { return data_; }
+
+ private:
+  std::optional<ClipboardData> data_;
+};
+
+std::u16string ArgumentText(const com::Variant& argument) {
+  com::Variant text;
+  if (argument.Deref().ChangeType(com::VT_BSTR, text) == com::S_OK) {
+    if (const auto* s = text.Get<com::Bstr>()) return *s;
+  }
+  return {};
+}
+
+bool IsParagraphLike(const Element& e) {
+  switch (e.tagId()) {
+    case TagId::P:
+    case TagId::H1:
+    case TagId::H2:
+    case TagId::H3:
+    case TagId::H4:
+    case TagId::H5:
+    case TagId::H6:
+    case TagId::PRE:
+    case TagId::ADDRESS:
+    case TagId::LI:
+    case TagId::DIV:
+    case TagId::DT:
+    case TagId::DD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasVisibleContent(const Element& e) {
+  for (const NodePtr& c : e.childNodes()) {
+    if (const Text* t = c->asText(); t && !t->data().empty()) return true;
+    if (const Element* ce = c->asElement(); ce && !IsHiddenNode(*ce)) return true;
+  }
+  return false;
+}
+
+// An emptied paragraph shows one non-breaking space, like a new document.
+void FillIfEmpty(Element& block) {
+  if (IsParagraphLike(block) && !HasVisibleContent(block)) {
+    block.appendChild(engine::CreateText(u"\u00A0"));
+  }
+}
+
+// The single placeholder space of an otherwise empty paragraph, if that is all it holds.
+Text* Placeholder(const Element& block) {
+  if (block.childNodes().size() != 1) return nullptr;
+  Text* t = block.childNodes().front()->asText();
+  return t && t->data() == u"\u00A0" ? t : nullptr;
+}
+
+}  // namespace
+
+Clipboard& ThreadClipboard() {
+  thread_local InProcessClipboard clipboard;
+  return clipboard;
+}
+
+EditingComponent::EditingComponent(PostFn post)
+    : doc_(std::make_shared<EditableDocument>()),
+      undo_(std::make_unique<UndoHistory>()),
+      post_(std::move(post)) {
+  if (!post_) post_ = [](std::function<void()> work) { ui::ThreadLoop().Post(std::move(work)); };
+  doc_->selectionChanged = [this] { SelectionMoved(); };
+  doc_->contentChanged = [this] { Changed(); };
+  doc_->document().EnsureEditableBody();
+  doc_->Reloaded();
+}
+
+EditingComponent::~EditingComponent() = default;
+
+void EditingComponent::DocumentHTML(std::u16string_view html) {
+  doc_->document().setDocumentHTML(html);
+  doc_->document().EnsureEditableBody();
+  doc_->Reloaded();
+  undo_->Clear();
+  EndBurst();
+  std::weak_ptr<int> alive = alive_;
+  post_([this, alive] {
+    if (alive.expired()) return;
+    if (DocumentComplete) DocumentComplete();
+  });
+}
+
+std::u16string EditingComponent::DocumentHTML() const {
+  return doc_->document().documentHTML();
+}
+
+void EditingComponent::Changed() {
+  if (DisplayChanged) DisplayChanged();
+}
+
+void EditingComponent::SelectionMoved() {
+  EndBurst();
+  if (DisplayChanged) DisplayChanged();
+}
+
+void EditingComponent::BeginStep(const Element& scope) {
+  EndBurst();
+  undo_->Save(*doc_, scope);
+}
+
+const Element& EditingComponent::BlockScope() const {
+  return InlineScope(*doc_);
+}
+
+TextRange EditingComponent::SelectionRange() const {
+  const auto& sel = doc_->selectionRange();
+  doc_->Validate(*sel);
+  return TextRange(doc_, doc_->NewRange(sel->start, sel->end));
+}
+
+// --- status and commands
+
+int EditingComponent::QueryStatus(int command) const {
+  EditableDocument& doc = *doc_;
+  const auto type = doc.selectionType();
+  const bool control = type == EditableDocument::SelectionType::Control;
+  auto latched = [](bool on) { return on ? kLatched : kEnabled; };
+  switch (command) {
+    case DECMD_BOLD:
+      return control ? kDisabled : latched(SelectionHasInline(doc, TagId::B));
+    case DECMD_ITALIC:
+      return control ? kDisabled : latched(SelectionHasInline(doc, TagId::I));
+    case DECMD_UNDERLINE:
+      return control ? kDisabled : latched(SelectionHasInline(doc, TagId::U));
+    case DECMD_COPY:
+    case DECMD_CUT:
+      return type == EditableDocument::SelectionType::None ? kDisabled : kEnabled;
+    case DECMD_PASTE:
+      return clipboard().Get() ? kEnabled : kDisabled;
+    case DECMD_SELECTALL:
+    case DECMD_FINDTEXT:
+    case DECMD_GETFONTNAME:
+    case DECMD_GETFONTSIZE:
+      return kEnabled;
+    case DECMD_UNDO:
+      return undo_->CanUndo() ? kEnabled : kDisabled;
+    case DECMD_SETFONTNAME:
+    case DECMD_SETFONTSIZE:
+    case DECMD_SETFORECOLOR:
+    case DECMD_SETBACKCOLOR:
+    case DECMD_INDENT:
+      return control ? kDisabled : kEnabled;
+    case DECMD_OUTDENT:
+      return !control && CanOutdent(doc) ? kEnabled : kDisabled;
+    case DECMD_ORDERLIST:
+      return control ? kDisabled : latched(SelectionInList(doc, TagId::OL));
+    case DECMD_UNORDERLIST:
+      return control ? kDisabled : latched(SelectionInList(doc, TagId::UL));
+    case DECMD_JUSTIFYLEFT:
+      return control ? kDisabled : latched(SelectionAligned(doc, u"left"));
+    case DECMD_JUSTIFYCENTER:
+      return control ? kDisabled : latched(SelectionAligned(doc, u"center"));
+    case DECMD_JUSTIFYRIGHT:
+      return control ? kDisabled : latched(SelectionAligned(doc, u"right"));
+    case DECMD_INSERTTABLE:
+    case DECMD_INSERTROW:
+    case DECMD_INSERTCOL:
+    case DECMD_INSERTCELL:
+    case DECMD_DELETEROWS:
+    case DECMD_DELETECOLS:
+    case DECMD_DELETECELLS:
+    case DECMD_MERGECELLS:
+    case DECMD_SPLITCELL:
+      return TableCommandEnabled(doc, command) ? kEnabled : kDisabled;
+    default:
+      return kNotSupported;
+  }
+}
+
+com::Variant EditingComponent::ExecCommand(int command, int option, const com::Variant& argument) {
+  if (QueryStatus(command) < kEnabled) return com::Variant();
+  EditableDocument& doc = *doc_;
+  switch (command) {
+    case DECMD_BOLD:
+    case DECMD_ITALIC:
+    case DECMD_UNDERLINE: {
+      const TagId tag = command == DECMD_BOLD     ? TagId::B
+                        : command == DECMD_ITALIC ? TagId::I
+                                                  : TagId::U;
+      BeginStep(BlockScope());
+      ToggleInline(doc, tag);
+      break;
+    }
+    case DECMD_SETFONTNAME:
+    case DECMD_SETFONTSIZE:
+    case DECMD_SETFORECOLOR:
+    case DECMD_SETBACKCOLOR: {
+      const std::u16string value = ArgumentText(argument);
+      if (value.empty()) return com::Variant();
+      BeginStep(BlockScope());
+      ApplyFont(doc,
+                command == DECMD_SETFONTNAME    ? u"face"
+                : command == DECMD_SETFONTSIZE  ? u"size"
+                : command == DECMD_SETFORECOLOR ? u"color"
+                                                : u"background-color",
+                value);
+      break;
+    }
+    case DECMD_GETFONTNAME:
+    case DECMD_GETFONTSIZE: {
+      const auto value = FontValue(doc, command == DECMD_GETFONTNAME ? u"face" : u"size");
+      if (!value) return com::Variant::Null();
+      if (command == DECMD_GETFONTSIZE) {
+        com::Variant number;
+        if (com::Variant(*value).ChangeType(com::VT_I4, number) == com::S_OK) return number;
+      }
+      return com::Variant(*value);
+    }
+    case DECMD_ORDERLIST:
+    case DECMD_UNORDERLIST:
+      BeginStep(*doc.body());
+      ToggleList(doc, command == DECMD_ORDERLIST ? TagId::OL : TagId::UL);
+      break;
+    case DECMD_JUSTIFYLEFT:
+    case DECMD_JUSTIFYCENTER:
+    case DECMD_JUSTIFYRIGHT:
+      BeginStep(*doc.body());
+      SetAlignment(doc, command == DECMD_JUSTIFYLEFT     ? u"left"
+                        : command == DECMD_JUSTIFYCENTER ? u"center"
+                                                         : u"right");
+      break;
+    case DECMD_INDENT:
+      BeginStep(*doc.body());
+      Indent(doc);
+      break;
+    case DECMD_OUTDENT:
+      BeginStep(*doc.body());
+      Outdent(doc);
+      break;
+    case DECMD_INSERTTABLE: {
+      std::u16string html = ArgumentText(argument);
+      if (html.empty()) {
+        html =
+            u"<TABLE border=1><TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>"
+            u"<TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR></TABLE>";
+      }
+      BeginStep(*doc.body());
+      ReplaceSelectionBy({});
+      TextRange(doc_, doc.selectionRange()).pasteHTML(html);
+      break;
+    }
+    case DECMD_INSERTROW:
+    case DECMD_INSERTCOL:
+    case DECMD_INSERTCELL:
+    case DECMD_DELETEROWS:
+    case DECMD_DELETECOLS:
+    case DECMD_DELETECELLS:
+    case DECMD_MERGECELLS:
+    case DECMD_SPLITCELL: {
+      BeginStep(*doc.body());
+      EditableDocument::Keeper keeper(doc, *doc.body(), nullptr);
+      RunTableCommand(doc, command);
+      keeper.RestoreUnchanged();
+      break;
+    }
+    case DECMD_SELECTALL: {
+      const ElementPtr& body = doc.body();
+      doc.SetSelection({body, 0}, {body, body->childNodes().size()});
+      SelectionMoved();
+      return com::Variant();
+    }
+    case DECMD_UNDO:
+      EndBurst();
+      undo_->Undo(doc);
+      break;
+    case DECMD_COPY:
+    case DECMD_CUT: {
+      ClipboardData data;
+      if (doc.selectionType() == EditableDocument::SelectionType::Control) {
+        data.html = doc.selectedControl()->outerHTML();
+      } else {
+        const TextRange range = SelectionRange();
+        data.html = range.HtmlText();
+        data.text = range.text();
+      }
+      clipboard().Set(std::move(data));
+      if (command == DECMD_COPY) return com::Variant();
+      BeginStep(*doc.body());
+      DeleteSelection();
+      break;
+    }
+    case DECMD_PASTE: {
+      const auto data = clipboard().Get();
+      if (!data) return com::Variant();
+      std::u16string html = data->html;
+      if (html.empty()) engine::AppendEscapedText(data->text, html);
+      BeginStep(*doc.body());
+      ReplaceSelectionBy({});
+      TextRange(doc_, doc.selectionRange()).pasteHTML(html);
+      break;
+    }
+    case DECMD_FINDTEXT: {
+      const std::u16string what = ArgumentText(argument);
+      if (option == kExecDontPrompt && !what.empty()) {
+        return com::Variant(FindNext(what, false));
+      }
+      frmFind dialog(
+          [this](const std::u16string& text, bool matchCase) { return FindNext(text, matchCase); });
+      dialog.Load();
+      if (!what.empty()) dialog.txtFind.SetText(what);
+      dialog.Show(ui::ShowMode::Modal);
+      dialog.Unload();
+      return com::Variant();
+    }
+    default:
+      return com::Variant();
+  }
+  Changed();
+  return com::Variant();
+}
+
+// Deletes a selected object or the selected text (no undo step of its own).
+void EditingComponent::DeleteSelection() {
+  EditableDocument& doc = *doc_;
+  if (doc.selectionType() == EditableDocument::SelectionType::Control) {
+    ElementPtr control = doc.selectedControl();
+    const Boundary at = BoundaryBefore(*control);
+    control->remove();
+    doc.SetSelection(at, at);
+  }
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  if (CompareBoundaries(sel.start, sel.end) >= 0) return;
+  EditableDocument::Keeper keeper(doc, *doc.body(), &sel);
+  const std::size_t from = keeper.empty() ? 0 : StreamOffset(sel.start, *doc.body());
+  const std::size_t to = keeper.empty() ? 0 : StreamOffset(sel.end, *doc.body());
+  Boundary caret = DeleteContents(sel.start, sel.end, *doc.body());
+  if (!doc.body()->hasChildNodes()) {
+    doc.document().EnsureEditableBody();
+    caret = doc.BodyStart();
+  } else if (ElementPtr block = BlockOf(*caret.node); block && !HasVisibleContent(*block)) {
+    FillIfEmpty(*block);
+    caret = Canonicalize({block, 0}, *block);
+  }
+  keeper.Restore(from, to, 0);
+  doc.SetSelection(caret, caret);
+}
+
+void EditingComponent::ReplaceSelectionBy(const std::function<Boundary(const Boundary&)>&) {
+  // Objects give way first; the text range then pastes over the text selection.
+  EditableDocument& doc = *doc_;
+  if (doc.selectionType() == EditableDocument::SelectionType::Control) DeleteSelection();
+}
+
+// --- input
+
+void EditingComponent::SelectElementText(const Element& element) {
+  TextRange range = SelectionRange();
+  if (!range.MoveToElementText(element)) return;
+  doc_->SetSelection(range.start(), range.end());
+  SelectionMoved();
+}
+
+void EditingComponent::SelectRange(const Boundary& start, const Boundary& end) {
+  doc_->SetSelection(start, end);
+  SelectionMoved();
+}
+
+bool EditingComponent::SelectText(std::u16string_view text) {
+  doc_->SetSelection(doc_->BodyStart(), doc_->BodyStart());
+  return FindNext(text, true);
+}
+
+void EditingComponent::SelectControl(ElementPtr element) {
+  if (!element || !doc_->InDocument(*element)) return;
+  doc_->SetControlSelection(std::move(element));
+  SelectionMoved();
+}
+
+void EditingComponent::TypeText(std::u16string_view typed) {
+  if (typed.empty()) return;
+  EditableDocument& doc = *doc_;
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  if (doc.selectionType() != EditableDocument::SelectionType::None) {
+    BeginStep(*doc.body());
+    DeleteSelection();
+  }
+  const Element& scope = BlockScope();
+  if (burst_ != Burst::Typing || burstBlock_ != &scope) {
+    undo_->Save(doc, scope);
+    burst_ = Burst::Typing;
+    burstBlock_ = &scope;
+  }
+  Boundary caret = sel.start;
+  if (Text* placeholder = Placeholder(scope)) {
+    placeholder->mutableData().clear();
+    caret = {placeholder->shared_from_this(), 0};
+  }
+  // A blank after a blank (or at the start) would vanish on display: it is a fixed one.
+  std::u16string text(typed);
+  char16_t before = 0;
+  if (const Text* t = caret.node->asText(); t && caret.offset > 0)
+    before = t->data()[caret.offset - 1];
+  for (char16_t& c : text) {
+    if (c == u' ' && (before == 0 || before == u' ' || before == u'\u00A0')) c = u'\u00A0';
+    before = c;
+  }
+  EditableDocument::Keeper keeper(doc, scope, &sel);
+  const std::size_t from = keeper.empty() ? 0 : StreamOffset(caret, scope);
+  const Boundary after = InsertText(caret, text);
+  if (!keeper.empty()) keeper.Restore(from, from, text.size());
+  sel.start = after;
+  sel.end = after;
+  burstBlock_ = &BlockScope();
+  Changed();
+}
+
+void EditingComponent::PressEnter() {
+  EditableDocument& doc = *doc_;
+  BeginStep(*doc.body());
+  DeleteSelection();
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  EditableDocument::Keeper keeper(doc, *doc.body(), &sel);
+  ElementPtr block = BlockOf(*sel.start.node);
+  if (block && IsParagraphLike(*block) && block->parentRaw() != nullptr) {
+    Element& parent = *block->parentRaw();
+    const SplitResult split = SplitUpTo(sel.start, parent);
+    ElementPtr right;
+    if (split.createdTop && split.createdTop->isElement()) {
+      right = std::static_pointer_cast<Element>(split.createdTop);
+    } else {
+      ElementPtr fresh = CloneElementShallow(*block);
+      fresh->removeAttribute(u"id");
+      if (split.index == block->indexInParent()) {  // caret at the start: new block above
+        parent.insertChildAt(split.index, fresh);
+        right = block;
+        block = fresh;
+      } else {
+        parent.insertChildAt(block->indexInParent() + 1, fresh);
+        right = fresh;
+      }
+    }
+    // Keep the original as the upper half when the split put the caret at its start.
+    FillIfEmpty(*block);
+    FillIfEmpty(*right);
+    const Boundary caret = Canonicalize({right, 0}, *right);
+    keeper.RestoreUnchanged();
+    doc.SetSelection(caret, caret);
+  } else {
+    std::vector<NodePtr> br{engine::CreateElement(TagId::BR)};
+    const Boundary after = InsertNodes(sel.start, std::move(br));
+    keeper.RestoreUnchanged();
+    doc.SetSelection(after, after);
+  }
+  Changed();
+}
+
+void EditingComponent::PressBackspace() {
+  EditableDocument& doc = *doc_;
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  if (doc.selectionType() != EditableDocument::SelectionType::None) {
+    BeginStep(*doc.body());
+    DeleteSelection();
+    Changed();
+    return;
+  }
+  const auto prev = StepBackward(sel.start, *doc.body());
+  if (!prev) return;
+  const Element& scope = BlockScope();
+  const bool sameBlock = BlockOf(*prev->node).get() == BlockOf(*sel.start.node).get();
+  if (sameBlock && burst_ == Burst::Typing && burstBlock_ == &scope) {
+    // part of the typing burst
+  } else {
+    BeginStep(sameBlock ? scope : *doc.body());
+    if (sameBlock) {
+      burst_ = Burst::Typing;
+      burstBlock_ = &scope;
+    }
+  }
+  const Burst keep = burst_;
+  sel.start = *prev;
+  DeleteSelection();
+  burst_ = keep;
+  Changed();
+}
+
+void EditingComponent::PressDelete() {
+  EditableDocument& doc = *doc_;
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  if (doc.selectionType() == EditableDocument::SelectionType::None) {
+    const auto next = StepForward(sel.end, *doc.body());
+    if (!next) return;
+    sel.end = *next;
+  }
+  BeginStep(*doc.body());
+  DeleteSelection();
+  Changed();
+}
+
+void EditingComponent::SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states) {
+  menuTexts_ = std::move(texts);
+  menuStates_ = std::move(states);
+}
+
+void EditingComponent::OpenContextMenu(int x, int y) {
+  menuTexts_.clear();
+  menuStates_.clear();
+  if (ShowContextMenu) ShowContextMenu(x, y);
+}
+
+bool EditingComponent::ChooseContextMenuEntry(std::size_t index) {
+  if (index >= menuTexts_.size() || menuTexts_[index].empty()) return false;
+  if (index < menuStates_.size() && menuStates_[index] != 0) return false;
+  if (ContextMenuAction) ContextMenuAction(static_cast<int>(index));
+  return true;
+}
+
+bool EditingComponent::FindNext(std::u16string_view what, bool matchCase) {
+  if (what.empty()) return false;
+  EditableDocument& doc = *doc_;
+  const Element& body = *doc.body();
+  doc.Validate(*doc.selectionRange());
+  const Boundary from = Canonicalize(doc.selectionRange()->end, body);
+  const auto mode = matchCase ? text::Compare::Binary : text::Compare::Text;
+  Boundary pos = from;
+  bool wrapped = false;
+  for (;;) {
+    const Run run = RunAt(pos, body);
+    if (!run.empty()) {
+      const std::size_t at = text::Find(run.text, what, run.offset, mode);
+      if (at != text::kNotFound) {
+        doc.SetSelection(run.PositionAt(at), run.PositionAt(at + what.size()));
+        SelectionMoved();
+        return true;
+      }
+    }
+    const Boundary end = run.empty() ? pos : run.PositionAt(run.text.size());
+    const auto next = StepForward(end, body);
+    if (!next) {
+      if (wrapped) return false;
+      wrapped = true;
+      pos = doc.BodyStart();
+      if (CompareBoundaries(pos, from) >= 0) return false;
+      continue;
+    }
+    pos = *next;
+    if (wrapped && CompareBoundaries(pos, from) > 0) return false;
+  }
+}
+
+}  // namespace quillet::editing

@@ -1,0 +1,114 @@
+// The editing component: a loaded document with a selection, the editing commands
+// (QueryStatus / ExecCommand), undo, clipboard, find, table commands, the input a user
+// gives (typing, Enter, Backspace, Delete, context menu) and the events the control
+// listens to.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/editing/commands.h"
+#include "platform/editing/text_range.h"
+
+namespace quillet::editing {
+
+struct ClipboardData {
+  std::u16string html;
+  std::u16string text;
+};
+
+// Where cut and copied content goes; the default is in-process and per thread, a host
+// can put the system clipboard behind it.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual void Set(ClipboardData data) = 0;
+  virtual std::optional<ClipboardData> Get() const = 0;
+};
+Clipboard& ThreadClipboard();
+
+class UndoHistory;
+
+class EditingComponent {
+ public:
+  // post queues work on the user-interface loop; by default the thread's event loop.
+  using PostFn = std::function<void(std::function<void()>)>;
+  explicit EditingComponent(PostFn post = {});
+  ~EditingComponent();
+  EditingComponent(const EditingComponent&) = delete;
+  EditingComponent& operator=(const EditingComponent&) = delete;
+
+  // --- contract members
+  // Loads a whole document; an empty body gets one empty paragraph. DocumentComplete
+  // follows through the user-interface loop.
+  void DocumentHTML(std::u16string_view html);
+  std::u16string DocumentHTML() const;
+  HtmlDocument DOM() const { return HtmlDocument(doc_); }
+  bool Busy() const { return busy_; }
+  void SetBusy(bool busy) { busy_ = busy; }
+  int QueryStatus(int command) const;
+  com::Variant ExecCommand(int command, int option = kExecDefault,
+                           const com::Variant& argument = com::Variant());
+  void SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states);
+
+  // --- events
+  std::function<void()> DocumentComplete;
+  std::function<void()> DisplayChanged;
+  std::function<void(int x, int y)> ShowContextMenu;
+  std::function<void(int index)> ContextMenuAction;
+
+  // --- input (tests and hosts)
+  void SelectElementText(const Element& element);
+  void SelectRange(const Boundary& start, const Boundary& end);
+  // Selects the first occurrence of text (exact) after the start of the body.
+  bool SelectText(std::u16string_view text);
+  void SelectControl(ElementPtr element);
+  void TypeText(std::u16string_view text);
+  void PressEnter();
+  void PressBackspace();
+  void PressDelete();
+  // Raises ShowContextMenu; then chooses the entry (when it is available).
+  void OpenContextMenu(int x = 0, int y = 0);
+  bool ChooseContextMenuEntry(std::size_t index);
+  const std::vector<std::u16string>& ContextMenuTexts() const { return menuTexts_; }
+  const std::vector<int>& ContextMenuStates() const { return menuStates_; }
+
+  // Find the next occurrence after the selection (wrapping once); selects it.
+  bool FindNext(std::u16string_view what, bool matchCase);
+  void SetClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
+
+  // The current selection as a text range (a copy).
+  TextRange SelectionRange() const;
+  const std::shared_ptr<EditableDocument>& editable() const { return doc_; }
+
+ private:
+  friend class CommandRunner;
+  enum class Burst { None, Typing };
+
+  void Changed();
+  void SelectionMoved();
+  void BeginStep(const Element& scope);
+  void EndBurst() { burst_ = Burst::None; }
+  const Element& BlockScope() const;
+  Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : ThreadClipboard(); }
+  void DeleteSelection();
+  void ReplaceSelectionBy(const std::function<Boundary(const Boundary&)>& insert);
+
+  std::shared_ptr<EditableDocument> doc_;
+  std::unique_ptr<UndoHistory> undo_;
+  PostFn post_;
+  Clipboard* clipboard_ = nullptr;
+  bool busy_ = false;
+  Burst burst_ = Burst::None;
+  const Element* burstBlock_ = nullptr;
+  std::vector<std::u16string> menuTexts_;
+  std::vector<int> menuStates_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace quillet::editing

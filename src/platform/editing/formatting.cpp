@@ -1,0 +1,410 @@
+#include "platform/editing/formatting.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/editing/tree_edit.h"
+#include "platform/engine/style.h"
+#include "platform/text/text.h"
+
+namespace quillet::editing {
+namespace {
+
+using engine::TagId;
+using engine::TextPtr;
+
+bool SameInline(TagId a, TagId wanted) {
+  if (a == wanted) return true;
+  if (wanted == TagId::B) return a == TagId::STRONG;
+  if (wanted == TagId::I) return a == TagId::EM;
+  return false;
+}
+
+// The nearest inline ancestor of n (below its block) with the tag, or null.
+Element* InlineAncestor(const Node& n, TagId tag) {
+  for (Element* p = n.parentRaw(); p != nullptr && !IsBlockElement(*p); p = p->parentRaw()) {
+    if (SameInline(p->tagId(), tag)) return p;
+  }
+  return nullptr;
+}
+
+// Calls visit for every shown text node of root's subtree, in order (iterative).
+void ForEachText(const NodePtr& root, const std::function<void(const TextPtr&)>& visit) {
+  std::vector<NodePtr> stack{root};
+  while (!stack.empty()) {
+    NodePtr n = std::move(stack.back());
+    stack.pop_back();
+    if (n->isText()) {
+      if (!n->asText()->raw()) visit(std::static_pointer_cast<Text>(n));
+      continue;
+    }
+    const Element* e = n->asElement();
+    if (IsHiddenNode(*e)) continue;
+    const auto& kids = e->childNodes();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      stack.push_back(*it);
+  }
+}
+
+// Text nodes the selection covers (wholly once split is true: the ends are cut first).
+std::vector<TextPtr> SelectedTexts(EditableDocument& doc, bool split) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  std::vector<TextPtr> out;
+  Boundary s = sel.start;
+  Boundary e = sel.end;
+  if (CompareBoundaries(s, e) >= 0) {
+    if (s.node->isText()) out.push_back(std::static_pointer_cast<Text>(s.node));
+    return out;
+  }
+  if (split) {
+    if (Text* t = e.node->asText(); t && e.offset > 0 && e.offset < t->data().size()) {
+      SplitUpTo(e, *t->parentRaw());
+    }
+    if (Text* t = s.node->asText(); t && s.offset > 0 && s.offset < t->data().size()) {
+      const std::size_t idx = t->indexInParent();
+      Element* parent = t->parentRaw();
+      const bool sameNode = e.node == s.node;
+      SplitUpTo(s, *parent);
+      const NodePtr right = parent->childNodes()[idx + 1];
+      if (sameNode) e = {right, e.offset - s.offset};
+      s = {right, 0};
+    }
+    sel.start = s;
+    sel.end = e;
+  }
+  ElementPtr common = CommonAncestor(*s.node, *e.node);
+  if (!common) return out;
+  ForEachText(common, [&](const TextPtr& t) {
+    if (t->data().empty()) return;
+    const Boundary tb{t, 0};
+    const Boundary te{t, t->data().size()};
+    if (CompareBoundaries(te, s) <= 0 || CompareBoundaries(tb, e) >= 0) return;
+    out.push_back(t);
+  });
+  return out;
+}
+
+bool IsBlankText(const Text& t) {
+  return std::all_of(t.data().begin(), t.data().end(),
+                     [](char16_t c) { return c == u' ' || c == u'\u00A0' || c == u'\t'; });
+}
+
+bool SameAttributes(const Element& a, const Element& b) {
+  if (a.attributes().size() != b.attributes().size()) return false;
+  for (std::size_t i = 0; i < a.attributes().size(); ++i) {
+    const auto& x = a.attributes()[i];
+    const auto& y = b.attributes()[i];
+    if (!text::EqualsIgnoreCase(x.name, y.name) || x.value != y.value) return false;
+  }
+  return true;
+}
+
+// Joins neighbouring inline elements of one tag with equal attributes.
+void MergeSiblings(Element& parent) {
+  auto& kids = parent.childNodes();
+  for (std::size_t i = 0; i + 1 < kids.size();) {
+    Element* a = kids[i]->asElement();
+    Element* b = kids[i + 1]->asElement();
+    if (a && b && a->tagId() == b->tagId() && !IsBlockElement(*a) && !IsObjectElement(*a) &&
+        !a->isMarkup() && a->tagId() != TagId::Unknown && SameAttributes(*a, *b)) {
+      NodePtr gone = parent.removeChildAt(i + 1);
+      for (NodePtr c : gone->asElement()->takeChildren())
+        a->appendChild(std::move(c));
+      continue;
+    }
+    ++i;
+  }
+}
+
+void Wrap(const TextPtr& t, ElementPtr wrapper) {
+  Element* parent = t->parentRaw();
+  const std::size_t i = t->indexInParent();
+  WrapNodes(*parent, i, i, std::move(wrapper));
+}
+
+// Takes t out of ancestor a: a is split around t and the part holding t unwrapped.
+void Isolate(const TextPtr& t, Element* a) {
+  Element* parent = a->parentRaw();
+  SplitUpTo(BoundaryAfter(*t), *parent);
+  const SplitResult r = SplitUpTo(BoundaryBefore(*t), *parent);
+  NodePtr piece = parent->childNodes()[r.index];
+  if (piece->isElement()) UnwrapElement(*piece->asElement());
+}
+
+bool IsParagraphBlock(const Element& e) {
+  switch (e.tagId()) {
+    case TagId::P:
+    case TagId::H1:
+    case TagId::H2:
+    case TagId::H3:
+    case TagId::H4:
+    case TagId::H5:
+    case TagId::H6:
+    case TagId::PRE:
+    case TagId::ADDRESS:
+    case TagId::LI:
+    case TagId::DIV:
+    case TagId::DT:
+    case TagId::DD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The paragraph holding n; inline content lying directly in a container is first put
+// into a new P.
+ElementPtr ParagraphOf(const Node& n) {
+  for (Element* p = n.isElement() ? const_cast<Element*>(n.asElement()) : n.parentRaw();
+       p != nullptr; p = p->parentRaw()) {
+    if (IsParagraphBlock(*p)) return std::static_pointer_cast<Element>(p->shared_from_this());
+    if (!IsBlockElement(*p)) continue;
+    // p is a container (BODY, TD, BLOCKQUOTE, ...): wrap the inline run holding n.
+    const Node* top = &n;
+    while (top->parentRaw() != p)
+      top = top->parentRaw();
+    if (top->isElement() && IsBlockElement(*top->asElement())) return nullptr;
+    const auto& kids = p->childNodes();
+    std::size_t first = top->indexInParent();
+    std::size_t last = first;
+    auto inlineAt = [&](std::size_t i) {
+      const Element* e = kids[i]->asElement();
+      return e == nullptr || !IsBlockElement(*e);
+    };
+    while (first > 0 && inlineAt(first - 1))
+      --first;
+    while (last + 1 < kids.size() && inlineAt(last + 1))
+      ++last;
+    return WrapNodes(*p, first, last, engine::CreateElement(TagId::P));
+  }
+  return nullptr;
+}
+
+std::vector<ElementPtr> SelectedBlocks(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  std::vector<ElementPtr> out;
+  ElementPtr first = ParagraphOf(*sel.start.node);
+  doc.Validate(sel);
+  ElementPtr last = ParagraphOf(*sel.end.node);
+  if (!first) return out;
+  if (!last || last->parentRaw() != first->parentRaw()) return {first};
+  Element* parent = first->parentRaw();
+  for (std::size_t i = first->indexInParent(); i <= last->indexInParent(); ++i) {
+    const NodePtr& c = parent->childNodes()[i];
+    if (c->isElement() && IsBlockElement(*c->asElement())) {
+      out.push_back(std::static_pointer_cast<Element>(c));
+    }
+  }
+  return out;
+}
+
+ElementPtr Rename(Element& e, TagId tag) {
+  ElementPtr copy = engine::CreateElement(tag);
+  for (NodePtr c : e.takeChildren())
+    copy->appendChild(std::move(c));
+  Element* parent = e.parentRaw();
+  const std::size_t i = e.indexInParent();
+  parent->removeChildAt(i);
+  parent->insertChildAt(i, copy);
+  return copy;
+}
+
+template <class F>
+void KeepingRanges(EditableDocument& doc, const Element& scope, F&& change) {
+  EditableDocument::Keeper keeper(doc, scope, nullptr);
+  change();
+  keeper.RestoreUnchanged();
+}
+
+}  // namespace
+
+const Element& InlineScope(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  ElementPtr common = CommonAncestor(*sel.start.node, *sel.end.node);
+  for (Element* p = common.get(); p != nullptr && p != doc.body().get(); p = p->parentRaw()) {
+    if (IsBlockElement(*p) &&
+        (!IsTablePart(*p) || p->tagId() == TagId::TD || p->tagId() == TagId::TH)) {
+      return *p;
+    }
+  }
+  return *doc.body();
+}
+
+bool SelectionHasInline(EditableDocument& doc, TagId tag) {
+  const auto texts = SelectedTexts(doc, false);
+  bool any = false;
+  for (const TextPtr& t : texts) {
+    if (IsBlankText(*t) && texts.size() > 1) continue;
+    if (!InlineAncestor(*t, tag)) return false;
+    any = true;
+  }
+  return any;
+}
+
+void ToggleInline(EditableDocument& doc, TagId tag) {
+  const bool on = !SelectionHasInline(doc, tag);
+  KeepingRanges(doc, InlineScope(doc), [&] {
+    std::vector<Element*> parents;
+    for (const TextPtr& t : SelectedTexts(doc, true)) {
+      if (on) {
+        if (!InlineAncestor(*t, tag)) Wrap(t, engine::CreateElement(tag));
+      } else {
+        while (Element* a = InlineAncestor(*t, tag))
+          Isolate(t, a);
+      }
+      if (Element* p = t->parentRaw()) parents.push_back(on ? p->parentRaw() : p);
+    }
+    for (Element* p : parents) {
+      if (p != nullptr) MergeSiblings(*p);
+    }
+  });
+}
+
+void ApplyFont(EditableDocument& doc, std::u16string_view attribute, std::u16string_view value) {
+  const bool background = text::EqualsIgnoreCase(attribute, u"background-color");
+  KeepingRanges(doc, InlineScope(doc), [&] {
+    std::vector<Element*> parents;
+    for (const TextPtr& t : SelectedTexts(doc, true)) {
+      Element* parent = t->parentRaw();
+      ElementPtr font;
+      if (parent->tagId() == TagId::FONT && parent->childNodes().size() == 1) {
+        font = std::static_pointer_cast<Element>(parent->shared_from_this());
+      } else {
+        font = engine::CreateElement(TagId::FONT);
+        Wrap(t, font);
+      }
+      if (background) {
+        font->style().setBackgroundColor(value);
+      } else {
+        font->setAttribute(attribute, value);
+      }
+      parents.push_back(font->parentRaw());
+    }
+    for (Element* p : parents) {
+      if (p != nullptr) MergeSiblings(*p);
+    }
+  });
+}
+
+std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_view attribute) {
+  std::optional<std::u16string> result;
+  bool first = true;
+  for (const TextPtr& t : SelectedTexts(doc, false)) {
+    std::optional<std::u16string> value;
+    for (Element* p = t->parentRaw(); p != nullptr && !value; p = p->parentRaw()) {
+      if (p->tagId() == TagId::FONT) value = p->getAttribute(attribute);
+      if (!value && text::EqualsIgnoreCase(attribute, u"face")) {
+        std::u16string css = p->style().fontFamily();
+        if (!css.empty()) value = css;
+      }
+    }
+    if (first) {
+      result = value;
+      first = false;
+    } else if (value != result) {
+      return std::nullopt;
+    }
+  }
+  return result;
+}
+
+bool SelectionInList(EditableDocument& doc, TagId list) {
+  doc.Validate(*doc.selectionRange());
+  for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
+       p = p->parentRaw()) {
+    if (p->tagId() == TagId::LI) return p->parentRaw() && p->parentRaw()->tagId() == list;
+    if (IsTablePart(*p)) return false;
+  }
+  return false;
+}
+
+void ToggleList(EditableDocument& doc, TagId list) {
+  KeepingRanges(doc, *doc.body(), [&] {
+    const auto blocks = SelectedBlocks(doc);
+    if (blocks.empty()) return;
+    Element* first = blocks.front().get();
+    if (first->tagId() == TagId::LI && first->parentRaw() != nullptr) {
+      Element* listElement = first->parentRaw();
+      if (listElement->tagId() == list) {
+        for (std::size_t i = 0; i < listElement->childNodes().size(); ++i) {
+          if (Element* li = listElement->childNodes()[i]->asElement();
+              li && li->tagId() == TagId::LI) {
+            Rename(*li, TagId::P);
+          }
+        }
+        UnwrapElement(*listElement);
+      } else if (listElement->tagId() == TagId::OL || listElement->tagId() == TagId::UL) {
+        ElementPtr keep = Rename(*listElement, list);
+      }
+      return;
+    }
+    Element* parent = first->parentRaw();
+    ElementPtr listElement = engine::CreateElement(list);
+    parent->insertChildAt(first->indexInParent(), listElement);
+    for (const ElementPtr& b : blocks) {
+      ElementPtr li = engine::CreateElement(TagId::LI);
+      for (NodePtr c : b->takeChildren())
+        li->appendChild(std::move(c));
+      b->remove();
+      listElement->appendChild(li);
+    }
+  });
+}
+
+bool SelectionAligned(EditableDocument& doc, std::u16string_view align) {
+  doc.Validate(*doc.selectionRange());
+  for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
+       p = p->parentRaw()) {
+    if (!IsBlockElement(*p)) continue;
+    const auto value = p->getAttribute(u"align");
+    if (value && !value->empty()) return text::EqualsIgnoreCase(*value, align);
+    if (IsParagraphBlock(*p) || IsTablePart(*p) || p->tagId() == TagId::BODY) {
+      return text::EqualsIgnoreCase(align, u"left");
+    }
+  }
+  return false;
+}
+
+void SetAlignment(EditableDocument& doc, std::u16string_view align) {
+  KeepingRanges(doc, *doc.body(), [&] {
+    for (const ElementPtr& b : SelectedBlocks(doc))
+      b->setAttribute(u"align", align);
+  });
+}
+
+void Indent(EditableDocument& doc) {
+  KeepingRanges(doc, *doc.body(), [&] {
+    const auto blocks = SelectedBlocks(doc);
+    if (blocks.empty()) return;
+    Element* parent = blocks.front()->parentRaw();
+    const std::size_t first = blocks.front()->indexInParent();
+    WrapNodes(*parent, first, blocks.back()->indexInParent(),
+              engine::CreateElement(TagId::BLOCKQUOTE));
+  });
+}
+
+bool CanOutdent(EditableDocument& doc) {
+  doc.Validate(*doc.selectionRange());
+  for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
+       p = p->parentRaw()) {
+    if (p->tagId() == TagId::BLOCKQUOTE) return true;
+  }
+  return false;
+}
+
+void Outdent(EditableDocument& doc) {
+  KeepingRanges(doc, *doc.body(), [&] {
+    for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
+         p = p->parentRaw()) {
+      if (p->tagId() == TagId::BLOCKQUOTE) {
+        UnwrapElement(*p);
+        return;
+      }
+    }
+  });
+}
+
+}  // namespace quillet::editing

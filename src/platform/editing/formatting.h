@@ -1,0 +1,40 @@
+// The formatting and table commands, each working on the document's selection.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/editing/text_range.h"
+
+namespace quillet::editing {
+
+// Inline styles (B, I, U; STRONG and EM count as B and I).
+bool SelectionHasInline(EditableDocument& doc, engine::TagId tag);
+void ToggleInline(EditableDocument& doc, engine::TagId tag);
+
+// FONT attributes ("face", "size", "color") or, for "background-color", a FONT with
+// that style, around the selected text.
+void ApplyFont(EditableDocument& doc, std::u16string_view attribute, std::u16string_view value);
+// The value at the selection when all of it agrees, else nothing.
+std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_view attribute);
+
+// Blocks: lists, alignment, indentation.
+bool SelectionInList(EditableDocument& doc, engine::TagId list);
+void ToggleList(EditableDocument& doc, engine::TagId list);
+bool SelectionAligned(EditableDocument& doc, std::u16string_view align);
+void SetAlignment(EditableDocument& doc, std::u16string_view align);
+void Indent(EditableDocument& doc);
+bool CanOutdent(EditableDocument& doc);
+void Outdent(EditableDocument& doc);
+
+// Tables: the cell holding the selection, and the row, column and cell commands.
+ElementPtr SelectionCell(EditableDocument& doc);
+bool TableCommandEnabled(EditableDocument& doc, int command);
+void RunTableCommand(EditableDocument& doc, int command);
+
+// The element that a command changes, for undo: the selection's block for inline
+// commands, the body otherwise.
+const Element& InlineScope(EditableDocument& doc);
+
+}  // namespace quillet::editing

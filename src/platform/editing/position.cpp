@@ -1,0 +1,510 @@
+#include "platform/editing/position.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace quillet::editing {
+namespace {
+
+using engine::TagId;
+
+NodePtr Share(const Node* n) {
+  return std::const_pointer_cast<Node>(n->shared_from_this());
+}
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\u00A0' ||
+         u_isUWhiteSpace(c);
+}
+
+// Result of scanning from a boundary to the nearest unit in one direction.
+struct Scan {
+  std::optional<Unit> unit;
+  bool crossed = false;  // a block edge lies between the boundary and the unit
+};
+
+Unit CharUnit(const Node* text, std::size_t i) {
+  return Unit{Unit::Kind::Char, static_cast<const Text*>(text)->data()[i], Share(text), i};
+}
+Unit ObjectUnit(const Element* e) {
+  return Unit{Unit::Kind::Object, e->tagId() == TagId::BR ? u'\n' : u'\uFFFC', Share(e), 0};
+}
+
+Scan ScanForward(const Boundary& b, const Element& root) {
+  Scan scan;
+  const Node* node = b.node.get();
+  std::size_t off = b.offset;
+  while (node != nullptr) {
+    if (const Text* t = node->asText()) {
+      if (off < t->data().size()) {
+        scan.unit = CharUnit(t, off);
+        return scan;
+      }
+    } else {
+      const Element* e = node->asElement();
+      const auto& kids = e->childNodes();
+      if (off < kids.size()) {
+        const Node* c = kids[off].get();
+        if (c->isText()) {
+          node = c;
+          off = 0;
+          continue;
+        }
+        const Element* ce = c->asElement();
+        if (IsHiddenNode(*ce)) {
+          ++off;
+          continue;
+        }
+        if (IsObjectElement(*ce)) {
+          scan.unit = ObjectUnit(ce);
+          return scan;
+        }
+        if (IsBlockElement(*ce)) scan.crossed = true;
+        node = c;
+        off = 0;
+        continue;
+      }
+      if (IsBlockElement(*e) && e != &root) scan.crossed = true;
+    }
+    if (node == &root || node->parentRaw() == nullptr) break;
+    off = node->indexInParent() + 1;
+    node = node->parentRaw();
+  }
+  return scan;
+}
+
+Scan ScanBackward(const Boundary& b, const Element& root) {
+  Scan scan;
+  const Node* node = b.node.get();
+  std::size_t off = b.offset;
+  while (node != nullptr) {
+    if (const Text* t = node->asText()) {
+      if (off > 0) {
+        scan.unit = CharUnit(t, std::min(off, t->data().size()) - 1);
+        return scan;
+      }
+    } else {
+      const Element* e = node->asElement();
+      const auto& kids = e->childNodes();
+      if (off > kids.size()) off = kids.size();
+      if (off > 0) {
+        const Node* c = kids[off - 1].get();
+        if (const Text* ct = c->asText()) {
+          node = c;
+          off = ct->data().size();
+          continue;
+        }
+        const Element* ce = c->asElement();
+        if (IsHiddenNode(*ce)) {
+          --off;
+          continue;
+        }
+        if (IsObjectElement(*ce)) {
+          scan.unit = ObjectUnit(ce);
+          return scan;
+        }
+        if (IsBlockElement(*ce)) scan.crossed = true;
+        node = c;
+        off = ce->childNodes().size();
+        continue;
+      }
+      if (IsBlockElement(*e) && e != &root) scan.crossed = true;
+    }
+    if (node == &root || node->parentRaw() == nullptr) break;
+    off = node->indexInParent();
+    node = node->parentRaw();
+  }
+  return scan;
+}
+
+Boundary Before(const Unit& u) {
+  if (u.kind == Unit::Kind::Char) return {u.node, u.index};
+  return BoundaryBefore(*u.node);
+}
+Boundary After(const Unit& u) {
+  if (u.kind == Unit::Kind::Char) return {u.node, u.index + 1};
+  return BoundaryAfter(*u.node);
+}
+
+icu::BreakIterator& ThreadWordBreaker() {
+  thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> b(
+        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    return b;
+  }();
+  return *breaker;
+}
+
+// Offsets in text where a word (a segment that is not all blank) begins.
+std::vector<std::size_t> WordStarts(const std::u16string& text) {
+  std::vector<std::size_t> starts;
+  if (text.empty()) return starts;
+  icu::BreakIterator& breaker = ThreadWordBreaker();
+  icu::UnicodeString u(false, text.data(), static_cast<int32_t>(text.size()));
+  breaker.setText(u);
+  int32_t p = breaker.first();
+  for (int32_t q = breaker.next(); q != icu::BreakIterator::DONE; p = q, q = breaker.next()) {
+    const bool blank = std::all_of(text.begin() + p, text.begin() + q, IsBlank);
+    if (!blank) starts.push_back(static_cast<std::size_t>(p));
+  }
+  return starts;
+}
+
+// Calls emit(unit) for each unit from start (canonical) up to end (canonical), breaks
+// included; emit returns false to stop early.
+template <class Emit>
+void ForEachUnit(const Boundary& start, const Boundary* end, const Element& root, Emit&& emit) {
+  const Node* node = start.node.get();
+  std::size_t off = start.offset;
+  bool crossed = false;
+  auto beforeEnd = [&](const Boundary& b) {
+    return end == nullptr || CompareBoundaries(b, *end) < 0;
+  };
+  auto breakIfCrossed = [&]() {
+    if (crossed) {
+      crossed = false;
+      return emit(Unit{Unit::Kind::Break, u'\n', nullptr, 0});
+    }
+    return true;
+  };
+  while (node != nullptr) {
+    if (const Text* t = node->asText()) {
+      const std::size_t len = t->data().size();
+      if (off < len) {
+        std::size_t limit = len;
+        if (end != nullptr) {
+          if (end->node.get() == t) {
+            limit = std::min(end->offset, len);
+          } else if (!beforeEnd({Share(t), off})) {
+            limit = off;
+          }
+        }
+        if (off == limit && crossed && end != nullptr && end->node.get() == t &&
+            end->offset == off) {
+          emit(Unit{Unit::Kind::Break, u'\n', nullptr, 0});
+          return;
+        }
+        if (off < limit && !breakIfCrossed()) return;
+        for (; off < limit; ++off) {
+          if (!emit(CharUnit(t, off))) return;
+        }
+        if (limit < len) return;
+      }
+    } else {
+      const Element* e = node->asElement();
+      const auto& kids = e->childNodes();
+      if (off < kids.size()) {
+        const Node* c = kids[off].get();
+        if (c->isText()) {
+          node = c;
+          off = 0;
+          continue;
+        }
+        const Element* ce = c->asElement();
+        if (IsHiddenNode(*ce)) {
+          ++off;
+          continue;
+        }
+        if (IsObjectElement(*ce)) {
+          if (!beforeEnd(BoundaryBefore(*ce))) {
+            if (crossed && CompareBoundaries(BoundaryBefore(*ce), *end) == 0) breakIfCrossed();
+            return;
+          }
+          if (!breakIfCrossed()) return;
+          if (!emit(ObjectUnit(ce))) return;
+          ++off;
+          continue;
+        }
+        if (IsBlockElement(*ce)) crossed = true;
+        node = c;
+        off = 0;
+        continue;
+      }
+      if (IsBlockElement(*e) && e != &root) crossed = true;
+    }
+    if (node == &root || node->parentRaw() == nullptr) break;
+    off = node->indexInParent() + 1;
+    node = node->parentRaw();
+  }
+}
+
+}  // namespace
+
+bool IsBlockElement(const Element& e) {
+  return e.isBlock();
+}
+
+bool IsObjectElement(const Element& e) {
+  switch (e.tagId()) {
+    case TagId::IMG:
+    case TagId::BR:
+    case TagId::INPUT:
+    case TagId::EMBED:
+    case TagId::OBJECT:
+    case TagId::APPLET:
+    case TagId::IFRAME:
+    case TagId::SELECT:
+    case TagId::TEXTAREA:
+    case TagId::BUTTON:
+    case TagId::MARQUEE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsHiddenNode(const Node& n) {
+  const Element* e = n.asElement();
+  if (e == nullptr) return false;
+  switch (e->tagId()) {
+    case TagId::Markup:
+    case TagId::Stray:
+    case TagId::SCRIPT:
+    case TagId::STYLE:
+    case TagId::COMMENT:
+    case TagId::TITLE:
+    case TagId::HEAD:
+    case TagId::META:
+    case TagId::LINK:
+    case TagId::BASE:
+    case TagId::NOSCRIPT:
+    case TagId::NOEMBED:
+    case TagId::NOFRAMES:
+    case TagId::PARAM:
+    case TagId::COL:
+    case TagId::COLGROUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTablePart(const Element& e) {
+  return engine::HasFlag(e.tagId(), engine::kTablePart);
+}
+
+std::size_t NodeLength(const Node& n) {
+  if (const Text* t = n.asText()) return t->data().size();
+  return n.asElement()->childNodes().size();
+}
+
+bool IsInclusiveAncestor(const Node& root, const Node& node) {
+  for (const Node* n = &node; n != nullptr; n = n->parentRaw()) {
+    if (n == &root) return true;
+  }
+  return false;
+}
+
+int CompareBoundaries(const Boundary& a, const Boundary& b) {
+  if (a.node == b.node) return a.offset < b.offset ? -1 : (a.offset > b.offset ? 1 : 0);
+  std::vector<const Node*> ca;
+  std::vector<const Node*> cb;
+  for (const Node* n = a.node.get(); n != nullptr; n = n->parentRaw())
+    ca.push_back(n);
+  for (const Node* n = b.node.get(); n != nullptr; n = n->parentRaw())
+    cb.push_back(n);
+  std::reverse(ca.begin(), ca.end());
+  std::reverse(cb.begin(), cb.end());
+  if (ca.front() != cb.front()) return ca.front() < cb.front() ? -1 : 1;  // different trees
+  std::size_t i = 0;
+  while (i < ca.size() && i < cb.size() && ca[i] == cb[i])
+    ++i;
+  if (i == ca.size()) {  // a's container holds b
+    return a.offset <= cb[i]->indexInParent() ? -1 : 1;
+  }
+  if (i == cb.size()) {  // b's container holds a
+    return ca[i]->indexInParent() < b.offset ? -1 : 1;
+  }
+  return ca[i]->indexInParent() < cb[i]->indexInParent() ? -1 : 1;
+}
+
+Boundary BoundaryBefore(const Node& n) {
+  return {Share(n.parentRaw()), n.indexInParent()};
+}
+Boundary BoundaryAfter(const Node& n) {
+  return {Share(n.parentRaw()), n.indexInParent() + 1};
+}
+
+ElementPtr CommonAncestor(const Node& a, const Node& b) {
+  std::vector<const Node*> ca;
+  for (const Node* n = &a; n != nullptr; n = n->parentRaw())
+    ca.push_back(n);
+  for (const Node* n = &b; n != nullptr; n = n->parentRaw()) {
+    if (std::find(ca.begin(), ca.end(), n) != ca.end()) {
+      const Node* e = n->isElement() ? n : n->parentRaw();
+      return e ? std::static_pointer_cast<Element>(Share(e)) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+ElementPtr ContainerElement(const Boundary& b) {
+  if (!b.node) return nullptr;
+  if (b.node->isElement()) return std::static_pointer_cast<Element>(b.node);
+  return b.node->parentElement();
+}
+
+ElementPtr BlockOf(const Node& n) {
+  for (const Node* p = &n; p != nullptr; p = p->parentRaw()) {
+    if (const Element* e = p->asElement(); e && IsBlockElement(*e)) {
+      return std::static_pointer_cast<Element>(Share(e));
+    }
+  }
+  return nullptr;
+}
+
+Boundary Canonicalize(const Boundary& b, const Element& root) {
+  const Scan back = ScanBackward(b, root);
+  if (back.unit && !back.crossed) return After(*back.unit);
+  const Scan fwd = ScanForward(b, root);
+  if (fwd.unit && !fwd.crossed) return Before(*fwd.unit);
+  if (fwd.unit) return Before(*fwd.unit);
+  if (back.unit) return After(*back.unit);
+  return b;
+}
+
+std::optional<Boundary> StepForward(const Boundary& b, const Element& root) {
+  const Boundary c = Canonicalize(b, root);
+  const Scan fwd = ScanForward(c, root);
+  if (!fwd.unit) return std::nullopt;
+  return fwd.crossed ? Before(*fwd.unit) : After(*fwd.unit);
+}
+
+std::optional<Boundary> StepBackward(const Boundary& b, const Element& root) {
+  const Boundary c = Canonicalize(b, root);
+  const Scan back = ScanBackward(c, root);
+  if (!back.unit) return std::nullopt;
+  if (back.crossed) return After(*back.unit);
+  return Canonicalize(Before(*back.unit), root);
+}
+
+Boundary Run::PositionAt(std::size_t k) const {
+  if (units.empty()) return {};
+  if (k == 0) return Before(units.front());
+  return After(units[std::min(k, units.size()) - 1]);
+}
+
+Run RunAt(const Boundary& canonical, const Element& root) {
+  Run run;
+  std::vector<Unit> before;
+  Boundary b = canonical;
+  for (;;) {
+    const Scan s = ScanBackward(b, root);
+    if (!s.unit || s.crossed) break;
+    before.push_back(*s.unit);
+    b = Before(*s.unit);
+  }
+  std::reverse(before.begin(), before.end());
+  run.units = std::move(before);
+  run.offset = run.units.size();
+  b = canonical;
+  for (;;) {
+    const Scan s = ScanForward(b, root);
+    if (!s.unit || s.crossed) break;
+    run.units.push_back(*s.unit);
+    b = After(*s.unit);
+  }
+  run.text.reserve(run.units.size());
+  for (const Unit& u : run.units)
+    run.text.push_back(u.ch);
+  return run;
+}
+
+std::optional<Boundary> WordForward(const Boundary& b, const Element& root) {
+  const Boundary c = Canonicalize(b, root);
+  const Run run = RunAt(c, root);
+  const std::size_t k = run.offset;
+  if (k < run.text.size()) {
+    std::size_t stop = run.text.size();
+    for (std::size_t s : WordStarts(run.text)) {
+      if (s > k) {
+        stop = s;
+        break;
+      }
+    }
+    return run.PositionAt(stop);
+  }
+  return StepForward(c, root);
+}
+
+std::optional<Boundary> WordBackward(const Boundary& b, const Element& root) {
+  const Boundary c = Canonicalize(b, root);
+  const Run run = RunAt(c, root);
+  const std::size_t k = run.offset;
+  if (k > 0) {
+    std::size_t stop = 0;
+    for (std::size_t s : WordStarts(run.text)) {
+      if (s < k) stop = s;
+    }
+    return run.PositionAt(stop);
+  }
+  return StepBackward(c, root);
+}
+
+std::u16string TextBetween(const Boundary& start, const Boundary& end, const Element& root) {
+  std::u16string out;
+  const Boundary s = Canonicalize(start, root);
+  const Boundary e = Canonicalize(end, root);
+  if (CompareBoundaries(s, e) >= 0) return out;
+  ForEachUnit(s, &e, root, [&](const Unit& u) {
+    if (u.kind == Unit::Kind::Break || u.ch == u'\n') {
+      out += u"\r\n";
+    } else if (u.kind == Unit::Kind::Char) {
+      out.push_back(u.ch == u'\u00A0' ? u' ' : u.ch);
+    }
+    return true;
+  });
+  return out;
+}
+
+std::size_t StreamOffset(const Boundary& b, const Element& scope) {
+  const NodePtr scopeNode = Share(&scope);
+  const Boundary s = Canonicalize({scopeNode, 0}, scope);
+  const Boundary e = Canonicalize(b, scope);
+  if (CompareBoundaries(s, e) >= 0) return 0;
+  std::size_t count = 0;
+  ForEachUnit(s, &e, scope, [&](const Unit&) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+Boundary BoundaryAtOffset(std::size_t offset, const Element& scope) {
+  const NodePtr scopeNode = Share(&scope);
+  const Boundary s = Canonicalize({scopeNode, 0}, scope);
+  if (offset == 0) return s;
+  std::size_t count = 0;
+  std::optional<Unit> last;
+  bool pendingBreak = false;
+  Boundary result = s;
+  bool found = false;
+  ForEachUnit(s, nullptr, scope, [&](const Unit& u) {
+    if (pendingBreak) {  // the offset lies right after a break: before this unit
+      result = Before(u);
+      found = true;
+      return false;
+    }
+    ++count;
+    if (u.kind == Unit::Kind::Break) {
+      if (count == offset) pendingBreak = true;
+      return true;
+    }
+    last = u;
+    if (count == offset) {
+      result = After(u);
+      found = true;
+      return false;
+    }
+    return true;
+  });
+  if (!found && last) result = After(*last);
+  return result;
+}
+
+}  // namespace quillet::editing

@@ -1,0 +1,352 @@
+#include "platform/editing/tree_edit.h"
+
+#include <algorithm>
+
+#include "platform/engine/parser.h"
+
+namespace quillet::editing {
+namespace {
+
+using engine::TagId;
+
+NodePtr ShareNode(const Node* n) {
+  return std::const_pointer_cast<Node>(n->shared_from_this());
+}
+
+// The child of ancestor that holds node, or null when node is the ancestor.
+NodePtr TopChild(const Node& node, const Element& ancestor) {
+  const Node* n = &node;
+  while (n != nullptr && n->parentRaw() != &ancestor)
+    n = n->parentRaw();
+  return n ? ShareNode(n) : nullptr;
+}
+
+// The outermost table part between node and ancestor (exclusive), if any.
+ElementPtr OutermostTablePart(const Node& node, const Element& ancestor) {
+  ElementPtr found;
+  for (const Node* n = &node; n != nullptr && n != &ancestor; n = n->parentRaw()) {
+    if (const Element* e = n->asElement(); e && IsTablePart(*e)) {
+      found = std::static_pointer_cast<Element>(ShareNode(e));
+    }
+  }
+  return found;
+}
+
+bool IsParagraphLike(const Element& e) {
+  switch (e.tagId()) {
+    case TagId::P:
+    case TagId::H1:
+    case TagId::H2:
+    case TagId::H3:
+    case TagId::H4:
+    case TagId::H5:
+    case TagId::H6:
+    case TagId::PRE:
+    case TagId::ADDRESS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CloneRangeInto(const Node& node, const Boundary& start, const Boundary& end, Element& out) {
+  if (const Text* t = node.asText()) {
+    std::size_t from = 0;
+    std::size_t to = t->data().size();
+    if (start.node.get() == t) from = start.offset;
+    if (end.node.get() == t) to = std::min(to, end.offset);
+    if (from < to)
+      out.appendChild(std::make_shared<Text>(t->data().substr(from, to - from), t->raw()));
+    return;
+  }
+  const Element& e = *node.asElement();
+  const auto& kids = e.childNodes();
+  std::size_t from = 0;
+  std::size_t to = kids.size();
+  if (start.node.get() == &e) from = start.offset;
+  if (end.node.get() == &e) to = std::min(to, end.offset);
+  for (std::size_t i = from; i < to; ++i) {
+    const Node& c = *kids[i];
+    const bool holdsStart = IsInclusiveAncestor(c, *start.node);
+    const bool holdsEnd = IsInclusiveAncestor(c, *end.node);
+    if (!holdsStart && !holdsEnd) {
+      if (CompareBoundaries(BoundaryBefore(c), start) >= 0 &&
+          CompareBoundaries(BoundaryAfter(c), end) <= 0) {
+        out.appendChild(CloneNode(c, true));
+      }
+      continue;
+    }
+    if (c.isText()) {
+      CloneRangeInto(c, start, end, out);
+      continue;
+    }
+    ElementPtr copy = CloneElementShallow(*c.asElement());
+    CloneRangeInto(c, start, end, *copy);
+    if (copy->hasChildNodes() || !holdsStart) out.appendChild(copy);
+  }
+}
+
+// The deepest block on the edge of a subtree (its last or first descendants).
+ElementPtr EdgeBlock(const NodePtr& top, bool lastEdge) {
+  ElementPtr block;
+  NodePtr n = top;
+  while (n && n->isElement()) {
+    Element* e = n->asElement();
+    if (IsTablePart(*e) || IsObjectElement(*e)) return nullptr;
+    if (IsBlockElement(*e)) block = std::static_pointer_cast<Element>(n);
+    n = lastEdge ? e->lastChild() : e->firstChild();
+  }
+  return block;
+}
+
+}  // namespace
+
+ElementPtr CloneElementShallow(const Element& e) {
+  ElementPtr copy;
+  switch (e.tagId()) {
+    case TagId::Markup:
+      copy = engine::CreateMarkup(e.markup());
+      break;
+    case TagId::Stray:
+      copy = engine::CreateStrayEndTag(e.TagName().substr(1));
+      break;
+    case TagId::Unknown:
+      copy = engine::CreateElement(e.TagName());
+      break;
+    default:
+      copy = engine::CreateElement(e.tagId());
+      break;
+  }
+  copy->mutableAttributes() = e.attributes();
+  copy->setEndTagOmitted(e.endTagOmitted());
+  return copy;
+}
+
+NodePtr CloneNode(const Node& node, bool deep) {
+  if (const Text* t = node.asText()) return std::make_shared<Text>(t->data(), t->raw());
+  // Iterative deep copy: pairs of (source, copy) still to fill.
+  ElementPtr root = CloneElementShallow(*node.asElement());
+  if (!deep) return root;
+  std::vector<std::pair<const Element*, Element*>> work{{node.asElement(), root.get()}};
+  while (!work.empty()) {
+    auto [src, dst] = work.back();
+    work.pop_back();
+    for (const NodePtr& c : src->childNodes()) {
+      if (const Text* t = c->asText()) {
+        dst->appendChild(std::make_shared<Text>(t->data(), t->raw()));
+      } else {
+        ElementPtr copy = CloneElementShallow(*c->asElement());
+        dst->appendChild(copy);
+        work.emplace_back(c->asElement(), copy.get());
+      }
+    }
+  }
+  return root;
+}
+
+SplitResult SplitUpTo(const Boundary& b, Element& ancestor) {
+  SplitResult result;
+  NodePtr node = b.node;
+  std::size_t off = b.offset;
+  if (Text* t = node->asText()) {
+    Element* parent = t->parentRaw();
+    const std::size_t idx = t->indexInParent();
+    if (off == 0) {
+      off = idx;
+    } else if (off >= t->data().size()) {
+      off = idx + 1;
+    } else {
+      auto right = std::make_shared<Text>(t->data().substr(off), t->raw());
+      t->mutableData().resize(off);
+      parent->insertChildAt(idx + 1, right);
+      if (parent == &ancestor) result.createdTop = right;
+      off = idx + 1;
+    }
+    node = ShareNode(parent);
+  }
+  while (node.get() != &ancestor) {
+    Element* e = node->asElement();
+    Element* parent = e->parentRaw();
+    const std::size_t idx = e->indexInParent();
+    if (off == 0) {
+      off = idx;
+    } else if (off >= e->childNodes().size()) {
+      off = idx + 1;
+    } else {
+      ElementPtr right = CloneElementShallow(*e);
+      e->setEndTagOmitted(false);
+      while (e->childNodes().size() > off)
+        right->appendChild(e->removeChildAt(off));
+      parent->insertChildAt(idx + 1, right);
+      if (parent == &ancestor) result.createdTop = right;
+      off = idx + 1;
+    }
+    node = ShareNode(parent);
+  }
+  result.index = off;
+  return result;
+}
+
+ElementPtr CloneContents(const Boundary& start, const Boundary& end) {
+  ElementPtr holder = engine::CreateElement(TagId::DIV);
+  if (!start.node || !end.node || CompareBoundaries(start, end) >= 0) return holder;
+  ElementPtr common = CommonAncestor(*start.node, *end.node);
+  if (!common) return holder;
+  CloneRangeInto(*common, start, end, *holder);
+  return holder;
+}
+
+Boundary DeleteContents(const Boundary& startIn, const Boundary& endIn, const Element& root) {
+  Boundary start = startIn;
+  Boundary end = endIn;
+  if (CompareBoundaries(start, end) >= 0) return start;
+  ElementPtr common = CommonAncestor(*start.node, *end.node);
+  if (!common) return start;
+  // Never cut through a table: only cells' own content or whole tables go.
+  if (IsTablePart(*common) && common->tagId() != TagId::TD && common->tagId() != TagId::TH &&
+      common->tagId() != TagId::CAPTION) {
+    return start;
+  }
+  if (ElementPtr t = OutermostTablePart(*start.node, *common)) start = BoundaryAfter(*t);
+  if (ElementPtr t = OutermostTablePart(*end.node, *common)) end = BoundaryBefore(*t);
+  if (CompareBoundaries(start, end) >= 0) return start;
+
+  const NodePtr topStart = TopChild(*start.node, *common);
+  const NodePtr topEnd = TopChild(*end.node, *common);
+  const SplitResult endSplit = SplitUpTo(end, *common);
+  std::size_t e = endSplit.index;
+  const std::size_t sizeBefore = common->childNodes().size();
+  const SplitResult startSplit = SplitUpTo(start, *common);
+  e += common->childNodes().size() - sizeBefore;
+  const std::size_t s = startSplit.index;
+  for (std::size_t i = s; i < e; ++i)
+    common->removeChildAt(s);
+
+  Boundary caret{common, s};
+  const auto& kids = common->childNodes();
+  NodePtr left = (s > 0 && topStart && kids[s - 1] == topStart) ? topStart : nullptr;
+  NodePtr right = (s < kids.size() && topEnd &&
+                   (kids[s] == topEnd || (endSplit.createdTop && kids[s] == endSplit.createdTop)))
+                      ? kids[s]
+                      : nullptr;
+  ElementPtr leftBlock = left ? EdgeBlock(left, true) : nullptr;
+  ElementPtr rightBlock = right ? EdgeBlock(right, false) : nullptr;
+  if (leftBlock && rightBlock && leftBlock != rightBlock) {
+    caret = {leftBlock, leftBlock->childNodes().size()};
+    for (NodePtr c : rightBlock->takeChildren())
+      leftBlock->appendChild(std::move(c));
+    // Remove the emptied block and any ancestors it leaves empty.
+    Element* gone = rightBlock.get();
+    while (gone != nullptr && gone != common.get() && !gone->hasChildNodes()) {
+      Element* parent = gone->parentRaw();
+      gone->remove();
+      gone = parent;
+    }
+  } else if (left && left->isText()) {
+    caret = {left, NodeLength(*left)};
+  }
+  if (caret.node->isElement()) DropEmptyText(*caret.node->asElement());
+  if (caret.node->isElement() && caret.offset > NodeLength(*caret.node)) {
+    caret.offset = NodeLength(*caret.node);
+  }
+  static_cast<void>(root);
+  return caret;
+}
+
+Boundary InsertText(const Boundary& b, std::u16string_view text) {
+  if (Text* t = b.node->asText()) {
+    const std::size_t off = std::min(b.offset, t->data().size());
+    t->mutableData().insert(off, text);
+    return {b.node, off + text.size()};
+  }
+  Element* e = b.node->asElement();
+  const auto& kids = e->childNodes();
+  const std::size_t off = std::min(b.offset, kids.size());
+  if (off > 0 && kids[off - 1]->isText() && !kids[off - 1]->asText()->raw()) {
+    Text* t = kids[off - 1]->asText();
+    t->mutableData().append(text);
+    return {kids[off - 1], t->data().size()};
+  }
+  if (off < kids.size() && kids[off]->isText() && !kids[off]->asText()->raw()) {
+    kids[off]->asText()->mutableData().insert(0, text);
+    return {kids[off], text.size()};
+  }
+  auto node = engine::CreateText(std::u16string(text));
+  e->insertChildAt(off, node);
+  return {node, text.size()};
+}
+
+ElementPtr ParseFragment(std::u16string_view html) {
+  ElementPtr holder = engine::CreateElement(TagId::DIV);
+  engine::ParseFragmentInto(*holder, html);
+  return holder;
+}
+
+bool HasBlockContent(const Element& holder) {
+  for (const NodePtr& c : holder.childNodes()) {
+    if (const Element* e = c->asElement(); e && IsBlockElement(*e)) return true;
+  }
+  return false;
+}
+
+Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes) {
+  bool hasBlock = false;
+  for (const NodePtr& n : nodes) {
+    if (const Element* e = n->asElement(); e && IsBlockElement(*e)) hasBlock = true;
+  }
+  ElementPtr container = ContainerElement(b);
+  // Block content cannot sit inside a paragraph or an inline element: split up to the
+  // paragraph's parent.
+  if (hasBlock) {
+    for (Element* p = container.get(); p != nullptr; p = p->parentRaw()) {
+      if (IsParagraphLike(*p)) {
+        container = p->parentElement();
+        break;
+      }
+      if (IsBlockElement(*p)) break;
+    }
+  }
+  SplitResult split = SplitUpTo(b, *container);
+  std::size_t at = split.index;
+  for (NodePtr& n : nodes)
+    container->insertChildAt(at++, std::move(n));
+  if (hasBlock) {
+    // Drop paragraph halves the split left empty.
+    for (std::size_t i : {at, split.index - 1}) {
+      if (i < container->childNodes().size()) {
+        const NodePtr& c = container->childNodes()[i];
+        if (c->isElement() && IsParagraphLike(*c->asElement()) &&
+            !c->asElement()->hasChildNodes()) {
+          container->removeChildAt(i);
+          if (i < at) --at;
+        }
+      }
+    }
+  }
+  return {container, at};
+}
+
+void DropEmptyText(Element& e) {
+  for (std::size_t i = e.childNodes().size(); i-- > 0;) {
+    if (const Text* t = e.childNodes()[i]->asText(); t && t->data().empty()) e.removeChildAt(i);
+  }
+}
+
+void UnwrapElement(Element& e) {
+  Element* parent = e.parentRaw();
+  if (parent == nullptr) return;
+  std::size_t at = e.indexInParent();
+  NodePtr keep = e.shared_from_this();
+  e.remove();
+  for (NodePtr c : e.takeChildren())
+    parent->insertChildAt(at++, std::move(c));
+}
+
+ElementPtr WrapNodes(Element& parent, std::size_t first, std::size_t last, ElementPtr wrapper) {
+  for (std::size_t i = first; i <= last; ++i)
+    wrapper->appendChild(parent.removeChildAt(first));
+  parent.insertChildAt(first, wrapper);
+  return wrapper;
+}
+
+}  // namespace quillet::editing

@@ -1,0 +1,56 @@
+#include "platform/editing/undo_history.h"
+
+#include <algorithm>
+
+#include "platform/engine/parser.h"
+#include "platform/engine/serializer.h"
+
+namespace quillet::editing {
+
+void UndoHistory::Save(EditableDocument& doc, const Element& scope) {
+  Step step;
+  for (const Node* n = &scope; n != nullptr && n != doc.body().get(); n = n->parentRaw())
+    step.path.push_back(n->indexInParent());
+  std::reverse(step.path.begin(), step.path.end());
+  engine::AppendInnerHtml(scope, step.html);
+  const auto& sel = doc.selectionRange();
+  doc.Validate(*sel);
+  step.control = doc.selectionType() == EditableDocument::SelectionType::Control;
+  step.selStart = StreamOffset(sel->start, scope);
+  step.selEnd = StreamOffset(sel->end, scope);
+  steps_.push_back(std::move(step));
+  if (steps_.size() > limit_) steps_.pop_front();
+}
+
+bool UndoHistory::Undo(EditableDocument& doc) {
+  if (steps_.empty()) return false;
+  Step step = std::move(steps_.back());
+  steps_.pop_back();
+  Element* scope = doc.body().get();
+  for (std::size_t i : step.path) {
+    if (i >= scope->childNodes().size() || !scope->childNodes()[i]->isElement()) return false;
+    scope = scope->childNodes()[i]->asElement();
+  }
+  EditableDocument::Keeper keeper(doc, *scope, doc.selectionRange().get());
+  scope->takeChildren();
+  engine::ParseFragmentInto(*scope, step.html);
+  keeper.RestoreUnchanged();
+  const Boundary start = BoundaryAtOffset(step.selStart, *scope);
+  const Boundary end = BoundaryAtOffset(step.selEnd, *scope);
+  doc.SetSelection(start, end);
+  if (step.control) {
+    // The selected object is the one element between the two positions.
+    const Boundary s = Canonicalize(start, *doc.body());
+    if (s.node->isText() && s.offset == NodeLength(*s.node)) {
+      if (auto next = s.node->nextSibling(); next && next->isElement()) {
+        doc.SetControlSelection(std::static_pointer_cast<Element>(next));
+      }
+    } else if (s.node->isElement() && s.offset < NodeLength(*s.node)) {
+      const NodePtr& c = s.node->asElement()->childNodes()[s.offset];
+      if (c->isElement()) doc.SetControlSelection(std::static_pointer_cast<Element>(c));
+    }
+  }
+  return true;
+}
+
+}  // namespace quillet::editing

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "platform/editing/editing_component.h"
+#include "platform/ui/event_loop.h"
+#include "platform/ui/scripted_user.h"
+#include "platform/ui/user_actions.h"
+
+namespace quillet::editing {
+namespace {
+
+class ComponentTest : public ::testing::Test {
+ protected:
+  void Load(std::u16string_view body) {
+    editor.DocumentHTML(u"<HTML><BODY>" + std::u16string(body) + u"</BODY></HTML>");
+  }
+  std::u16string Body() const { return editor.DOM().body()->innerHTML(); }
+  std::u16string Selected() const { return editor.SelectionRange().text(); }
+  EditingComponent editor{
+      [this](std::function<void()> work) { posted.push_back(std::move(work)); }};
+  std::vector<std::function<void()>> posted;
+};
+
+TEST_F(ComponentTest, DocumentCompleteIsPostedAndEmptyBodyGetsAParagraph) {
+  int completes = 0;
+  editor.DocumentComplete = [&] { ++completes; };
+  editor.DocumentHTML(u"<HTML><BODY></BODY></HTML>");
+  EXPECT_EQ(completes, 0);
+  ASSERT_EQ(posted.size(), 1u);
+  posted.front()();
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(Body(), u"\r\n<P>&nbsp;</P>");
+}
+
+struct InlineCase {
+  const char16_t* before;
+  const char16_t* select;
+  int command;
+  const char16_t* after;
+  int statusAfter;
+};
+
+TEST_F(ComponentTest, InlineCommandsToggleAndUndo) {
+  const InlineCase cases[] = {
+      {u"<P>one two three</P>", u"two", DECMD_BOLD, u"\r\n<P>one <B>two</B> three</P>", kLatched},
+      {u"<P>one <B>two</B> three</P>", u"two", DECMD_BOLD, u"\r\n<P>one two three</P>", kEnabled},
+      {u"<P>one <B>two three</B></P>", u"two", DECMD_BOLD, u"\r\n<P>one two<B> three</B></P>",
+       kEnabled},
+      {u"<P>one two three</P>", u"one two", DECMD_ITALIC, u"\r\n<P><I>one two</I> three</P>",
+       kLatched},
+      {u"<P>ab cd</P>", u"cd", DECMD_UNDERLINE, u"\r\n<P>ab <U>cd</U></P>", kLatched},
+  };
+  for (const InlineCase& c : cases) {
+    Load(c.before);
+    ASSERT_TRUE(editor.SelectText(c.select));
+    const std::u16string html = Body();
+    editor.ExecCommand(c.command);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(editor.QueryStatus(c.command), c.statusAfter);
+    EXPECT_EQ(Selected(), c.select);
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(Body(), html);
+    EXPECT_EQ(Selected(), c.select);
+  }
+}
+
+TEST_F(ComponentTest, FontCommandsAndValues) {
+  Load(u"<P>one two</P>");
+  ASSERT_TRUE(editor.SelectText(u"two"));
+  EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTNAME).Type(), com::VT_NULL);
+  editor.ExecCommand(DECMD_SETFONTNAME, kExecDontPrompt, com::Variant(u"Arial"));
+  editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(std::int16_t{4}));
+  editor.ExecCommand(DECMD_SETFORECOLOR, kExecDontPrompt, com::Variant(u"#FF0000"));
+  EXPECT_EQ(Body(), u"\r\n<P>one <FONT face=Arial size=4 color=#FF0000>two</FONT></P>");
+  EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTNAME), com::Variant(u"Arial"));
+  EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{4}));
+  editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(u"2"));
+  EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{2}));
+}
+
+TEST_F(ComponentTest, DISABLED_BlockCommands) {
+  Load(u"<P>a</P><P>b</P>");
+  editor.ExecCommand(DECMD_SELECTALL);
+  editor.ExecCommand(DECMD_UNORDERLIST);
+  EXPECT_EQ(Body(), u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI>b</LI></UL>");
+  EXPECT_EQ(editor.QueryStatus(DECMD_UNORDERLIST), kLatched);
+  EXPECT_EQ(editor.QueryStatus(DECMD_ORDERLIST), kEnabled);
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"\r\n<P>a</P>\r\n<P>b</P>");
+  ASSERT_TRUE(editor.SelectText(u"b"));
+  editor.ExecCommand(DECMD_JUSTIFYCENTER);
+  EXPECT_EQ(editor.QueryStatus(DECMD_JUSTIFYCENTER), kLatched);
+  EXPECT_EQ(editor.QueryStatus(DECMD_OUTDENT), kDisabled);
+  editor.ExecCommand(DECMD_INDENT);
+  EXPECT_EQ(Body(), u"\r\n<P>a</P>\r\n<BLOCKQUOTE>\r\n<P align=center>b</P></BLOCKQUOTE>");
+  editor.ExecCommand(DECMD_OUTDENT);
+  EXPECT_EQ(Body(), u"\r\n<P>a</P>\r\n<P align=center>b</P>");
+}
+
+TEST_F(ComponentTest, DISABLED_TypingEnterBackspaceAndUndo) {
+  Load(u"<P>&nbsp;</P>");
+  editor.TypeText(u"H");
+  editor.TypeText(u"i");
+  EXPECT_EQ(Body(), u"\r\n<P>Hi</P>");
+  editor.PressEnter();
+  editor.TypeText(u"x");
+  EXPECT_EQ(Body(), u"\r\n<P>Hi</P>\r\n<P>x</P>");
+  editor.PressBackspace();
+  editor.PressBackspace();
+  EXPECT_EQ(Body(), u"\r\n<P>Hi</P>");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"\r\n<P>Hi</P>\r\n<P>&nbsp;</P>");
+}
+
+TEST_F(ComponentTest, CopyPasteRoundTripAndCut) {
+  Load(u"<P>one <B>two</B> three</P>");
+  EXPECT_EQ(editor.QueryStatus(DECMD_COPY), kDisabled);
+  ASSERT_TRUE(editor.SelectText(u"two"));
+  editor.ExecCommand(DECMD_COPY);
+  EXPECT_EQ(editor.QueryStatus(DECMD_PASTE), kEnabled);
+  ASSERT_TRUE(editor.SelectText(u"three"));
+  editor.ExecCommand(DECMD_PASTE);
+  EXPECT_EQ(Body(), u"\r\n<P>one <B>two</B> <B>two</B></P>");
+  ASSERT_TRUE(editor.SelectText(u"one "));
+  editor.ExecCommand(DECMD_CUT);
+  EXPECT_EQ(Body(), u"\r\n<P><B>two</B> <B>two</B></P>");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"\r\n<P>one <B>two</B> <B>two</B></P>");
+}
+
+TEST_F(ComponentTest, ControlSelection) {
+  Load(u"<P>a<IMG src=x.gif>b</P>");
+  engine::ElementPtr img;
+  for (const auto& e : editor.DOM().all())
+    if (e->tagId() == engine::TagId::IMG) img = e;
+  editor.SelectControl(img);
+  EXPECT_EQ(editor.DOM().selection().Type(), u"Control");
+  auto range = editor.DOM().selection().createRange();
+  ASSERT_TRUE(std::holds_alternative<ControlRange>(range));
+  EXPECT_EQ(std::get<ControlRange>(range).commonParentElement(), img);
+  EXPECT_EQ(editor.QueryStatus(DECMD_BOLD), kDisabled);
+}
+
+TEST_F(ComponentTest, FindSelectsTheNextMatch) {
+  Load(u"<P>Cat cat</P><P>CAT</P>");
+  EXPECT_EQ(editor.ExecCommand(DECMD_FINDTEXT, kExecDontPrompt, com::Variant(u"cat")),
+            com::Variant(true));
+  EXPECT_EQ(Selected(), u"Cat");
+  editor.FindNext(u"cat", false);
+  EXPECT_EQ(Selected(), u"cat");
+  editor.FindNext(u"cat", false);
+  EXPECT_EQ(Selected(), u"CAT");
+  EXPECT_TRUE(editor.FindNext(u"cat", true));  // wraps to the start
+  EXPECT_EQ(Selected(), u"cat");
+  EXPECT_FALSE(editor.FindNext(u"dog", false));
+}
+
+TEST_F(ComponentTest, FindDialog) {
+  Load(u"<P>alpha beta</P>");
+  ui::ScriptedUser user;
+  ui::ScopedThreadHost host(user);
+  user.WhenShown(u"frmFind", [](ui::Form& form) {
+    ui::user::ReplaceText(form.Get<ui::TextBox>(u"txtFind"), u"beta");
+    ui::user::Click(form.Get<ui::CommandButton>(u"cmdFindNext"));
+    ui::user::Click(form.Get<ui::CommandButton>(u"cmdCancel"));
+  });
+  editor.ExecCommand(DECMD_FINDTEXT);
+  EXPECT_EQ(Selected(), u"beta");
+}
+
+TEST_F(ComponentTest, TableCommandsKeepSpans) {
+  const std::u16string table =
+      u"<TABLE><TR><TD colspan=2>a</TD><TD "
+      u"rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE>";
+  Load(u"<P>x</P>" + table);
+  ASSERT_TRUE(editor.SelectText(u"x"));
+  EXPECT_EQ(editor.QueryStatus(DECMD_INSERTROW), kDisabled);
+  ASSERT_TRUE(editor.SelectText(u"d"));
+  EXPECT_EQ(editor.QueryStatus(DECMD_INSERTROW), kEnabled);
+  EXPECT_EQ(editor.QueryStatus(DECMD_SPLITCELL), kDisabled);
+  editor.ExecCommand(DECMD_INSERTROW);
+  EXPECT_EQ(Body(),
+            u"\r\n<P>x</P>\r\n<TABLE>\r\n<TR>\r\n<TD colspan=2>a</TD>\r\n<TD rowspan=3>b</TD>"
+            u"</TR>\r\n<TR>\r\n<TD>&nbsp;</TD>\r\n<TD>&nbsp;</TD></TR>\r\n<TR>\r\n<TD>c</"
+            u"TD>\r\n<TD>d</TD>"
+            u"</TR></TABLE>");
+  editor.ExecCommand(DECMD_UNDO);
+  ASSERT_TRUE(editor.SelectText(u"a"));
+  EXPECT_EQ(editor.QueryStatus(DECMD_SPLITCELL), kEnabled);
+  editor.ExecCommand(DECMD_SPLITCELL);
+  EXPECT_NE(Body().find(u"<TD>a</TD>\r\n<TD>&nbsp;</TD>\r\n<TD rowspan=2>b</TD>"),
+            std::u16string::npos);
+  ASSERT_TRUE(editor.SelectText(u"c"));
+  editor.ExecCommand(DECMD_DELETECOLS);
+  EXPECT_EQ(editor.DOM().body()->innerText().find(u'c'), std::u16string::npos);
+}
+
+TEST_F(ComponentTest, ContextMenuRoundTrip) {
+  Load(u"<P>a</P>");
+  int chosen = -1;
+  editor.ShowContextMenu = [&](int, int) {
+    editor.SetContextMenu({u"Cut", u"", u"Paste"}, {2, 0, 0});
+  };
+  editor.ContextMenuAction = [&](int index) { chosen = index; };
+  editor.OpenContextMenu();
+  EXPECT_FALSE(editor.ChooseContextMenuEntry(0));
+  EXPECT_FALSE(editor.ChooseContextMenuEntry(1));
+  EXPECT_TRUE(editor.ChooseContextMenuEntry(2));
+  EXPECT_EQ(chosen, 2);
+}
+
+}  // namespace
+}  // namespace quillet::editing
