@@ -1,0 +1,93 @@
+// CDhtmlEdit: the one object through which the control moves HTML into and out of the
+// editing component: it builds the document with the misspelling style, switches between
+// the visual view and the source view, runs the output pipeline (under the progress
+// dialog for long bodies) and offers to clean office markup.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "config/progress_dialog.h"
+#include "config/xml_reader.h"
+#include "platform/editing/editing_component.h"
+
+namespace quillet::editor {
+
+// What the clean-up question and CheckHtml answer when nothing was asked.
+inline constexpr int kNotAsked = 4;
+
+class CDhtmlEdit : public config::LongTask {
+ public:
+  enum class Task { None = 0, CleanHtml = 1, PrepareOutgoingHtml = 2 };
+
+  CDhtmlEdit();
+  ~CDhtmlEdit() override;
+  CDhtmlEdit(const CDhtmlEdit&) = delete;
+  CDhtmlEdit& operator=(const CDhtmlEdit&) = delete;
+
+  // Attaches the component; its DocumentComplete now arrives here, then goes on to
+  // documentCompleted.
+  void Init(editing::EditingComponent& component);
+  editing::EditingComponent* Component() const { return component_; }
+  // Called after the wrapper has handled the component's DocumentComplete.
+  std::function<void()> documentCompleted;
+
+  const std::u16string& DefaultFontName() const { return defaultFontName_; }
+  void SetDefaultFontName(std::u16string name) { defaultFontName_ = std::move(name); }
+
+  // Shares the control's options document; nullptr gives an empty document of its own.
+  void SetOptions(std::shared_ptr<config::CXml> options);
+  const config::CXml& Options() const { return *options_; }
+
+  bool ViewAsHtml() const { return sourceView_; }
+  void SetViewAsHtml(bool value);
+
+  // Loads a body (or a whole document) with the misspelling style in its head.
+  void SetBodyHTML(std::u16string_view html);
+  // The body's HTML without editor markers, read in the visual view.
+  std::u16string BodyHTML();
+
+  // Runs the output pipeline and hands out its result.
+  std::u16string OutgoingBodyHtml();
+
+  // Offers to clean office markup in the loaded body: kNotAsked when in source view or
+  // when there is none, else the answer (6 yes, 7 no).
+  int CheckHtml();
+  int AskCleanHtml(bool fromMenu);
+
+  // Called back by the progress dialog.
+  void ExecuteTask() override;
+
+  // Seams for spelling, filled when spelling is built.
+  void SpellCheck() {}
+  void SpellCheckInBackground(bool /*on*/) {}
+
+  Task PendingTask() const { return pendingTask_; }
+
+ private:
+  void DocumentComplete();
+  std::u16string GetFilteredBodyHtml() const;
+  bool HasOfficeMarkup() const;
+  void SetHighlight(bool show);
+  void CleanHtml();
+  void PrepareOutgoingHtml();
+  engine::Element* Body() const;
+
+  bool sourceView_ = false;
+  std::shared_ptr<config::CXml> options_;
+  bool backgroundSpelling_ = false;
+  Task pendingTask_ = Task::None;
+  std::u16string workingHtml_;
+  std::u16string defaultFontName_;
+  editing::EditingComponent* component_ = nullptr;
+  config::frmMsgDlg* progress_ = nullptr;  // the dialog of the running pipeline
+};
+
+// The style rule that marks misspelled words with the given picture (empty: no rule).
+std::u16string MisspellingStyleRule(std::u16string_view picture);
+// The document the wrapper loads for html with the given style block; empty when html has
+// a body tag but no place for the head.
+std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view styleBlock);
+
+}  // namespace quillet::editor
