@@ -496,6 +496,15 @@ void EditingComponent::PressBackspace() {
       burstBlock_ = &scope;
     }
   }
+  if (!sameBlock) {
+    // An empty paragraph's placeholder goes with it rather than joining the text above.
+    if (ElementPtr block = BlockOf(*sel.start.node)) {
+      if (Text* placeholder = Placeholder(*block)) {
+        placeholder->mutableData().clear();
+        sel.start = sel.end = {placeholder->shared_from_this(), 0};
+      }
+    }
+  }
   const Burst keep = burst_;
   sel.start = *prev;
   DeleteSelection();
@@ -508,8 +517,16 @@ void EditingComponent::PressDelete() {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (doc.selectionType() == EditableDocument::SelectionType::None) {
-    const auto next = StepForward(sel.end, *doc.body());
+    auto next = StepForward(sel.end, *doc.body());
     if (!next) return;
+    if (BlockOf(*next->node) != BlockOf(*sel.end.node)) {
+      if (ElementPtr block = BlockOf(*next->node)) {
+        if (Text* placeholder = Placeholder(*block)) {
+          placeholder->mutableData().clear();
+          *next = {placeholder->shared_from_this(), 0};
+        }
+      }
+    }
     sel.end = *next;
   }
   BeginStep(*doc.body());

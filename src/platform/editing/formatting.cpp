@@ -154,12 +154,17 @@ bool IsParagraphBlock(const Element& e) {
 }
 
 // The paragraph holding n; inline content lying directly in a container is first put
-// into a new P.
-ElementPtr ParagraphOf(const Node& n) {
+// into a new P. A container itself stands for its first (or last) paragraph.
+ElementPtr ParagraphOf(const Node& n, bool fromEnd) {
   for (Element* p = n.isElement() ? const_cast<Element*>(n.asElement()) : n.parentRaw();
        p != nullptr; p = p->parentRaw()) {
     if (IsParagraphBlock(*p)) return std::static_pointer_cast<Element>(p->shared_from_this());
     if (!IsBlockElement(*p)) continue;
+    if (p == &n) {
+      if (!p->hasChildNodes()) return nullptr;
+      return ParagraphOf(fromEnd ? *p->lastChild() : *p->firstChild(), fromEnd);
+    }
+    if (IsTablePart(*p) && p->tagId() != TagId::TD && p->tagId() != TagId::TH) return nullptr;
     // p is a container (BODY, TD, BLOCKQUOTE, ...): wrap the inline run holding n.
     const Node* top = &n;
     while (top->parentRaw() != p)
@@ -181,13 +186,22 @@ ElementPtr ParagraphOf(const Node& n) {
   return nullptr;
 }
 
+// The node a boundary starts at (or, for an end, the node it ends after).
+const Node& NodeAt(const Boundary& b, bool isEnd) {
+  const Element* e = b.node->asElement();
+  if (e == nullptr || !e->hasChildNodes()) return *b.node;
+  const auto& kids = e->childNodes();
+  if (isEnd) return *kids[b.offset > 0 ? std::min(b.offset, kids.size()) - 1 : 0];
+  return *kids[std::min(b.offset, kids.size() - 1)];
+}
+
 std::vector<ElementPtr> SelectedBlocks(EditableDocument& doc) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   std::vector<ElementPtr> out;
-  ElementPtr first = ParagraphOf(*sel.start.node);
+  ElementPtr first = ParagraphOf(NodeAt(sel.start, false), false);
   doc.Validate(sel);
-  ElementPtr last = ParagraphOf(*sel.end.node);
+  ElementPtr last = ParagraphOf(NodeAt(sel.end, true), true);
   if (!first) return out;
   if (!last || last->parentRaw() != first->parentRaw()) return {first};
   Element* parent = first->parentRaw();

@@ -77,7 +77,7 @@ TEST_F(ComponentTest, FontCommandsAndValues) {
   EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{2}));
 }
 
-TEST_F(ComponentTest, DISABLED_BlockCommands) {
+TEST_F(ComponentTest, BlockCommands) {
   Load(u"<P>a</P><P>b</P>");
   editor.ExecCommand(DECMD_SELECTALL);
   editor.ExecCommand(DECMD_UNORDERLIST);
@@ -96,7 +96,7 @@ TEST_F(ComponentTest, DISABLED_BlockCommands) {
   EXPECT_EQ(Body(), u"\r\n<P>a</P>\r\n<P align=center>b</P>");
 }
 
-TEST_F(ComponentTest, DISABLED_TypingEnterBackspaceAndUndo) {
+TEST_F(ComponentTest, TypingEnterBackspaceAndUndo) {
   Load(u"<P>&nbsp;</P>");
   editor.TypeText(u"H");
   editor.TypeText(u"i");

@@ -71,7 +71,7 @@ TEST_F(RangeTest, CharacterMovesAtBlockEdgesAndDocumentEnd) {
   EXPECT_EQ(r.text(), u"\r\n");
 }
 
-TEST_F(RangeTest, DISABLED_WordMovesStopAtBlockEdges) {
+TEST_F(RangeTest, WordMovesStopAtBlockEdges) {
   Load(u"<P>Hello, world</P><P>next</P>");
   TextRange r = editor.DOM().createTextRange();
   r.Collapse(true);
@@ -83,8 +83,14 @@ TEST_F(RangeTest, DISABLED_WordMovesStopAtBlockEdges) {
   EXPECT_EQ(r.text(), u"Hello, world\r\n");
   EXPECT_EQ(r.moveEnd(u"word", 5), 1);
   EXPECT_EQ(r.moveEnd(u"word", 1), 0);
+  EXPECT_EQ(r.MoveStart(u"word", -1), 0);  // already at the start of the document
+  EXPECT_EQ(r.MoveStart(u"word", 3), 3);
+  EXPECT_EQ(r.text(), u"\r\nnext");
   EXPECT_EQ(r.MoveStart(u"word", -1), -1);
+  EXPECT_EQ(r.text(), u"world\r\nnext");
+  EXPECT_EQ(r.Move(u"word", 3), 3);  // paragraph end, next paragraph, end of the document
   EXPECT_EQ(r.text(), u"");
+  EXPECT_EQ(r.Move(u"word", 1), 0);
 }
 
 // The spelling checker's stepping: move a word, extend a duplicate by a word, trim the
