@@ -148,12 +148,16 @@ void AppendAttribute(const Attribute& a, std::u16string& out) {
       case u'\u00A0':
         out.append(u"&nbsp;");
         break;
-      // A line break that came in as a reference goes out as one, never as a raw break.
+      // Breaks and tabs that came in as references go out as references: written raw they
+      // would read back as spaces.
       case u'\n':
         out.append(u"&#10;");
         break;
       case u'\r':
         out.append(u"&#13;");
+        break;
+      case u'\t':
+        out.append(u"&#9;");
         break;
       default:
         out.push_back(c);

@@ -44,7 +44,8 @@ const Case kCases[] = {
     {"AttributeNamesAsWritten", u"<IMG SRC=\"a.gif\" Alt=x>", "<IMG SRC=a.gif Alt=x>"},
     {"LineBreakInValueIsASpace", u"<span style='a:1;\r\nb:2'>x</span>",
      "<SPAN style=\"a:1; b:2\">x</SPAN>"},
-    {"LineBreakReferenceInValueKept", u"<img alt=\"a&#10;b\">", "<IMG alt=\"a&#10;b\">"},
+    {"LineBreakReferenceInValueKept", u"<img alt=\"a&#10;b&#9;c\tc\">",
+     "<IMG alt=\"a&#10;b&#9;c c\">"},
     // Office markup.
     {"PrefixedTagsAsWritten", u"<p class=MsoNormal>a<o:p></o:p></p><v:imagedata src=x.png/>",
      "\r\n<P class=MsoNormal>a<o:p></o:p></P><v:imagedata src=\"x.png/\">"},
