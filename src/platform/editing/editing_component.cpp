@@ -403,10 +403,10 @@ void EditingComponent::TypeText(std::u16string_view typed) {
     DeleteSelection();
   }
   const Element& scope = BlockScope();
-  if (burst_ != Burst::Typing || burstBlock_ != &scope) {
+  if (!InBurst(scope)) {
     undo_->Save(doc, scope);
     burst_ = Burst::Typing;
-    burstBlock_ = &scope;
+    burstBlock_ = scope.shared_from_this();
   }
   Boundary caret = sel.start;
   if (Text* placeholder = Placeholder(scope)) {
@@ -428,7 +428,7 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   if (!keeper.empty()) keeper.Restore(from, from, text.size());
   sel.start = after;
   sel.end = after;
-  burstBlock_ = &BlockScope();
+  burstBlock_ = BlockScope().shared_from_this();
   Changed();
 }
 
@@ -487,13 +487,13 @@ void EditingComponent::PressBackspace() {
   if (!prev) return;
   const Element& scope = BlockScope();
   const bool sameBlock = BlockOf(*prev->node).get() == BlockOf(*sel.start.node).get();
-  if (sameBlock && burst_ == Burst::Typing && burstBlock_ == &scope) {
+  if (sameBlock && InBurst(scope)) {
     // part of the typing burst
   } else {
     BeginStep(sameBlock ? scope : *doc.body());
     if (sameBlock) {
       burst_ = Burst::Typing;
-      burstBlock_ = &scope;
+      burstBlock_ = scope.shared_from_this();
     }
   }
   if (!sameBlock) {

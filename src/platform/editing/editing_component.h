@@ -94,6 +94,9 @@ class EditingComponent {
   void SelectionMoved();
   void BeginStep(const Element& scope);
   void EndBurst() { burst_ = Burst::None; }
+  bool InBurst(const Element& block) const {
+    return burst_ == Burst::Typing && burstBlock_.lock().get() == &block;
+  }
   const Element& BlockScope() const;
   Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : ThreadClipboard(); }
   void DeleteSelection();
@@ -105,7 +108,7 @@ class EditingComponent {
   Clipboard* clipboard_ = nullptr;
   bool busy_ = false;
   Burst burst_ = Burst::None;
-  const Element* burstBlock_ = nullptr;
+  std::weak_ptr<const Node> burstBlock_;  // the block the typing burst works in
   std::vector<std::u16string> menuTexts_;
   std::vector<int> menuStates_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -77,6 +77,17 @@ struct Grid {
   }
 };
 
+// A span of 1 is written as no attribute at all.
+void SetSpan(Element& cell, std::u16string_view name, long span) {
+  if (span <= 1) {
+    cell.removeAttribute(name);
+  } else if (name == u"rowspan") {
+    cell.setRowSpan(span);
+  } else {
+    cell.setColSpan(span);
+  }
+}
+
 ElementPtr NewCell() {
   ElementPtr td = engine::CreateElement(TagId::TD);
   td->appendChild(engine::CreateText(u"\u00A0"));
@@ -149,7 +160,7 @@ void RunTableCommand(EditableDocument& doc, int command) {
         if (x == last) continue;
         last = x;
         if (x != nullptr && grid.Origin(x).first < r0) {
-          x->setRowSpan(x->rowSpan() + 1);
+          SetSpan(*x, u"rowspan", x->rowSpan() + 1);
         } else {
           row->appendChild(NewCell());
         }
@@ -162,7 +173,7 @@ void RunTableCommand(EditableDocument& doc, int command) {
         Element* x = grid.slots[r][c0];
         if (x != nullptr && grid.Origin(x).second < c0) {
           if (std::find(widened.begin(), widened.end(), x) == widened.end()) {
-            x->setColSpan(x->colSpan() + 1);
+            SetSpan(*x, u"colspan", x->colSpan() + 1);
             widened.push_back(x);
           }
           continue;
@@ -187,7 +198,7 @@ void RunTableCommand(EditableDocument& doc, int command) {
         last = x;
         const auto [xr, xc] = grid.Origin(x);
         if (x->rowSpan() <= 1) continue;
-        x->setRowSpan(x->rowSpan() - 1);
+        SetSpan(*x, u"rowspan", x->rowSpan() - 1);
         if (xr == r0 && r0 + 1 < grid.rows.size()) {  // the cell moves down a row
           Element* below = grid.rows[r0 + 1].get();
           const std::size_t at = grid.InsertIndex(r0 + 1, xc);
@@ -208,7 +219,7 @@ void RunTableCommand(EditableDocument& doc, int command) {
         if (x == nullptr || x == last) continue;
         last = x;
         if (x->colSpan() > 1) {
-          x->setColSpan(x->colSpan() - 1);
+          SetSpan(*x, u"colspan", x->colSpan() - 1);
         } else {
           x->remove();
         }
@@ -231,7 +242,7 @@ void RunTableCommand(EditableDocument& doc, int command) {
           cells.front()->appendChild(std::move(n));
         cells[i]->remove();
       }
-      cells.front()->setColSpan(span);
+      SetSpan(*cells.front(), u"colspan", span);
       break;
     }
     case DECMD_SPLITCELL: {

@@ -167,31 +167,82 @@ TEST_F(ComponentTest, FindDialog) {
   EXPECT_EQ(Selected(), u"beta");
 }
 
+// The table: row 0 "a" (two columns) and "b" (two rows); row 1 "c", "d"; row 2 "e", "f", "g".
+struct TableCase {
+  const char16_t* from;
+  const char16_t* to;  // null: the caret in "from"
+  int command;
+  const char16_t* after;
+};
+
 TEST_F(ComponentTest, TableCommandsKeepSpans) {
   const std::u16string table =
-      u"<TABLE><TR><TD colspan=2>a</TD><TD "
-      u"rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE>";
-  Load(u"<P>x</P>" + table);
-  ASSERT_TRUE(editor.SelectText(u"x"));
-  EXPECT_EQ(editor.QueryStatus(DECMD_INSERTROW), kDisabled);
-  ASSERT_TRUE(editor.SelectText(u"d"));
-  EXPECT_EQ(editor.QueryStatus(DECMD_INSERTROW), kEnabled);
-  EXPECT_EQ(editor.QueryStatus(DECMD_SPLITCELL), kDisabled);
-  editor.ExecCommand(DECMD_INSERTROW);
-  EXPECT_EQ(Body(),
-            u"\r\n<P>x</P>\r\n<TABLE>\r\n<TR>\r\n<TD colspan=2>a</TD>\r\n<TD rowspan=3>b</TD>"
-            u"</TR>\r\n<TR>\r\n<TD>&nbsp;</TD>\r\n<TD>&nbsp;</TD></TR>\r\n<TR>\r\n<TD>c</"
-            u"TD>\r\n<TD>d</TD>"
-            u"</TR></TABLE>");
-  editor.ExecCommand(DECMD_UNDO);
-  ASSERT_TRUE(editor.SelectText(u"a"));
-  EXPECT_EQ(editor.QueryStatus(DECMD_SPLITCELL), kEnabled);
-  editor.ExecCommand(DECMD_SPLITCELL);
-  EXPECT_NE(Body().find(u"<TD>a</TD>\r\n<TD>&nbsp;</TD>\r\n<TD rowspan=2>b</TD>"),
-            std::u16string::npos);
-  ASSERT_TRUE(editor.SelectText(u"c"));
-  editor.ExecCommand(DECMD_DELETECOLS);
-  EXPECT_EQ(editor.DOM().body()->innerText().find(u'c'), std::u16string::npos);
+      u"<TABLE><TR><TD colspan=2>a</TD><TD rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR>"
+      u"<TR><TD>e</TD><TD>f</TD><TD>g</TD></TR></TABLE>";
+  const TableCase cases[] = {
+      {u"c", nullptr, DECMD_INSERTCOL,
+       u"<TR><TD>&nbsp;</TD><TD colspan=2>a</TD><TD rowspan=2>b</TD></TR><TR><TD>&nbsp;</TD>"
+       u"<TD>c</TD><TD>d</TD></TR><TR><TD>&nbsp;</TD><TD>e</TD><TD>f</TD><TD>g</TD></TR>"},
+      {u"d", nullptr, DECMD_INSERTCOL,
+       u"<TR><TD colspan=3>a</TD><TD rowspan=2>b</TD></TR><TR><TD>c</TD><TD>&nbsp;</TD><TD>d</TD>"
+       u"</TR><TR><TD>e</TD><TD>&nbsp;</TD><TD>f</TD><TD>g</TD></TR>"},
+      {u"g", nullptr, DECMD_INSERTROW,
+       u"<TR><TD colspan=2>a</TD><TD rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR><TR>"
+       u"<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR><TR><TD>e</TD><TD>f</TD><TD>g</TD></"
+       u"TR>"},
+      {u"e", nullptr, DECMD_INSERTCELL,
+       u"<TR><TD colspan=2>a</TD><TD rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR><TR>"
+       u"<TD>&nbsp;</TD><TD>e</TD><TD>f</TD><TD>g</TD></TR>"},
+      {u"a", nullptr, DECMD_DELETEROWS,  // "b" moves down into the next row
+       u"<TR><TD>c</TD><TD>d</TD><TD>b</TD></TR><TR><TD>e</TD><TD>f</TD><TD>g</TD></TR>"},
+      {u"d", nullptr, DECMD_DELETEROWS,
+       u"<TR><TD colspan=2>a</TD><TD>b</TD></TR><TR><TD>e</TD><TD>f</TD><TD>g</TD></TR>"},
+      {u"a", nullptr, DECMD_DELETECOLS,
+       u"<TR><TD>a</TD><TD rowspan=2>b</TD></TR><TR><TD>d</TD></TR><TR><TD>f</TD><TD>g</TD></TR>"},
+      {u"b", nullptr, DECMD_DELETECOLS,
+       u"<TR><TD colspan=2>a</TD></TR><TR><TD>c</TD><TD>d</TD></TR><TR><TD>e</TD><TD>f</TD></TR>"},
+      {u"f", nullptr, DECMD_DELETECELLS,
+       u"<TR><TD colspan=2>a</TD><TD rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR><TR>"
+       u"<TD>e</TD><TD>g</TD></TR>"},
+      {u"e", u"g", DECMD_MERGECELLS,
+       u"<TR><TD colspan=2>a</TD><TD rowspan=2>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR><TR>"
+       u"<TD colspan=3>efg</TD></TR>"},
+      {u"b", nullptr, DECMD_SPLITCELL,
+       u"<TR><TD colspan=2>a</TD><TD>b</TD></TR><TR><TD>c</TD><TD>d</TD><TD>&nbsp;</TD></TR><TR>"
+       u"<TD>e</TD><TD>f</TD><TD>g</TD></TR>"},
+  };
+  auto rows = [](std::u16string html) {
+    std::erase_if(html, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+    const auto open = html.find(u"<TABLE>");
+    const auto close = html.rfind(u"</TABLE>");
+    return open == std::u16string::npos ? html : html.substr(open + 7, close - open - 7);
+  };
+  for (const TableCase& c : cases) {
+    Load(u"<P>x</P>" + table);
+    ASSERT_TRUE(editor.SelectText(u"x"));
+    EXPECT_EQ(editor.QueryStatus(c.command), kDisabled);
+    ASSERT_TRUE(editor.SelectText(c.from));
+    if (c.to != nullptr) {
+      EXPECT_EQ(editor.QueryStatus(DECMD_MERGECELLS), kDisabled);  // one cell only
+      const Boundary start = editor.SelectionRange().start();
+      ASSERT_TRUE(editor.SelectText(c.to));
+      editor.SelectRange(start, editor.SelectionRange().end());
+    }
+    const std::u16string before = Body();
+    EXPECT_EQ(editor.QueryStatus(c.command), kEnabled) << c.command;
+    editor.ExecCommand(c.command);
+    EXPECT_EQ(rows(Body()), c.after) << c.command;
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(Body(), before) << c.command;
+  }
+}
+
+TEST_F(ComponentTest, InsertTableAtTheCaret) {
+  Load(u"<P>ab</P>");
+  ASSERT_TRUE(editor.SelectText(u"b"));
+  editor.ExecCommand(DECMD_INSERTTABLE, kExecDontPrompt,
+                     com::Variant(u"<TABLE border=1><TR><TD>&nbsp;</TD></TR></TABLE>"));
+  EXPECT_EQ(Body(), u"\r\n<P>a</P>\r\n<TABLE border=1>\r\n<TR>\r\n<TD>&nbsp;</TD></TR></TABLE>");
 }
 
 TEST_F(ComponentTest, ContextMenuRoundTrip) {
