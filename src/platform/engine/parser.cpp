@@ -168,7 +168,7 @@ class Parser {
     pos_ = end;
     FlushText();
     ElementPtr node = CreateMarkup(std::u16string(s_.substr(start, end - start)));
-    if (documentMode_ && !seenTag_) {
+    if (documentMode_ && !seenTag_ && !doc_.body) {
       doc_.prelude.push_back(std::move(node));
     } else if (InHead()) {
       doc_.head->appendChild(std::move(node));

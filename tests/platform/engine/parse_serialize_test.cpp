@@ -211,6 +211,10 @@ TEST(ParseDocument, FragmentWithoutStructureGoesIntoBody) {
 
   doc.setDocumentHTML(u"");
   EXPECT_EQ(doc.documentHTML(), u"<HTML>\r\n<HEAD></HEAD>\r\n<BODY></BODY></HTML>");
+
+  doc.setDocumentHTML(u"text first<!-- then a comment -->");
+  EXPECT_TRUE(doc.prelude().empty());
+  EXPECT_EQ(doc.body()->innerHTML(), u"text first<!-- then a comment -->");
 }
 
 TEST(ParseDocument, BodyContentStartsTheBody) {
