@@ -17,3 +17,13 @@ namespace quillet::config {
 void LocalizeForm(ui::Form& /*form*/) {}
 
 }  // namespace quillet::config
+
+namespace quillet::config {
+
+void LoadLocale(std::u16string_view /*source*/, std::int32_t /*localeId*/) {}
+
+bool IsLocaleChanged(std::u16string_view /*source*/, std::int32_t /*localeId*/) {
+  return false;
+}
+
+}  // namespace quillet::config

@@ -1,6 +1,7 @@
 // Localized texts by key, with the English default compiled into the caller.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,15 @@ namespace quillet::config {
 // Applies the localized texts to a form's caption and its controls' captions, keyed by
 // their Tag values, in designed order. Without a loaded table the designed texts stay.
 void LocalizeForm(ui::Form& form);
+
+}  // namespace quillet::config
+
+namespace quillet::config {
+
+// Loads the localization document for source and the user's locale id into the thread's
+// table. Until localization is built, nothing is loaded and the defaults stay.
+void LoadLocale(std::u16string_view source, std::int32_t localeId);
+// True when source with localeId differs from what was loaded last.
+bool IsLocaleChanged(std::u16string_view source, std::int32_t localeId);
 
 }  // namespace quillet::config

@@ -1,0 +1,25 @@
+#include "control/do_command.h"
+
+#include <string>
+
+#include "config/msgbox.h"
+#include "html/document_helpers.h"
+#include "platform/text/text.h"
+
+namespace quillet::control {
+
+void DoCommand(editing::EditingComponent& component, int command, const com::Variant& argument) {
+  try {
+    if (html::IsCommandEnabled(component, command)) {
+      component.ExecCommand(command, editing::kExecDontPrompt, argument);
+    } else {
+      config::ShowMsgBox(
+          u"Command is not enabled at this time: " + text::FromUtf8(std::to_string(command)), 0,
+          u"");
+    }
+  } catch (const std::exception&) {
+    // Any failure ends the command quietly.
+  }
+}
+
+}  // namespace quillet::control

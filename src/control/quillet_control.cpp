@@ -1,0 +1,441 @@
+#include "control/quillet_control.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+#include "config/localize.h"
+#include "config/msgbox.h"
+#include "config/wddx.h"
+#include "control/do_command.h"
+#include "html/file_functions.h"
+#include "html/filter_html.h"
+#include "html/page_location.h"
+#include "html/parse_html.h"
+#include "html/string_functions.h"
+#include "platform/text/text.h"
+
+namespace quillet::control {
+namespace {
+
+constexpr std::array<std::u16string_view, kButtonGroupCount> kButtonGroupNames = {
+    u"ButtonsEdit",      u"ButtonsSpelling", u"ButtonsFontSize", u"ButtonsFontStyle",
+    u"ButtonsFontColor", u"ButtonsIndent",   u"ButtonsAlign",    u"ButtonsBullets",
+    u"ButtonsHyperlink", u"ButtonsPicture",  u"ButtonsAbout",    u"ButtonsTable",
+    u"ButtonsFind"};
+
+// Runs one step of an accessor; a failure skips it and the next step still runs.
+template <class F>
+void Step(F&& f) {
+  try {
+    f();
+  } catch (const std::exception&) {
+  }
+}
+
+// "<!--*--><FONT*" with * any run of characters, compared with case.
+bool CommentThenFont(std::u16string_view html, std::u16string_view font) {
+  if (!html.starts_with(u"<!--")) return false;
+  std::u16string look = u"-->";
+  look += font;
+  return html.find(look, 4) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+std::u16string_view ButtonGroupName(ButtonGroup group) {
+  return kButtonGroupNames[static_cast<std::size_t>(group)];
+}
+
+Quillet::Quillet(ControlSite* site)
+    : site_(site), optionsDocument_(std::make_shared<config::CXml>()) {
+  buttons_.fill(true);
+  wrapper_.Init(component_);
+  wrapper_.SetOptions(optionsDocument_);
+  wrapper_.documentCompleted = [this] { DocumentComplete(); };
+  timer1_.SetEnabled(false);
+  timer1_.Tick = [this] { Timer1_Timer(); };
+  mnuPopupFontFace_.Item(0).caption = u"Normal";
+  surface_.Toolbar1.SetAllowCustomize(true);
+  surface_.Toolbar1.SetHeight(ui::Toolbar::kButtonHeight + 4 * ui::kTwipsPerPixel);
+}
+
+Quillet::~Quillet() {
+  wrapper_.documentCompleted = nullptr;
+}
+
+std::u16string Quillet::ModuleFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&Quillet::ModuleFolder), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return {};
+  }
+  std::u16string path = text::FromUtf8(info.dli_fname);
+  const std::size_t slash = path.rfind(u'/');
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+void Quillet::PropertyChanged(std::u16string_view name) {
+  if (site_ != nullptr) site_->PropertyChanged(name);
+}
+
+// ---- the HTML road
+
+std::u16string Quillet::WrapInDefaultFont(std::u16string_view html) const {
+  if (text::FindIgnoreCase(html, u"<body") != text::kNotFound) return std::u16string(html);
+  const bool wrapped = CommentThenFont(html, u"<FONT") || CommentThenFont(html, u"<font") ||
+                       (text::StartsWith(html, u"<font", text::Compare::Text) &&
+                        text::EndsWith(html, u"</font>", text::Compare::Text));
+  std::u16string attributes;
+  if (!foreColor_.empty()) attributes += html::FormatAttr(u"color", foreColor_);
+  if (!fontName_.empty()) attributes += html::FormatAttr(u"face", fontName_);
+  if (fontSize_ >= 1) {
+    attributes += html::FormatAttr(u"size", text::FromUtf8(std::to_string(fontSize_)));
+  }
+  if (attributes.empty() || wrapped) return std::u16string(html);
+  return u"<font" + attributes + u">" + std::u16string(html) + u"</font>";
+}
+
+void Quillet::SetTextHTML(std::u16string_view value) {
+  PropertyChanged(u"TextHTML");
+  if (component_.Busy()) return;
+  std::u16string html(value);
+  if (!html.empty())
+    Step([&] { html::FilterIncomingHtml(html, html::ThreadPageLocation().baseUrl); });
+  Step([&] { html = WrapInDefaultFont(html); });
+  Step([&] { wrapper_.SetBodyHTML(html); });
+}
+
+std::u16string Quillet::TextHTML() {
+  if (site_ != nullptr && !site_->UserMode())
+    throw ControlError(394, "Get not supported at design time");
+  std::u16string html;
+  if (!component_.Busy()) {
+    Step([&] {
+      wrapper_.SetDefaultFontName(fontName_);
+      html = wrapper_.OutgoingBodyHtml();
+      html::RemoveSpans(html, u"<!-- " + std::u16string(kProductName) + u" ", u" -->", false,
+                        html::Compare::Text);
+      html = WrapInDefaultFont(html);
+    });
+  }
+  return std::u16string(kVersionComment) + html;
+}
+
+std::u16string Quillet::SelectedText() {
+  if (site_ != nullptr && !site_->UserMode())
+    throw ControlError(394, "Get not supported at design time");
+  std::u16string result;
+  Step([&] {
+    const auto selection = component_.DOM().selection();
+    auto range = selection.createRange();
+    if (selection.Type() == u"Text") {
+      if (auto* text = std::get_if<editing::TextRange>(&range)) result = text->text();
+    }
+  });
+  return result;
+}
+
+void Quillet::SetSelectedText(std::u16string_view value) {
+  if (site_ != nullptr && !site_->UserMode())
+    throw ControlError(382, "Set not supported at design time");
+  Step([&] {
+    auto range = component_.DOM().selection().createRange();
+    if (auto* text = std::get_if<editing::TextRange>(&range)) text->setText(value);
+  });
+}
+
+// ---- configuration properties
+
+bool Quillet::AllowCustomize() const {
+  return surface_.Toolbar1.AllowCustomize();
+}
+
+void Quillet::SetAllowCustomize(bool allow) {
+  surface_.Toolbar1.SetAllowCustomize(allow);
+  PropertyChanged(u"AllowCustomize");
+}
+
+void Quillet::SetForeColor(std::u16string_view color) {
+  foreColor_ = color;
+  PropertyChanged(u"ForeColor");
+}
+
+void Quillet::SetBackColor(std::u16string_view color) {
+  backColor_ = color;
+  PropertyChanged(u"BackColor");
+}
+
+void Quillet::SetFontSize(std::int16_t size) {
+  fontSize_ = size;
+  PropertyChanged(u"FontSize");
+}
+
+void Quillet::SetFontName(std::u16string_view name) {
+  fontName_ = name;
+  PropertyChanged(u"FontName");
+}
+
+void Quillet::SetLocale(std::u16string_view source) {
+  locale_ = source;
+  PropertyChanged(u"Locale");
+  ApplyLocale();
+}
+
+void Quillet::SetOptions(std::u16string_view source) {
+  options_ = source;
+  PropertyChanged(u"Options");
+  if (source.empty()) {
+    optionsDocument_->Clear();
+  } else if (!optionsDocument_->Load(source)) {
+    Step([&] {
+      config::ShowMsgBox(optionsDocument_->ErrDescription(), ui::msgbox::kExclamation, u"Error");
+    });
+    optionsDocument_->Clear();
+  }
+  wrapper_.SetOptions(optionsDocument_);
+  firstRun_ = true;
+}
+
+void Quillet::SetButtons(ButtonGroup group, bool present) {
+  buttons_[static_cast<std::size_t>(group)] = present;
+  PropertyChanged(ButtonGroupName(group));
+  ApplyButtonGroup(group);
+}
+
+void Quillet::SetWDDX(std::u16string_view packet) {
+  wddx_ = packet;
+  PropertyChanged(u"WDDX");
+  config::ParseWddx(wddx_);
+  const bool offered = !config::ThreadWddxLists().fontFaces.empty();
+  Step([&] { ShowFontFaceButton(offered); });
+  Step([&] { RebuildFontFaceMenu(); });
+}
+
+void Quillet::RebuildFontFaceMenu() {
+  while (mnuPopupFontFace_.Count() > 1)
+    mnuPopupFontFace_.Unload(mnuPopupFontFace_.Count() - 1);
+  const auto& faces = config::ThreadWddxLists().fontFaces;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    mnuPopupFontFace_.Load(i + 1).caption = faces[i];
+  }
+}
+
+void Quillet::SetFTPServer(std::u16string_view value) {
+  ftpServer_ = value;
+  PropertyChanged(u"FTPServer");
+  PassUploadSettings();
+}
+
+void Quillet::SetFTPUsername(std::u16string_view value) {
+  ftpUsername_ = value;
+  PropertyChanged(u"FTPUsername");
+  PassUploadSettings();
+}
+
+void Quillet::SetFTPPassword(std::u16string_view value) {
+  ftpPassword_ = value;
+  PropertyChanged(u"FTPPassword");
+  PassUploadSettings();
+}
+
+void Quillet::SetImagesPath(std::u16string_view value) {
+  imagesPath_ = value;
+  html::SlashesForBackslashes(imagesPath_);
+  PropertyChanged(u"ImagesPath");
+  PassUploadSettings();
+}
+
+void Quillet::SetPostingAcceptor(std::u16string_view value) {
+  postingAcceptor_ = value;
+  PropertyChanged(u"PostingAcceptor");
+  PassUploadSettings();
+}
+
+void Quillet::SetUsername(std::u16string_view value) {
+  username_ = value;
+  PropertyChanged(u"Username");
+  PassUploadSettings();
+}
+
+void Quillet::SetPassword(std::u16string_view value) {
+  password_ = value;
+  PropertyChanged(u"Password");
+  PassUploadSettings();
+}
+
+// ---- life cycle
+
+void Quillet::ComputePageLocation() {
+  html::PageLocation& page = html::ThreadPageLocation();
+  const std::u16string type = site_ != nullptr ? site_->ContainerTypeName() : std::u16string();
+  std::u16string host, base, folder;
+  if (type == u"HTMLDocument") {
+    const PageLocationInfo location = site_->Location().value_or(PageLocationInfo{});
+    if (!location.hostname.empty()) {
+      host = location.hostname;
+      if (!location.port.empty()) {
+        if (location.port.front() != u':') host += u':';
+        host += location.port;
+      }
+      base = location.protocol + u"//" + host;
+      folder = html::JoinUrl(base, html::FolderOfPath(location.pathname));
+    } else {
+      host = u"localhost";
+      base = html::FolderOfPath(location.href);
+      folder = base;
+    }
+  } else if (type == u"Form" || type == u"frmTestApp") {
+    base = u"file://" + ModuleFolder() + u"/";
+    folder = base;
+  }
+  html::SlashesForBackslashes(host);
+  html::SlashesForBackslashes(base);
+  html::SlashesForBackslashes(folder);
+  pageHost_ = std::move(host);
+  page.baseUrl = std::move(base);
+  page.folderUrl = std::move(folder);
+  page.host = pageHost_;
+}
+
+void Quillet::InitNewInstance() {
+  foreColor_.clear();
+  backColor_.clear();
+  wddx_.clear();
+  fontName_.clear();
+  for (auto* s : {&ftpServer_, &ftpUsername_, &ftpPassword_, &imagesPath_, &postingAcceptor_,
+                  &username_, &password_, &locale_, &options_}) {
+    s->clear();
+  }
+  fontSize_ = 0;
+  buttons_.fill(true);
+}
+
+void Quillet::ReadProperties(PropertyBag& bag) {
+  Step([&] { ComputePageLocation(); });
+  auto read = [&bag](std::u16string_view name) { return bag.Read(name); };
+  auto readText = [&](std::u16string_view name, auto&& apply) {
+    Step([&] {
+      const auto value = read(name);
+      const auto text = value ? VariantToText(*value) : std::optional<std::u16string>(u"");
+      if (text) apply(*text);
+    });
+  };
+  Step([&] {
+    const auto value = read(u"AllowCustomize");
+    const auto allow = value ? VariantToBool(*value) : std::optional<bool>(true);
+    if (allow) surface_.Toolbar1.SetAllowCustomize(*allow);
+  });
+  for (std::size_t g = 0; g < kButtonGroupCount; ++g) {
+    Step([&] {
+      const auto value = read(kButtonGroupNames[g]);
+      const auto present = value ? VariantToBool(*value) : std::optional<bool>(true);
+      if (present) buttons_[g] = *present;
+    });
+  }
+  Step([&] {
+    const auto value = read(u"FontSize");
+    const auto size = value ? VariantToFontSize(*value) : std::optional<std::int16_t>(0);
+    if (size) SetFontSize(*size);
+  });
+  readText(u"FontName", [&](const std::u16string& v) { SetFontName(v); });
+  readText(u"ForeColor", [&](const std::u16string& v) { SetForeColor(v); });
+  readText(u"BackColor", [&](const std::u16string& v) { SetBackColor(v); });
+  readText(u"WDDX", [&](const std::u16string& v) { SetWDDX(v); });
+  readText(u"FTPServer", [&](const std::u16string& v) { SetFTPServer(v); });
+  readText(u"FTPUsername", [&](const std::u16string& v) { SetFTPUsername(v); });
+  readText(u"FTPPassword", [&](const std::u16string& v) { SetFTPPassword(v); });
+  readText(u"ImagesPath", [&](const std::u16string& v) { SetImagesPath(v); });
+  readText(u"PostingAcceptor", [&](const std::u16string& v) { SetPostingAcceptor(v); });
+  readText(u"Username", [&](const std::u16string& v) { SetUsername(v); });
+  readText(u"Password", [&](const std::u16string& v) { SetPassword(v); });
+  readText(u"Locale", [&](const std::u16string& v) { SetLocale(v); });
+  readText(u"Options", [&](const std::u16string& v) { SetOptions(v); });
+  readText(u"TextHTML", [&](const std::u16string& v) { SetTextHTML(v); });
+}
+
+void Quillet::WriteProperties(PropertyBag& bag) const {
+  const com::Variant emptyText{std::u16string()};
+  auto text = [&](std::u16string_view name, const std::u16string& value) {
+    bag.Write(name, com::Variant(value), emptyText);
+  };
+  bag.Write(u"AllowCustomize", com::Variant(AllowCustomize()), com::Variant(true));
+  bag.Write(u"FontSize", com::Variant(fontSize_), com::Variant(std::int16_t{0}));
+  text(u"FontName", fontName_);
+  for (std::size_t g = 0; g < kButtonGroupCount; ++g) {
+    bag.Write(kButtonGroupNames[g], com::Variant(buttons_[g]), com::Variant(true));
+  }
+  text(u"WDDX", wddx_);
+  text(u"ForeColor", foreColor_);
+  text(u"BackColor", backColor_);
+  text(u"FTPServer", ftpServer_);
+  text(u"FTPUsername", ftpUsername_);
+  text(u"FTPPassword", ftpPassword_);
+  text(u"ImagesPath", imagesPath_);
+  text(u"PostingAcceptor", postingAcceptor_);
+  text(u"Username", username_);
+  text(u"Password", password_);
+  text(u"Locale", locale_);
+  text(u"Options", options_);
+}
+
+void Quillet::Resize(ui::Twips width, ui::Twips height) {
+  auto& toolbar = surface_.Toolbar1;
+  surface_.SetWidth(width);
+  surface_.SetHeight(height);
+  toolbar.SetLeft(0);
+  toolbar.SetTop(0);
+  toolbar.SetWidth(width);
+  const ui::Twips surfaceHeight = std::max<ui::Twips>(0, height - toolbar.Height());
+  surface_.DHTMLEdit1.Move(0, toolbar.Height(), width, surfaceHeight);
+}
+
+void Quillet::AmbientChanged(std::u16string_view name) {
+  if (name != u"LocaleID" || site_ == nullptr) return;
+  if (config::IsLocaleChanged(locale_, site_->LocaleID())) ApplyLocale();
+}
+
+void Quillet::ApplyLocale() {
+  Step([&] { config::LoadLocale(locale_, site_ != nullptr ? site_->LocaleID() : 1033); });
+  Step([&] { LocalizeToolbar(); });
+  Step([&] { LocalizeMenus(); });
+}
+
+void Quillet::DocumentComplete() {
+  engine::Document& document = component_.DOM().document();
+  if (!foreColor_.empty()) Step([&] { document.setFgColor(foreColor_); });
+  if (!backColor_.empty()) Step([&] { document.setBgColor(backColor_); });
+  if (!foreColor_.empty())
+    DoCommand(component_, editing::DECMD_SETFORECOLOR, com::Variant(foreColor_));
+  if (!backColor_.empty())
+    DoCommand(component_, editing::DECMD_SETBACKCOLOR, com::Variant(backColor_));
+  if (fontSize_ > 0) DoCommand(component_, editing::DECMD_SETFONTSIZE, com::Variant(fontSize_));
+  if (!fontName_.empty())
+    DoCommand(component_, editing::DECMD_SETFONTNAME, com::Variant(fontName_));
+  if (!documentCompletedOnce_) {
+    documentCompletedOnce_ = true;
+    Step([&] { BuildToolbar(); });
+    timer1_.SetInterval(400);
+    timer1_.SetEnabled(true);
+  }
+}
+
+void Quillet::Timer1_Timer() {
+  Step([&] { timer1_.SetInterval(5000); });
+  if (!firstRun_) return;
+  firstRun_ = false;
+  Step([&] {
+    if (optionsDocument_->AttrValue(u"spellcheck/as-you-type", u"auto-start", u"no",
+                                    config::kCaseLower) == u"yes") {
+      PressSpellAsYouType();
+    }
+  });
+  Step([&] {
+    if (optionsDocument_->AttrValue(u"filter", u"auto-detect", u"yes", config::kCaseLower) !=
+        u"no") {
+      if (wrapper_.CheckHtml() == ui::msgbox::kNo) timer1_.SetEnabled(false);
+    }
+  });
+}
+
+}  // namespace quillet::control
