@@ -37,6 +37,33 @@ void BM_TypeIntoLargeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same with a toolbar that asks for its button states after every change.
+void BM_TypeWithToolbarRefresh(benchmark::State& state) {
+  const std::u16string html = LargeDocument();
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditingComponent editor([](std::function<void()>) {});
+    editor.DocumentHTML(html);
+    editor.SelectText(u"realistic");
+    int pressed = 0;
+    editor.DisplayChanged = [&] {
+      for (int command : {quillet::editing::DECMD_BOLD, quillet::editing::DECMD_ITALIC,
+                          quillet::editing::DECMD_UNDERLINE, quillet::editing::DECMD_ORDERLIST,
+                          quillet::editing::DECMD_JUSTIFYLEFT, quillet::editing::DECMD_UNDO}) {
+        pressed += editor.QueryStatus(command) == quillet::editing::kLatched;
+      }
+    };
+    state.ResumeTiming();
+    for (int i = 0; i < 10'000; ++i)
+      editor.TypeText(i % 6 == 5 ? u" " : u"x");
+    benchmark::DoNotOptimize(pressed);
+  }
+  state.counters["per_keystroke"] =
+      benchmark::Counter(10'000.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypeWithToolbarRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ToggleBoldOnWords(benchmark::State& state) {
   const std::u16string html = LargeDocument();
   for (auto _ : state) {

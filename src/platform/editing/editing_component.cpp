@@ -73,6 +73,17 @@ Text* Placeholder(const Element& block) {
   return t && t->data() == u"\u00A0" ? t : nullptr;
 }
 
+// The table cell around a node, or null.
+const Element* CellAround(const Node& n) {
+  for (const Node* p = &n; p != nullptr; p = p->parentRaw()) {
+    if (const Element* e = p->asElement();
+        e && (e->tagId() == TagId::TD || e->tagId() == TagId::TH)) {
+      return e;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Clipboard& ThreadClipboard() {
@@ -484,7 +495,8 @@ void EditingComponent::PressBackspace() {
     return;
   }
   const auto prev = StepBackward(sel.start, *doc.body());
-  if (!prev) return;
+  // Nothing to join at the edge of a table cell.
+  if (!prev || CellAround(*prev->node) != CellAround(*sel.start.node)) return;
   const Element& scope = BlockScope();
   const bool sameBlock = BlockOf(*prev->node).get() == BlockOf(*sel.start.node).get();
   if (sameBlock && InBurst(scope)) {
@@ -518,7 +530,7 @@ void EditingComponent::PressDelete() {
   doc.Validate(sel);
   if (doc.selectionType() == EditableDocument::SelectionType::None) {
     auto next = StepForward(sel.end, *doc.body());
-    if (!next) return;
+    if (!next || CellAround(*next->node) != CellAround(*sel.end.node)) return;
     if (BlockOf(*next->node) != BlockOf(*sel.end.node)) {
       if (ElementPtr block = BlockOf(*next->node)) {
         if (Text* placeholder = Placeholder(*block)) {

@@ -462,6 +462,16 @@ std::u16string TextBetween(const Boundary& start, const Boundary& end, const Ele
   return out;
 }
 
+std::u16string StreamText(const Element& scope) {
+  std::u16string out;
+  const Boundary s = Canonicalize({Share(&scope), 0}, scope);
+  ForEachUnit(s, nullptr, scope, [&](const Unit& u) {
+    out.push_back(u.ch);
+    return true;
+  });
+  return out;
+}
+
 std::size_t StreamOffset(const Boundary& b, const Element& scope) {
   const NodePtr scopeNode = Share(&scope);
   const Boundary s = Canonicalize({scopeNode, 0}, scope);

@@ -91,6 +91,9 @@ std::optional<Boundary> WordBackward(const Boundary& b, const Element& root);
 // Visible text between two boundaries: breaks and BR as CR LF, U+00A0 as a space.
 std::u16string TextBetween(const Boundary& start, const Boundary& end, const Element& root);
 
+// The visible stream of scope, one character per unit (a break as '\n').
+std::u16string StreamText(const Element& scope);
+
 // Offsets of the visible stream counted from the start of scope, and back.
 std::size_t StreamOffset(const Boundary& b, const Element& scope);
 Boundary BoundaryAtOffset(std::size_t offset, const Element& scope);

@@ -94,8 +94,9 @@ void EditableDocument::SetSelection(const Boundary& start, const Boundary& end) 
 }
 
 void EditableDocument::SetControlSelection(ElementPtr element) {
+  if (!element || !InDocument(*element) || element == body()) return;
   control_ = std::move(element);
-  if (control_) {
+  {
     selection_->start = BoundaryBefore(*control_);
     selection_->end = BoundaryAfter(*control_);
   }

@@ -31,10 +31,23 @@ bool UndoHistory::Undo(EditableDocument& doc) {
     if (i >= scope->childNodes().size() || !scope->childNodes()[i]->isElement()) return false;
     scope = scope->childNodes()[i]->asElement();
   }
+  // Other live ranges keep their place in the text that both versions share.
   EditableDocument::Keeper keeper(doc, *scope, doc.selectionRange().get());
+  const std::u16string before = keeper.empty() ? std::u16string() : StreamText(*scope);
   scope->takeChildren();
   engine::ParseFragmentInto(*scope, step.html);
-  keeper.RestoreUnchanged();
+  if (!keeper.empty()) {
+    const std::u16string after = StreamText(*scope);
+    std::size_t prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+      ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+      ++suffix;
+    }
+    keeper.Restore(prefix, before.size() - suffix, after.size() - suffix - prefix);
+  }
   const Boundary start = BoundaryAtOffset(step.selStart, *scope);
   const Boundary end = BoundaryAtOffset(step.selEnd, *scope);
   doc.SetSelection(start, end);

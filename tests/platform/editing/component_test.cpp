@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/editing/editing_component.h"
+#include "platform/text/text.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/ui/user_actions.h"
@@ -29,6 +30,17 @@ TEST_F(ComponentTest, DocumentCompleteIsPostedAndEmptyBodyGetsAParagraph) {
   posted.front()();
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(Body(), u"\r\n<P>&nbsp;</P>");
+}
+
+TEST(ComponentLoopTest, DocumentCompleteRunsOnTheThreadLoop) {
+  ui::ThreadLoop().DiscardPosted();
+  EditingComponent editor;
+  bool complete = false;
+  editor.DocumentComplete = [&] { complete = true; };
+  editor.DocumentHTML(u"<P>a</P>");
+  EXPECT_FALSE(complete);
+  ui::ThreadLoop().DoEvents();
+  EXPECT_TRUE(complete);
 }
 
 struct InlineCase {
@@ -109,6 +121,62 @@ TEST_F(ComponentTest, TypingEnterBackspaceAndUndo) {
   EXPECT_EQ(Body(), u"\r\n<P>Hi</P>");
   editor.ExecCommand(DECMD_UNDO);
   EXPECT_EQ(Body(), u"\r\n<P>Hi</P>\r\n<P>&nbsp;</P>");
+}
+
+TEST_F(ComponentTest, TypingBurstIsOneUndoStepAndKeepsOtherRanges) {
+  Load(u"<P>one two</P>");
+  ASSERT_TRUE(editor.SelectText(u"two"));
+  const TextRange kept = editor.SelectionRange();
+  ASSERT_TRUE(editor.SelectText(u"one"));
+  const Boundary afterOne = editor.SelectionRange().end();
+  editor.SelectRange(afterOne, afterOne);
+  editor.TypeText(u"!");
+  editor.TypeText(u" ");
+  editor.TypeText(u" ");
+  editor.PressBackspace();
+  editor.TypeText(u"?");
+  EXPECT_EQ(Body(), u"\r\n<P>one! ? two</P>");
+  EXPECT_EQ(kept.text(), u"two");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"\r\n<P>one two</P>");
+  EXPECT_EQ(kept.text(), u"two");
+  TextRange caret = editor.SelectionRange();
+  EXPECT_TRUE(caret.collapsed());
+  EXPECT_EQ(caret.MoveStart(u"character", -3), -3);
+  EXPECT_EQ(caret.text(), u"one");
+  EXPECT_EQ(editor.QueryStatus(DECMD_UNDO), kDisabled);
+}
+
+TEST_F(ComponentTest, DeletingAcrossBlocksAndCells) {
+  Load(u"<P>ab</P><P>cd</P><TABLE><TR><TD>x</TD><TD>y</TD></TR></TABLE>");
+  ASSERT_TRUE(editor.SelectText(u"c"));
+  const Boundary c = editor.SelectionRange().start();
+  editor.SelectRange(c, c);
+  editor.PressBackspace();  // joins the paragraphs
+  EXPECT_EQ(Body(), u"\r\n<P>abcd</P>\r\n<TABLE>\r\n<TR>\r\n<TD>x</TD>\r\n<TD>y</TD></TR></TABLE>");
+  ASSERT_TRUE(editor.SelectText(u"y"));
+  const Boundary y = editor.SelectionRange().start();
+  editor.SelectRange(y, y);
+  editor.PressBackspace();  // a cell's start does not reach into the cell before
+  EXPECT_NE(Body().find(u"<TD>x</TD>"), std::u16string::npos);
+  editor.PressDelete();
+  EXPECT_NE(Body().find(u"<TD></TD>"), std::u16string::npos) << text::ToUtf8(Body());
+  editor.ExecCommand(DECMD_SELECTALL);
+  editor.TypeText(u"new");
+  EXPECT_EQ(Body(), u"\r\n<P>new</P>");
+}
+
+TEST_F(ComponentTest, DisplayChangedFollowsSelectionAndContent) {
+  Load(u"<P>one</P>");
+  int changes = 0;
+  editor.DisplayChanged = [&] { ++changes; };
+  ASSERT_TRUE(editor.SelectText(u"one"));
+  EXPECT_EQ(changes, 1);
+  editor.ExecCommand(DECMD_BOLD);
+  EXPECT_EQ(changes, 2);
+  editor.TypeText(u"x");
+  EXPECT_EQ(changes, 3);
+  EXPECT_FALSE(editor.Busy());
 }
 
 TEST_F(ComponentTest, CopyPasteRoundTripAndCut) {

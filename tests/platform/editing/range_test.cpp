@@ -159,5 +159,32 @@ TEST_F(RangeTest, SetTextAndMoveToElementText) {
   EXPECT_EQ(editor.DOM().body()->innerHTML(), u"\r\n<P>a <B>new</B> b</P>");
 }
 
+TEST_F(RangeTest, DuplicateCollapseAndSelect) {
+  Load(u"<P>one <I>two</I> three</P>");
+  TextRange r = Select(u"two three");
+  TextRange copy = r.duplicate();
+  copy.Collapse();  // to the start by default
+  EXPECT_TRUE(copy.collapsed());
+  EXPECT_EQ(r.text(), u"two three");
+  EXPECT_EQ(copy.CompareEndPoints(u"StartToStart", r), 0);
+  EXPECT_EQ(r.parentElement()->TagName(), u"P");
+  copy.moveEnd(u"word", 1);  // the word owns its blank, which lies outside the I
+  EXPECT_EQ(copy.text(), u"two ");
+  EXPECT_EQ(copy.parentElement()->TagName(), u"P");
+  copy.moveEnd(u"character", -1);
+  EXPECT_EQ(copy.parentElement()->TagName(), u"I");
+  copy.Collapse(false);
+  copy.select();
+  EXPECT_EQ(editor.DOM().selection().Type(), u"None");
+  r.select();
+  EXPECT_EQ(editor.DOM().selection().Type(), u"Text");
+  EXPECT_EQ(editor.SelectionRange().text(), u"two three");
+  // A control range of an element that is no longer in the document selects nothing.
+  engine::ElementPtr italic = r.parentElement()->Children().item(0);
+  italic->remove();
+  ControlRange(editor.editable(), {italic}).select();
+  EXPECT_NE(editor.DOM().selection().Type(), u"Control");
+}
+
 }  // namespace
 }  // namespace quillet::editing
