@@ -127,6 +127,7 @@ void EditingComponent::Changed() {
 
 void EditingComponent::SelectionMoved() {
   EndBurst();
+  pendingInline_.clear();
   if (DisplayChanged) DisplayChanged();
 }
 
@@ -147,6 +148,16 @@ TextRange EditingComponent::SelectionRange() const {
 
 // --- status and commands
 
+int EditingComponent::InlineStatus(TagId tag) const {
+  if (doc_->selectionType() == EditableDocument::SelectionType::Control) return kDisabled;
+  if (doc_->selectionType() == EditableDocument::SelectionType::None) {
+    for (const auto& [pendingTag, on] : pendingInline_) {
+      if (pendingTag == tag) return on ? kLatched : kEnabled;
+    }
+  }
+  return SelectionHasInline(*doc_, tag) ? kLatched : kEnabled;
+}
+
 int EditingComponent::QueryStatus(int command) const {
   EditableDocument& doc = *doc_;
   const auto type = doc.selectionType();
@@ -154,11 +165,11 @@ int EditingComponent::QueryStatus(int command) const {
   auto latched = [](bool on) { return on ? kLatched : kEnabled; };
   switch (command) {
     case DECMD_BOLD:
-      return control ? kDisabled : latched(SelectionHasInline(doc, TagId::B));
+      return InlineStatus(TagId::B);
     case DECMD_ITALIC:
-      return control ? kDisabled : latched(SelectionHasInline(doc, TagId::I));
+      return InlineStatus(TagId::I);
     case DECMD_UNDERLINE:
-      return control ? kDisabled : latched(SelectionHasInline(doc, TagId::U));
+      return InlineStatus(TagId::U);
     case DECMD_COPY:
     case DECMD_CUT:
       return type == EditableDocument::SelectionType::None ? kDisabled : kEnabled;
@@ -214,6 +225,14 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
       const TagId tag = command == DECMD_BOLD     ? TagId::B
                         : command == DECMD_ITALIC ? TagId::I
                                                   : TagId::U;
+      if (doc.selectionType() == EditableDocument::SelectionType::None) {
+        // With a caret the style waits for the next typed text.
+        const bool on = InlineStatus(tag) != kLatched;
+        std::erase_if(pendingInline_, [&](const auto& p) { return p.first == tag; });
+        pendingInline_.emplace_back(tag, on);
+        Changed();
+        return com::Variant();
+      }
       BeginStep(BlockScope());
       ToggleInline(doc, tag);
       break;
@@ -420,9 +439,11 @@ void EditingComponent::TypeText(std::u16string_view typed) {
     burstBlock_ = scope.shared_from_this();
   }
   Boundary caret = sel.start;
-  if (Text* placeholder = Placeholder(scope)) {
-    placeholder->mutableData().clear();
-    caret = {placeholder->shared_from_this(), 0};
+  NodePtr placeholder;
+  if (Text* t = Placeholder(scope)) {
+    t->mutableData().clear();
+    placeholder = t->shared_from_this();
+    caret = {placeholder, 0};
   }
   // A blank after a blank (or at the start) would vanish on display: it is a fixed one.
   std::u16string text(typed);
@@ -435,7 +456,19 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   }
   EditableDocument::Keeper keeper(doc, scope, &sel);
   const std::size_t from = keeper.empty() ? 0 : StreamOffset(caret, scope);
-  const Boundary after = InsertText(caret, text);
+  Boundary after;
+  if (pendingInline_.empty()) {
+    after = InsertText(caret, text);
+  } else {
+    // Styled text goes in as a node of its own, then into or out of the elements.
+    auto node = engine::CreateText(text);
+    InsertNodes(caret, {node});
+    for (const auto& [tag, on] : pendingInline_)
+      SetInline(node, tag, on);
+    pendingInline_.clear();
+    after = {node, node->data().size()};
+    if (placeholder && !placeholder->detached()) placeholder->remove();
+  }
   if (!keeper.empty()) keeper.Restore(from, from, text.size());
   sel.start = after;
   sel.end = after;

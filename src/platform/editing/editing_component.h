@@ -92,6 +92,7 @@ class EditingComponent {
 
   void Changed();
   void SelectionMoved();
+  int InlineStatus(engine::TagId tag) const;
   void BeginStep(const Element& scope);
   void EndBurst() { burst_ = Burst::None; }
   bool InBurst(const Element& block) const {
@@ -111,6 +112,8 @@ class EditingComponent {
   std::weak_ptr<const Node> burstBlock_;  // the block the typing burst works in
   std::vector<std::u16string> menuTexts_;
   std::vector<int> menuStates_;
+  // Styles switched with a caret: they apply to the text typed next.
+  std::vector<std::pair<engine::TagId, bool>> pendingInline_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

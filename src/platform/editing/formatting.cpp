@@ -258,17 +258,21 @@ bool SelectionHasInline(EditableDocument& doc, TagId tag) {
   return any;
 }
 
+void SetInline(const TextPtr& t, TagId tag, bool on) {
+  if (on) {
+    if (!InlineAncestor(*t, tag)) Wrap(t, engine::CreateElement(tag));
+    return;
+  }
+  while (Element* a = InlineAncestor(*t, tag))
+    Isolate(t, a);
+}
+
 void ToggleInline(EditableDocument& doc, TagId tag) {
   const bool on = !SelectionHasInline(doc, tag);
   KeepingRanges(doc, InlineScope(doc), [&] {
     std::vector<Element*> parents;
     for (const TextPtr& t : SelectedTexts(doc, true)) {
-      if (on) {
-        if (!InlineAncestor(*t, tag)) Wrap(t, engine::CreateElement(tag));
-      } else {
-        while (Element* a = InlineAncestor(*t, tag))
-          Isolate(t, a);
-      }
+      SetInline(t, tag, on);
       if (Element* p = t->parentRaw()) parents.push_back(on ? p->parentRaw() : p);
     }
     for (Element* p : parents) {

@@ -11,6 +11,8 @@ namespace quillet::editing {
 
 // Inline styles (B, I, U; STRONG and EM count as B and I).
 bool SelectionHasInline(EditableDocument& doc, engine::TagId tag);
+// Puts one text node inside (on) or outside (off) an inline element of the tag.
+void SetInline(const engine::TextPtr& text, engine::TagId tag, bool on);
 void ToggleInline(EditableDocument& doc, engine::TagId tag);
 
 // FONT attributes ("face", "size", "color") or, for "background-color", a FONT with

@@ -75,6 +75,25 @@ TEST_F(ComponentTest, InlineCommandsToggleAndUndo) {
   }
 }
 
+TEST_F(ComponentTest, StyleChosenAtTheCaretAppliesToTypedText) {
+  Load(u"<P>&nbsp;</P>");
+  editor.TypeText(u"one ");
+  EXPECT_EQ(editor.QueryStatus(DECMD_BOLD), kEnabled);
+  editor.ExecCommand(DECMD_BOLD);
+  EXPECT_EQ(editor.QueryStatus(DECMD_BOLD), kLatched);
+  EXPECT_EQ(Body(), u"\r\n<P>one </P>");
+  editor.TypeText(u"two");
+  editor.TypeText(u"x");
+  EXPECT_EQ(Body(), u"\r\n<P>one <B>twox</B></P>");
+  EXPECT_EQ(editor.QueryStatus(DECMD_BOLD), kLatched);
+  editor.ExecCommand(DECMD_BOLD);
+  editor.ExecCommand(DECMD_ITALIC);
+  editor.TypeText(u"y");
+  EXPECT_EQ(Body(), u"\r\n<P>one <B>twox</B><I>y</I></P>");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"\r\n<P>&nbsp;</P>");
+}
+
 TEST_F(ComponentTest, FontCommandsAndValues) {
   Load(u"<P>one two</P>");
   ASSERT_TRUE(editor.SelectText(u"two"));
@@ -87,6 +106,11 @@ TEST_F(ComponentTest, FontCommandsAndValues) {
   EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{4}));
   editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(u"2"));
   EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{2}));
+  editor.ExecCommand(DECMD_SETBACKCOLOR, kExecDontPrompt, com::Variant(u"yellow"));
+  EXPECT_EQ(Body(), u"\r\n<P>one <FONT face=Arial size=2 color=#FF0000 "
+                    u"style=\"background-color: yellow\">two</FONT></P>");
+  ASSERT_TRUE(editor.SelectText(u"one two"));
+  EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTNAME).Type(), com::VT_NULL);  // mixed
 }
 
 TEST_F(ComponentTest, BlockCommands) {
