@@ -25,7 +25,7 @@ Boundary EditableDocument::BodyStart() const {
 }
 
 std::shared_ptr<RangeState> EditableDocument::NewRange(Boundary start, Boundary end) {
-  auto state = std::make_shared<RangeState>(RangeState{std::move(start), std::move(end)});
+  auto state = std::make_shared<RangeState>(RangeState{std::move(start), std::move(end), {}, {}});
   std::erase_if(ranges_, [](const std::weak_ptr<RangeState>& w) { return w.expired(); });
   ranges_.push_back(state);
   return state;
@@ -35,13 +35,45 @@ bool EditableDocument::InDocument(const Node& node) const {
   return IsInclusiveAncestor(*body(), node);
 }
 
+namespace {
+
+void Record(const Boundary& b, BoundaryAnchors& anchors) {
+  const Node* n = b.node.get();
+  for (auto& anchor : anchors.chain) {
+    const Element* parent = n ? n->parentRaw() : nullptr;
+    if (parent == nullptr) {
+      anchor = {};
+      continue;
+    }
+    anchor = {std::const_pointer_cast<Node>(parent->shared_from_this()), n->indexInParent()};
+    n = parent;
+  }
+}
+
+}  // namespace
+
+bool EditableDocument::Recover(Boundary& b, const BoundaryAnchors& anchors) const {
+  for (const auto& anchor : anchors.chain) {
+    NodePtr n = anchor.node.lock();
+    if (n && InDocument(*n)) {
+      b = {n, std::min(anchor.index, NodeLength(*n))};
+      return true;
+    }
+  }
+  return false;
+}
+
 void EditableDocument::Validate(RangeState& range) const {
   auto usable = [&](const Boundary& b) {
     return b.node && InDocument(*b.node) && b.offset <= NodeLength(*b.node);
   };
-  if (!usable(range.start)) range.start = BodyStart();
-  if (!usable(range.end)) range.end = range.start;
+  const bool startOk = usable(range.start);
+  const bool endOk = usable(range.end);
+  if (!startOk && !Recover(range.start, range.startAnchors)) range.start = BodyStart();
+  if (!endOk && !Recover(range.end, range.endAnchors)) range.end = range.start;
   if (CompareBoundaries(range.start, range.end) > 0) range.end = range.start;
+  Record(range.start, range.startAnchors);
+  Record(range.end, range.endAnchors);
 }
 
 EditableDocument::Keeper::Keeper(EditableDocument& doc, const Element& scope,

@@ -8,6 +8,7 @@
 // pointing into content that is gone.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,9 +21,21 @@
 
 namespace quillet::editing {
 
+// Where an end point was, as the ancestors that held it: when other writes take its
+// node out of the document, the point falls back to the nearest ancestor still in it.
+struct BoundaryAnchors {
+  struct Anchor {
+    std::weak_ptr<Node> node;
+    std::size_t index = 0;
+  };
+  std::array<Anchor, 3> chain;
+};
+
 struct RangeState {
   Boundary start;
   Boundary end;
+  BoundaryAnchors startAnchors;
+  BoundaryAnchors endAnchors;
 };
 
 // The document being edited plus the bookkeeping of its live ranges and selection.
@@ -37,6 +50,8 @@ class EditableDocument {
   // Makes a range's end points usable: nodes still in the document, in order.
   void Validate(RangeState& range) const;
   bool InDocument(const Node& node) const;
+  // Puts b at the nearest remembered ancestor still in the document.
+  bool Recover(Boundary& b, const BoundaryAnchors& anchors) const;
   Boundary BodyStart() const;
 
   // Edits inside scope keep every other live range (except skip) at the same place in

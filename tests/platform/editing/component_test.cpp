@@ -107,8 +107,9 @@ TEST_F(ComponentTest, FontCommandsAndValues) {
   editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(u"2"));
   EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{2}));
   editor.ExecCommand(DECMD_SETBACKCOLOR, kExecDontPrompt, com::Variant(u"yellow"));
-  EXPECT_EQ(Body(), u"\r\n<P>one <FONT face=Arial size=2 color=#FF0000 "
-                    u"style=\"background-color: yellow\">two</FONT></P>");
+  EXPECT_EQ(Body(),
+            u"\r\n<P>one <FONT face=Arial size=2 color=#FF0000 "
+            u"style=\"background-color: yellow\">two</FONT></P>");
   ASSERT_TRUE(editor.SelectText(u"one two"));
   EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTNAME).Type(), com::VT_NULL);  // mixed
 }

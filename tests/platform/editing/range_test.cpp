@@ -139,11 +139,32 @@ TEST_F(RangeTest, PasteHtmlCollapsesAfterAndKeepsOtherRanges) {
   EXPECT_EQ(editor.DOM().body()->innerHTML(), u"\r\n<P>one <B>2</B> three</P>");
   EXPECT_TRUE(two.collapsed());
   EXPECT_EQ(later.text(), u"three");
-  // A range into content replaced wholesale falls back instead of dangling.
+  // A range into content replaced wholesale falls back to where that content stood
+  // instead of dangling.
   editor.DOM().body()->setInnerHTML(u"<P>new</P>");
   EXPECT_EQ(later.text(), u"");
   later.pasteHTML(u"x");
-  EXPECT_EQ(editor.DOM().body()->innerText(), u"xnew");
+  EXPECT_EQ(editor.DOM().body()->innerText(), u"x\r\nnew");
+}
+
+// The background spelling check marks and unmarks words through element HTML while it
+// keeps its range: the range carries on from where the rewritten content stands.
+TEST_F(RangeTest, RangeSurvivesMarkingThroughElementHtml) {
+  Load(u"<P>wrod next</P>");
+  TextRange word = Select(u"wrod");
+  engine::ElementPtr p = word.parentElement();
+  ASSERT_EQ(p->TagName(), u"P");
+  p->setInnerHTML(u"<SPAN id=ovMisspelled class=ovMisspelled>wrod</SPAN> next");
+  EXPECT_EQ(word.Move(u"word", 1), 1);
+  EXPECT_EQ(word.moveEnd(u"word", 1), 1);
+  EXPECT_EQ(word.text(), u"next");
+  TextRange marked = Select(u"wrod");
+  engine::ElementPtr span = marked.parentElement();
+  ASSERT_EQ(span->id(), u"ovMisspelled");
+  ASSERT_TRUE(span->setOuterHTML(span->innerHTML()).ok());
+  EXPECT_EQ(marked.moveEnd(u"word", 1), 1);
+  EXPECT_EQ(marked.text(), u"wrod ");
+  EXPECT_EQ(p->innerHTML(), u"wrod next");
 }
 
 TEST_F(RangeTest, SetTextAndMoveToElementText) {
