@@ -1,25 +1,191 @@
-// quillet: the command-line container. For now it reads an HTML document (UTF-8) and
-// writes it back through the text layer; it grows into a full container of the control.
-#include <cstdio>
+// quillet: a command-line container of the Quillet control. It creates the control by its
+// ProgID, gives it a property bag from --param entries, loads a document through TextHTML,
+// runs the user-interface loop until the document is complete and the start-up checks
+// have run, and writes the HTML the control gives back.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <string>
+#include <sstream>
 
+#include "apps/quillet/container.h"
+#include "config/progress_dialog.h"
+#include "control/quillet_object.h"
+#include "platform/com/activation.h"
 #include "platform/text/text.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/console_host.h"
+#include "platform/ui/event_loop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quillet;
+
+constexpr const char* kUsage =
+    "usage: quillet [--param Name=Value]... [--params FILE] [--page-url URL]\n"
+    "               [--clean-office yes|no] [-o OUTPUT] [INPUT | -]\n";
+
+enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2, kControlError = 3 };
+
+// A browser page at a given address, or an application window.
+class CommandLineSite : public control::ControlSite {
+ public:
+  explicit CommandLineSite(std::optional<std::u16string> url) : url_(std::move(url)) {}
+  std::u16string ContainerTypeName() const override { return url_ ? u"HTMLDocument" : u"Form"; }
+  std::optional<control::PageLocationInfo> Location() const override {
+    if (!url_) return std::nullopt;
+    control::PageLocationInfo info;
+    info.href = *url_;
+    const std::size_t scheme = url_->find(u"://");
+    if (scheme == std::u16string::npos) return info;
+    info.protocol = url_->substr(0, scheme + 1);
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t pathStart = std::min(url_->find(u'/', hostStart), url_->size());
+    const std::u16string authority = url_->substr(hostStart, pathStart - hostStart);
+    const std::size_t colon = authority.find(u':');
+    info.hostname = authority.substr(0, colon);
+    if (colon != std::u16string::npos) info.port = authority.substr(colon + 1);
+    info.pathname = pathStart < url_->size() ? url_->substr(pathStart) : u"/";
+    return info;
+  }
+
+ private:
+  std::optional<std::u16string> url_;
+};
+
+// The console host, counting the error messages it showed.
+class CountingHost : public ui::ConsoleHost {
+ public:
+  using ConsoleHost::ConsoleHost;
+  int MessageBox(std::u16string_view prompt, int style, std::u16string_view title) override {
+    if (title == u"Error") ++errors;
+    return ConsoleHost::MessageBox(prompt, style, title);
+  }
+  int errors = 0;
+};
+
+std::optional<std::string> ReadAll(const std::optional<fs::path>& input) {
+  if (!input) {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    return std::cin.bad() ? std::nullopt : std::optional(buffer.str());
+  }
+  std::ifstream in(*input, std::ios::binary);
+  if (!in || fs::is_directory(*input)) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Where the control's module is: QUILLET_MODULE, else beside this program or in the build
+// tree it came from.
+std::optional<fs::path> FindModule(const fs::path& self) {
+  if (const char* path = std::getenv("QUILLET_MODULE")) return fs::path(path);
+  const fs::path dir = self.parent_path();
+  for (const fs::path& candidate : {dir / "libQuillet.so", dir / ".." / "lib" / "libQuillet.so",
+                                    dir / ".." / ".." / "src" / "control" / "libQuillet.so"}) {
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+  }
+  return std::nullopt;
+}
+
+com::HRESULT CreateControl(const fs::path& self, com::ComPtr<com::IDispatch>& object) {
+  const std::u16string progId(control::kQuilletVersionIndependentProgId);
+  com::HRESULT hr = com::CreateObject(progId, object);
+  if (com::Succeeded(hr)) return hr;
+  // Not registered yet (or registered elsewhere): register the module found here.
+  const auto module = FindModule(self);
+  if (!module) return hr;
+  if (com::Failed(com::RegisterServerModule(*module, false))) return hr;
+  return com::CreateObject(progId, object);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: quillet FILE\n";
-    return 2;
+  app::Settings settings;
+  try {
+    settings = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "quillet: " << e.what() << "\n" << kUsage;
+    return kUsageError;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << "quillet: cannot read " << argv[1] << "\n";
-    return 1;
+  if (settings.input && settings.output) {
+    std::error_code ec;
+    if (fs::equivalent(*settings.input, *settings.output, ec)) {
+      std::cerr << "quillet: the output would overwrite the input\n";
+      return kUsageError;
+    }
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::u16string html = quillet::text::FromUtf8(bytes);
-  std::cout << quillet::text::ToUtf8(html);
-  return std::cout.good() ? 0 : 1;
+  const auto bytes = ReadAll(settings.input);
+  if (!bytes) {
+    std::cerr << "quillet: cannot read "
+              << (settings.input ? settings.input->string() : std::string("standard input"))
+              << "\n";
+    return kInputError;
+  }
+  const std::u16string html = app::DecodeDocument(*bytes);
+
+  // The container runs the control's loop on a virtual clock: timers fire as soon as the
+  // loop is advanced, with nothing to wait for.
+  ui::VirtualClock clock(ui::SecondsSinceMidnight());
+  ui::ScopedClock scopedClock(clock);
+  CountingHost host(
+      ui::ConsoleHost::Options{settings.cleanOffice ? ui::msgbox::kYes : ui::msgbox::kNo, nullptr});
+  ui::ScopedThreadHost scopedHost(host);
+  if (isatty(STDERR_FILENO)) {
+    config::frmMsgDlg::ThreadStatusEcho() = [](std::u16string_view status) {
+      std::cerr << text::ToUtf8(status) << "\n";
+    };
+  }
+
+  com::ComPtr<com::IDispatch> object;
+  const com::HRESULT created = CreateControl(fs::absolute(argv[0]), object);
+  com::ComPtr<control::IQuilletControl> quillet;
+  if (com::Failed(created) || com::Failed(object.As(quillet))) {
+    std::cerr << "quillet: the control could not be created (" << com::ResultName(created) << ")\n";
+    return kControlError;
+  }
+  CommandLineSite site(settings.pageUrl);
+  quillet->SetSite(&site);
+
+  control::MemoryPropertyBag bag;
+  for (const auto& [name, value] : settings.params)
+    bag.Set(name, com::Variant(value));
+  quillet->Load(bag);
+
+  const com::Variant content[] = {com::Variant(html)};
+  com::ExcepInfo excep;
+  com::HRESULT hr =
+      com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr, &excep);
+  ui::DoEvents();                   // the document completes
+  ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
+  com::Variant result;
+  if (com::Succeeded(hr)) {
+    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
+  }
+  quillet->SetSite(nullptr);
+  if (com::Failed(hr)) {
+    std::cerr << "quillet: " << text::ToUtf8(excep.description) << " (" << com::ResultName(hr)
+              << ")\n";
+    return kControlError;
+  }
+
+  const std::string out = text::ToUtf8(result.Get<com::Bstr>() ? *result.Get<com::Bstr>() : u"");
+  if (settings.output) {
+    std::ofstream file(*settings.output, std::ios::binary | std::ios::trunc);
+    file << out;
+    if (!file) {
+      std::cerr << "quillet: cannot write " << settings.output->string() << "\n";
+      return kInputError;
+    }
+  } else {
+    std::cout << out;
+  }
+  return host.errors > 0 ? kControlError : kOk;
 }

@@ -74,6 +74,9 @@ class Quillet {
   Quillet(const Quillet&) = delete;
   Quillet& operator=(const Quillet&) = delete;
 
+  // The container; null for none.
+  void SetSite(ControlSite* site) { site_ = site; }
+
   // --- the HTML road
   std::u16string TextHTML();  // ControlError 394 in design mode
   void SetTextHTML(std::u16string_view html);

@@ -1,0 +1,32 @@
+// The command-line container of the Quillet control: its options, how it reads documents,
+// and the run that loads a document into the control and reads the cleaned HTML back.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillet::app {
+
+struct Settings {
+  std::vector<std::pair<std::u16string, std::u16string>> params;  // property bag entries
+  std::optional<std::u16string> pageUrl;        // act as a browser page at this address
+  bool cleanOffice = false;                     // the answer to the office-markup question
+  std::optional<std::filesystem::path> input;   // nullopt: standard input
+  std::optional<std::filesystem::path> output;  // nullopt: standard output
+};
+
+// Parses the command line; throws std::invalid_argument with a message for bad usage.
+Settings ParseCommandLine(const std::vector<std::string>& args);
+// Reads "Name=Value" lines (blank lines and lines starting with # are skipped).
+std::vector<std::pair<std::u16string, std::u16string>> ReadParamsFile(
+    const std::filesystem::path& path);
+
+// The text of an HTML document's bytes: UTF-8 with a byte order mark, the ANSI code page
+// when a meta charset names windows-1252 (or its ISO 8859-1 and ASCII kin), else UTF-8
+// when the bytes are valid UTF-8, else the ANSI code page.
+std::u16string DecodeDocument(std::string_view bytes);
+
+}  // namespace quillet::app

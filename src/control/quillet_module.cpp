@@ -1,0 +1,92 @@
+// The Quillet module's entry points: class object, unloading, registration.
+#include <functional>
+
+#include "control/quillet_object.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/server.h"
+#include "platform/registry/registry.h"
+
+namespace quillet::control {
+namespace {
+
+using namespace quillet::com;
+
+ModuleState& ThisModule() {
+  static ModuleState state;
+  return state;
+}
+
+const char kModuleAnchor = 0;
+
+ClassRegistration QuilletRegistration() {
+  return {kClsidQuillet,
+          Bstr(kQuilletDescription),
+          Bstr(kQuilletProgId),
+          Bstr(kQuilletVersionIndependentProgId),
+          u"Apartment",
+          kLibIdQuillet,
+          ModulePathOf(&kModuleAnchor)};
+}
+
+TypeLibRegistration QuilletTypeLib() {
+  return {kLibIdQuillet,
+          u"1.7",
+          u"Quillet 1.7 Type Library",
+          ModulePathOf(&kModuleAnchor),
+          {{IQuilletControl::kIid, u"_Quillet"}}};
+}
+
+HRESULT InOneTransaction(const std::function<HRESULT(registry::Registry&)>& steps) {
+  registry::Registry reg = registry::Registry::OpenDefault();
+  if (!reg.status()) return SELFREG_E_CLASS;
+  HRESULT hr = S_OK;
+  registry::Status done = reg.Batch([&] {
+    hr = steps(reg);
+    return Succeeded(hr) ? registry::Status{} : registry::Status{registry::ErrorCode::Io, "undone"};
+  });
+  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
+}
+
+}  // namespace
+}  // namespace quillet::control
+
+using quillet::com::Guid;
+using quillet::com::HRESULT;
+
+extern "C" {
+
+HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) {
+  using namespace quillet::com;
+  using namespace quillet::control;
+  if (!object || !clsid || !iid) return E_POINTER;
+  *object = nullptr;
+  if (*clsid != kClsidQuillet) return CLASS_E_CLASSNOTAVAILABLE;
+  auto factory = MakeObject<ClassFactory<QuilletObject>>(ThisModule());
+  return factory->QueryInterface(*iid, object);
+}
+
+HRESULT DllCanUnloadNow() {
+  using namespace quillet::com;
+  return quillet::control::ThisModule().CanUnload() ? S_OK : S_FALSE;
+}
+
+HRESULT DllRegisterServer() {
+  using namespace quillet::com;
+  using namespace quillet::control;
+  return InOneTransaction([](quillet::registry::Registry& reg) {
+    HRESULT hr = RegisterClass(reg, QuilletRegistration());
+    return Succeeded(hr) ? RegisterTypeLib(reg, QuilletTypeLib()) : hr;
+  });
+}
+
+HRESULT DllUnregisterServer() {
+  using namespace quillet::com;
+  using namespace quillet::control;
+  return InOneTransaction([](quillet::registry::Registry& reg) {
+    HRESULT hr = UnregisterClass(reg, QuilletRegistration());
+    HRESULT lib = UnregisterTypeLib(reg, QuilletTypeLib());
+    return Failed(hr) ? hr : lib;
+  });
+}
+
+}  // extern "C"
