@@ -169,10 +169,12 @@ void BM_EngineUnclosed(benchmark::State& state, const char* tag) {
 BENCHMARK_CAPTURE(BM_EngineUnclosed, div, "<div>")
     ->Arg(25000)
     ->Arg(100000)
+    ->Arg(400000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineUnclosed, font, "<font size=2>")
     ->Arg(25000)
     ->Arg(100000)
+    ->Arg(400000)
     ->Unit(benchmark::kMillisecond);
 
 // Keeps what the summary needs while printing as usual.
@@ -200,8 +202,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     PrintGrowth("BM_Libxml2Large/4", "BM_Libxml2Large/16", "libxml2 16 MB / 4 MB time");
     PrintGrowth("BM_EngineUnclosed/div/25000", "BM_EngineUnclosed/div/100000",
                 "100000 / 25000 unclosed DIV time");
+    PrintGrowth("BM_EngineUnclosed/div/100000", "BM_EngineUnclosed/div/400000",
+                "400000 / 100000 unclosed DIV time");
     PrintGrowth("BM_EngineUnclosed/font/25000", "BM_EngineUnclosed/font/100000",
                 "100000 / 25000 unclosed FONT time");
+    PrintGrowth("BM_EngineUnclosed/font/100000", "BM_EngineUnclosed/font/400000",
+                "400000 / 100000 unclosed FONT time");
   }
 
  private:

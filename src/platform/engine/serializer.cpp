@@ -111,10 +111,12 @@ bool EndsWithCrLf(const std::u16string& out, std::size_t from) {
   return out.size() >= from + 2 && out[out.size() - 2] == u'\r' && out.back() == u'\n';
 }
 
-bool TextCountsForInnerText(const Text& t) {
+// Raw text counts in TEXTAREA, XMP and PLAINTEXT, and when the element read is the raw
+// text element itself (a SCRIPT's own innerText is its source).
+bool TextCountsForInnerText(const Text& t, const Node& root) {
   if (!t.raw()) return true;
   const Element* p = t.parentRaw();
-  if (p == nullptr) return true;
+  if (p == nullptr || p == &root) return true;
   const TagId id = p->tagId();
   return id == TagId::TEXTAREA || id == TagId::XMP || id == TagId::PLAINTEXT;
 }
@@ -236,7 +238,7 @@ void AppendInnerText(const Node& root, std::u16string& out) {
     }
     const Node& node = *children[top.next++];
     if (const Text* t = node.asText()) {
-      if (!TextCountsForInnerText(*t) || t->data().empty()) continue;
+      if (!TextCountsForInnerText(*t, root) || t->data().empty()) continue;
       breakLine();
       out.append(t->data());
       continue;

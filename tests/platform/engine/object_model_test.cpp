@@ -142,6 +142,7 @@ TEST(ObjectModel, RefusedWritesLeaveTheElementUnchanged) {
 TEST(ObjectModel, InnerText) {
   const auto body = Body(u"<p>one<br>two</p><p>three <b>four</b></p>five<script>no</script>");
   EXPECT_EQ(body->innerText(), u"one\r\ntwo\r\nthree four\r\nfive");
+  EXPECT_EQ(body->Children().item(2)->innerText(), u"no");  // a SCRIPT's own text
 
   const auto div = Body(u"<div>x</div>")->Children().item(0);
   const std::u16string source = u"<P>a &amp; b</P>\r\n\r\nline\rend\n";
