@@ -45,7 +45,7 @@ Scan ScanForward(const Boundary& b, const Element& root) {
         return scan;
       }
     } else {
-      const Element* e = node->asElement();
+      const Element* e = static_cast<const Element*>(node);  // not text, so an element
       const auto& kids = e->childNodes();
       if (off < kids.size()) {
         const Node* c = kids[off].get();
@@ -54,7 +54,7 @@ Scan ScanForward(const Boundary& b, const Element& root) {
           off = 0;
           continue;
         }
-        const Element* ce = c->asElement();
+        const Element* ce = static_cast<const Element*>(c);
         if (IsHiddenNode(*ce)) {
           ++off;
           continue;
@@ -88,7 +88,7 @@ Scan ScanBackward(const Boundary& b, const Element& root) {
         return scan;
       }
     } else {
-      const Element* e = node->asElement();
+      const Element* e = static_cast<const Element*>(node);  // not text, so an element
       const auto& kids = e->childNodes();
       if (off > kids.size()) off = kids.size();
       if (off > 0) {
@@ -98,7 +98,7 @@ Scan ScanBackward(const Boundary& b, const Element& root) {
           off = ct->data().size();
           continue;
         }
-        const Element* ce = c->asElement();
+        const Element* ce = static_cast<const Element*>(c);
         if (IsHiddenNode(*ce)) {
           --off;
           continue;
@@ -196,7 +196,7 @@ void ForEachUnit(const Boundary& start, const Boundary* end, const Element& root
         if (limit < len) return;
       }
     } else {
-      const Element* e = node->asElement();
+      const Element* e = static_cast<const Element*>(node);  // not text, so an element
       const auto& kids = e->childNodes();
       if (off < kids.size()) {
         const Node* c = kids[off].get();
@@ -205,7 +205,7 @@ void ForEachUnit(const Boundary& start, const Boundary* end, const Element& root
           off = 0;
           continue;
         }
-        const Element* ce = c->asElement();
+        const Element* ce = static_cast<const Element*>(c);
         if (IsHiddenNode(*ce)) {
           ++off;
           continue;
@@ -290,7 +290,7 @@ bool IsTablePart(const Element& e) {
 
 std::size_t NodeLength(const Node& n) {
   if (const Text* t = n.asText()) return t->data().size();
-  return n.asElement()->childNodes().size();
+  return static_cast<const Element&>(n).childNodes().size();
 }
 
 bool IsInclusiveAncestor(const Node& root, const Node& node) {
@@ -308,6 +308,7 @@ int CompareBoundaries(const Boundary& a, const Boundary& b) {
     ca.push_back(n);
   for (const Node* n = b.node.get(); n != nullptr; n = n->parentRaw())
     cb.push_back(n);
+  if (ca.empty() || cb.empty()) return 0;
   std::reverse(ca.begin(), ca.end());
   std::reverse(cb.begin(), cb.end());
   if (ca.front() != cb.front()) return ca.front() < cb.front() ? -1 : 1;  // different trees

@@ -59,7 +59,7 @@ void CloneRangeInto(const Node& node, const Boundary& start, const Boundary& end
       out.appendChild(std::make_shared<Text>(t->data().substr(from, to - from), t->raw()));
     return;
   }
-  const Element& e = *node.asElement();
+  const Element& e = static_cast<const Element&>(node);  // not text, so an element
   const auto& kids = e.childNodes();
   std::size_t from = 0;
   std::size_t to = kids.size();
@@ -166,7 +166,8 @@ SplitResult SplitUpTo(const Boundary& b, Element& ancestor) {
   }
   while (node.get() != &ancestor) {
     Element* e = node->asElement();
-    Element* parent = e->parentRaw();
+    Element* parent = e != nullptr ? e->parentRaw() : nullptr;
+    if (parent == nullptr) break;  // ancestor does not hold b
     const std::size_t idx = e->indexInParent();
     if (off == 0) {
       off = idx;
@@ -260,6 +261,7 @@ Boundary InsertText(const Boundary& b, std::u16string_view text) {
     return {b.node, off + text.size()};
   }
   Element* e = b.node->asElement();
+  if (e == nullptr) return b;
   const auto& kids = e->childNodes();
   const std::size_t off = std::min(b.offset, kids.size());
   if (off > 0 && kids[off - 1]->isText() && !kids[off - 1]->asText()->raw()) {

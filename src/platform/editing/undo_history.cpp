@@ -58,8 +58,8 @@ bool UndoHistory::Undo(EditableDocument& doc) {
       if (auto next = s.node->nextSibling(); next && next->isElement()) {
         doc.SetControlSelection(std::static_pointer_cast<Element>(next));
       }
-    } else if (s.node->isElement() && s.offset < NodeLength(*s.node)) {
-      const NodePtr& c = s.node->asElement()->childNodes()[s.offset];
+    } else if (const Element* e = s.node->asElement(); e && s.offset < e->childNodes().size()) {
+      const NodePtr& c = e->childNodes()[s.offset];
       if (c->isElement()) doc.SetControlSelection(std::static_pointer_cast<Element>(c));
     }
   }
