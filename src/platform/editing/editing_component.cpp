@@ -428,12 +428,17 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
+  bool replacing = false;
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
-    BeginStep(*doc.body());
+    BeginStep(*doc.body());  // one step for what the typing replaces and the typing
     DeleteSelection();
+    replacing = true;
   }
   const Element& scope = BlockScope();
-  if (!InBurst(scope)) {
+  if (replacing) {
+    burst_ = Burst::Typing;
+    burstBlock_ = scope.shared_from_this();
+  } else if (!InBurst(scope)) {
     undo_->Save(doc, scope);
     burst_ = Burst::Typing;
     burstBlock_ = scope.shared_from_this();
@@ -484,6 +489,22 @@ void EditingComponent::PressEnter() {
   doc.Validate(sel);
   EditableDocument::Keeper keeper(doc, *doc.body(), &sel);
   ElementPtr block = BlockOf(*sel.start.node);
+  // Enter in an empty last list item ends the list: the item becomes a paragraph after it.
+  if (block && block->tagId() == TagId::LI && Placeholder(*block) != nullptr &&
+      block->parentRaw() != nullptr && block->nextSibling() == nullptr &&
+      block->parentRaw()->parentRaw() != nullptr) {
+    Element& list = *block->parentRaw();
+    block->remove();
+    ElementPtr paragraph = engine::CreateElement(TagId::P);
+    paragraph->appendChild(engine::CreateText(u"\u00A0"));
+    list.parentRaw()->insertChildAt(list.indexInParent() + 1, paragraph);
+    if (!list.hasChildNodes()) list.remove();
+    const Boundary caret = Canonicalize({paragraph, 0}, *paragraph);
+    keeper.RestoreUnchanged();
+    doc.SetSelection(caret, caret);
+    Changed();
+    return;
+  }
   if (block && IsParagraphLike(*block) && block->parentRaw() != nullptr) {
     Element& parent = *block->parentRaw();
     const SplitResult split = SplitUpTo(sel.start, parent);

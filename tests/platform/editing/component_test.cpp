@@ -148,6 +148,42 @@ TEST_F(ComponentTest, TypingEnterBackspaceAndUndo) {
   EXPECT_EQ(Body(), u"\r\n<P>Hi</P>\r\n<P>&nbsp;</P>");
 }
 
+TEST_F(ComponentTest, EnterSplitsParagraphsAndEndsLists) {
+  Load(u"<UL><LI>one</LI></UL>");
+  ASSERT_TRUE(editor.SelectText(u"one"));
+  const Boundary end = editor.SelectionRange().end();
+  editor.SelectRange(end, end);
+  editor.PressEnter();
+  editor.TypeText(u"two");
+  EXPECT_EQ(Body(), u"\r\n<UL>\r\n<LI>one</LI>\r\n<LI>two</LI></UL>");
+  editor.PressEnter();
+  editor.PressEnter();  // an empty last item ends the list
+  editor.TypeText(u"after");
+  EXPECT_EQ(Body(), u"\r\n<UL>\r\n<LI>one</LI>\r\n<LI>two</LI></UL>\r\n<P>after</P>");
+  ASSERT_TRUE(editor.SelectText(u"ft"));
+  const Boundary mid = editor.SelectionRange().start();
+  editor.SelectRange(mid, mid);
+  editor.PressEnter();
+  EXPECT_EQ(Body(), u"\r\n<UL>\r\n<LI>one</LI>\r\n<LI>two</LI></UL>\r\n<P>a</P>\r\n<P>fter</P>");
+}
+
+TEST_F(ComponentTest, TypingOverASelectedObjectReplacesIt) {
+  Load(u"<P>a<IMG src=x.gif>b</P>");
+  engine::ElementPtr img;
+  for (const auto& e : editor.DOM().all())
+    if (e->tagId() == engine::TagId::IMG) img = e;
+  editor.SelectControl(img);
+  editor.ExecCommand(DECMD_COPY);
+  editor.TypeText(u"-");
+  EXPECT_EQ(Body(), u"\r\n<P>a-b</P>");
+  editor.ExecCommand(DECMD_PASTE);
+  EXPECT_EQ(Body(), u"\r\n<P>a-<IMG src=x.gif>b</P>");
+  editor.ExecCommand(DECMD_UNDO);
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"\r\n<P>a<IMG src=x.gif>b</P>");
+  EXPECT_EQ(editor.DOM().selection().Type(), u"Control");
+}
+
 TEST_F(ComponentTest, TypingBurstIsOneUndoStepAndKeepsOtherRanges) {
   Load(u"<P>one two</P>");
   ASSERT_TRUE(editor.SelectText(u"two"));
