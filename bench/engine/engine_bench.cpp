@@ -186,7 +186,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const auto bps = r.counters.find("bytes_per_second");
       Result& res = results_[r.benchmark_name()];
       if (bps != r.counters.end()) res.mbPerSecond = bps->second.value / 1e6;
-      res.seconds = r.GetAdjustedRealTime();
+      // CPU time: the machine is shared, and waiting for a core is not our cost.
+      res.seconds = r.GetAdjustedCPUTime();
     }
   }
 
@@ -225,7 +226,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     auto a = results_.find(small);
     auto b = results_.find(large);
     if (a == results_.end() || b == results_.end() || a->second.seconds <= 0) return;
-    std::printf("  %s: %.2f (4.00 is linear)\n", label, b->second.seconds / a->second.seconds);
+    std::printf("  %s, CPU: %.2f (4.00 is linear)\n", label, b->second.seconds / a->second.seconds);
   }
 
   std::map<std::string, Result> results_;

@@ -35,6 +35,7 @@ Document::Document() {
 }
 
 void Document::setDocumentHTML(std::u16string_view html) {
+  sourceSize_ = html.size();
   ParsedDocument parsed = ParseDocument(html);
   prelude_ = std::move(parsed.prelude);
   html_ = std::move(parsed.html);
@@ -44,6 +45,9 @@ void Document::setDocumentHTML(std::u16string_view html) {
 
 std::u16string Document::documentHTML() const {
   std::u16string out;
+  // The written document is usually about the size of the loaded one; reserving that
+  // spares the copies of a growing string.
+  out.reserve(sourceSize_ + sourceSize_ / 8);
   for (const NodePtr& n : prelude_)
     AppendOuterHtml(*n, out);
   AppendOuterHtml(*html_, out);

@@ -51,6 +51,7 @@ class Document {
   ElementPtr html_;
   ElementPtr head_;
   ElementPtr body_;
+  std::size_t sourceSize_ = 0;  // length of the text last loaded
 };
 
 }  // namespace quillet::engine

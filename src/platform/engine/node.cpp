@@ -45,7 +45,12 @@ std::u16string Node::innerText() const {
 // ---------------------------------------------------------------- Element: tree
 
 Element::Element(TagId id, std::u16string name)
-    : Node(NodeType::Element), name_(std::move(name)), id_(id) {}
+    : Node(NodeType::Element), text_(std::move(name)), id_(id) {}
+
+const std::u16string& Element::EmptyText() {
+  static const std::u16string empty;
+  return empty;
+}
 
 // Children are released from a work list rather than by nested destructors, so a tree of
 // any depth is destroyed without deep recursion. A child still referenced elsewhere is
@@ -107,12 +112,12 @@ ElementCollection Element::All() const {
 
 void Element::adopt(Node& child, std::size_t index) {
   child.parent_ = this;
-  child.index_ = index;
+  child.index_ = static_cast<std::uint32_t>(index);
 }
 
 void Element::renumberFrom(std::size_t index) {
   for (std::size_t i = index; i < children_.size(); ++i)
-    children_[i]->index_ = i;
+    children_[i]->index_ = static_cast<std::uint32_t>(i);
 }
 
 bool Element::canAdopt(const Node* child) const {
@@ -171,7 +176,7 @@ std::vector<NodePtr> Element::takeChildren() {
 }
 
 std::u16string_view Element::TagName() const {
-  if (id_ == TagId::Unknown || id_ == TagId::Stray) return name_;
+  if (id_ == TagId::Unknown || id_ == TagId::Stray) return text_;
   return TagNameOf(id_);
 }
 
@@ -301,7 +306,7 @@ OuterHtmlResult Element::setOuterHTML(std::u16string_view html) {
   }
   // Parse in a stand-in for the parent, so the same context rules apply.
   Element& parent = *parent_;
-  Element context(parent.id_, parent.name_);
+  Element context(parent.id_, parent.isMarkup() ? std::u16string() : parent.text_);
   ParseFragmentInto(context, html, parent.parent_);
   result.nodes = context.takeChildren();
 

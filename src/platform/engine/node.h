@@ -70,7 +70,7 @@ class Node : public std::enable_shared_from_this<Node> {
  private:
   friend class Element;
   Element* parent_ = nullptr;
-  std::size_t index_ = 0;
+  std::uint32_t index_ = 0;  // position among the parent's child nodes
   NodeType type_;
 };
 
@@ -133,8 +133,11 @@ class Element final : public Node {
   bool isVoid() const { return HasFlag(id_, kVoid); }
   bool isBlock() const { return HasFlag(id_, kBlock); }
   // The verbatim text of a "!" node ("<!-- ... -->", "<![if ...]>", "<!DOCTYPE ...>").
-  const std::u16string& markup() const { return markup_; }
-  void setMarkup(std::u16string text) { markup_ = std::move(text); }
+  // (Empty for other elements.)
+  const std::u16string& markup() const { return isMarkup() ? text_ : EmptyText(); }
+  void setMarkup(std::u16string text) {
+    if (isMarkup()) text_ = std::move(text);
+  }
   // True when the source did not close the element with its own end tag; it then
   // serializes without one.
   bool endTagOmitted() const { return endTagOmitted_; }
@@ -209,9 +212,6 @@ class Element final : public Node {
   long rowSpan() const;
   void setRowSpan(long span);
 
-  // --- used by the parser
-  std::u16string& mutableMarkup() { return markup_; }
-
  private:
   friend class Node;
   bool canAdopt(const Node* child) const;
@@ -220,8 +220,11 @@ class Element final : public Node {
 
   std::vector<NodePtr> children_;
   std::vector<Attribute> attributes_;
-  std::u16string name_;    // unknown and stray tags only
-  std::u16string markup_;  // "!" nodes only
+  static const std::u16string& EmptyText();
+
+  // The written name of an unknown tag or stray end tag, or the verbatim text of a "!"
+  // node; empty for known tags.
+  std::u16string text_;
   TagId id_;
   bool endTagOmitted_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_map>
 
 namespace quillet::engine {
 namespace {
@@ -137,15 +136,43 @@ static_assert(TableInOrder(), "tag table rows must follow the TagId order");
 
 constexpr std::size_t kLongestKnownName = 10;  // BLOCKQUOTE
 
-const std::unordered_map<std::u16string_view, TagId>& NameIndex() {
-  static const auto* index = [] {
-    auto* m = new std::unordered_map<std::u16string_view, TagId>();
+// Open-addressing table of the known names; the parser looks up every tag, so this
+// avoids the general hash map's cost.
+constexpr std::size_t kSlots = 512;  // power of two, well above twice the tag count
+
+constexpr std::uint32_t HashName(std::u16string_view upper) {
+  std::uint32_t h = 2166136261u;
+  for (char16_t c : upper)
+    h = (h ^ c) * 16777619u;
+  return h;
+}
+
+struct NameIndex {
+  std::array<TagId, kSlots> slots{};  // TagId::Unknown marks a free slot
+
+  NameIndex() {
     for (const TagInfo& t : kTags) {
-      if (t.id > TagId::Stray) m->emplace(t.name, t.id);
+      if (t.id <= TagId::Stray) continue;
+      std::size_t i = HashName(t.name) & (kSlots - 1);
+      while (slots[i] != TagId::Unknown)
+        i = (i + 1) & (kSlots - 1);
+      slots[i] = t.id;
     }
-    return m;
-  }();
-  return *index;
+  }
+
+  TagId Find(std::u16string_view upper) const {
+    std::size_t i = HashName(upper) & (kSlots - 1);
+    while (slots[i] != TagId::Unknown) {
+      if (kTags[static_cast<std::size_t>(slots[i])].name == upper) return slots[i];
+      i = (i + 1) & (kSlots - 1);
+    }
+    return TagId::Unknown;
+  }
+};
+
+const NameIndex& Index() {
+  static const NameIndex index;
+  return index;
 }
 
 }  // namespace
@@ -165,9 +192,7 @@ TagId LookupTag(std::u16string_view name) {
   std::array<char16_t, kLongestKnownName> upper{};
   for (std::size_t i = 0; i < name.size(); ++i)
     upper[i] = AsciiUpper(name[i]);
-  const auto& index = NameIndex();
-  auto it = index.find(std::u16string_view(upper.data(), name.size()));
-  return it == index.end() ? TagId::Unknown : it->second;
+  return Index().Find(std::u16string_view(upper.data(), name.size()));
 }
 
 std::u16string NormalizeUnknownName(std::u16string_view written) {
