@@ -180,13 +180,17 @@ class Parser {
 
   // ------------------------------------------------------------ start tags
 
-  void StartTag() {
-    const std::size_t n = s_.size();
-    std::size_t i = pos_ + 1;
-    const std::size_t nameStart = i;
-    while (i < n && !IsNameEnd(s_[i]))
+  // The tag name starting at i, which moves past it.
+  std::u16string_view ReadName(std::size_t& i) const {
+    const std::size_t start = i;
+    while (i < s_.size() && !IsNameEnd(s_[i]))
       ++i;
-    const std::u16string_view name = s_.substr(nameStart, i - nameStart);
+    return s_.substr(start, i - start);
+  }
+
+  void StartTag() {
+    std::size_t i = pos_ + 1;
+    const std::u16string_view name = ReadName(i);
     attributes_.clear();
     attributeNames_.clear();
     bool selfClosing = false;
@@ -408,14 +412,10 @@ class Parser {
   // ------------------------------------------------------------ end tags
 
   void EndTag() {
-    const std::size_t n = s_.size();
     std::size_t i = pos_ + 2;
-    const std::size_t nameStart = i;
-    while (i < n && !IsNameEnd(s_[i]))
-      ++i;
-    const std::u16string_view name = s_.substr(nameStart, i - nameStart);
+    const std::u16string_view name = ReadName(i);
     const std::size_t gt = s_.find(u'>', i);
-    pos_ = gt == std::u16string_view::npos ? n : gt + 1;
+    pos_ = gt == std::u16string_view::npos ? s_.size() : gt + 1;
     seenTag_ = true;
 
     const TagId id = LookupTag(name);
