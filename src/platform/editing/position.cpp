@@ -28,10 +28,10 @@ struct Scan {
 };
 
 Unit CharUnit(const Node* text, std::size_t i) {
-  return Unit{Unit::Kind::Char, static_cast<const Text*>(text)->data()[i], Share(text), i};
+  return Unit{Unit::Kind::Char, static_cast<const Text*>(text)->data()[i], text, i};
 }
 Unit ObjectUnit(const Element* e) {
-  return Unit{Unit::Kind::Object, e->tagId() == TagId::BR ? u'\n' : u'\uFFFC', Share(e), 0};
+  return Unit{Unit::Kind::Object, e->tagId() == TagId::BR ? u'\n' : u'\uFFFC', e, 0};
 }
 
 Scan ScanForward(const Boundary& b, const Element& root) {
@@ -122,11 +122,11 @@ Scan ScanBackward(const Boundary& b, const Element& root) {
 }
 
 Boundary Before(const Unit& u) {
-  if (u.kind == Unit::Kind::Char) return {u.node, u.index};
+  if (u.kind == Unit::Kind::Char) return {Share(u.node), u.index};
   return BoundaryBefore(*u.node);
 }
 Boundary After(const Unit& u) {
-  if (u.kind == Unit::Kind::Char) return {u.node, u.index + 1};
+  if (u.kind == Unit::Kind::Char) return {Share(u.node), u.index + 1};
   return BoundaryAfter(*u.node);
 }
 
@@ -138,21 +138,6 @@ icu::BreakIterator& ThreadWordBreaker() {
     return b;
   }();
   return *breaker;
-}
-
-// Offsets in text where a word (a segment that is not all blank) begins.
-std::vector<std::size_t> WordStarts(const std::u16string& text) {
-  std::vector<std::size_t> starts;
-  if (text.empty()) return starts;
-  icu::BreakIterator& breaker = ThreadWordBreaker();
-  icu::UnicodeString u(false, text.data(), static_cast<int32_t>(text.size()));
-  breaker.setText(u);
-  int32_t p = breaker.first();
-  for (int32_t q = breaker.next(); q != icu::BreakIterator::DONE; p = q, q = breaker.next()) {
-    const bool blank = std::all_of(text.begin() + p, text.begin() + q, IsBlank);
-    if (!blank) starts.push_back(static_cast<std::size_t>(p));
-  }
-  return starts;
 }
 
 // Calls emit(unit) for each unit from start (canonical) up to end (canonical), breaks
@@ -391,14 +376,22 @@ Boundary Run::PositionAt(std::size_t k) const {
 }
 
 Run RunAt(const Boundary& canonical, const Element& root) {
+  // Whole text nodes are taken at once; the scans only cross element edges.
   Run run;
   std::vector<Unit> before;
   Boundary b = canonical;
   for (;;) {
     const Scan s = ScanBackward(b, root);
     if (!s.unit || s.crossed) break;
-    before.push_back(*s.unit);
-    b = Before(*s.unit);
+    const Unit& u = *s.unit;
+    if (u.kind == Unit::Kind::Char) {
+      for (std::size_t i = u.index + 1; i-- > 0;)
+        before.push_back(CharUnit(u.node, i));
+      b = {Share(u.node), 0};
+    } else {
+      before.push_back(u);
+      b = Before(u);
+    }
   }
   std::reverse(before.begin(), before.end());
   run.units = std::move(before);
@@ -407,8 +400,16 @@ Run RunAt(const Boundary& canonical, const Element& root) {
   for (;;) {
     const Scan s = ScanForward(b, root);
     if (!s.unit || s.crossed) break;
-    run.units.push_back(*s.unit);
-    b = After(*s.unit);
+    const Unit& u = *s.unit;
+    if (u.kind == Unit::Kind::Char) {
+      const std::size_t len = static_cast<const Text*>(u.node)->data().size();
+      for (std::size_t i = u.index; i < len; ++i)
+        run.units.push_back(CharUnit(u.node, i));
+      b = {Share(u.node), len};
+    } else {
+      run.units.push_back(u);
+      b = After(u);
+    }
   }
   run.text.reserve(run.units.size());
   for (const Unit& u : run.units)
@@ -416,34 +417,56 @@ Run RunAt(const Boundary& canonical, const Element& root) {
   return run;
 }
 
+namespace {
+
+bool BlankSegment(const std::u16string& text, std::int32_t from, std::int32_t to) {
+  return std::all_of(text.begin() + from, text.begin() + to, IsBlank);
+}
+
+// The first word start after k, or the end of the text.
+std::size_t NextWordStart(const std::u16string& text, std::size_t k) {
+  icu::BreakIterator& breaker = ThreadWordBreaker();
+  icu::UnicodeString u(false, text.data(), static_cast<int32_t>(text.size()));
+  breaker.setText(u);
+  const auto len = static_cast<std::int32_t>(text.size());
+  std::int32_t p = breaker.following(static_cast<std::int32_t>(k));
+  while (p != icu::BreakIterator::DONE && p < len) {
+    std::int32_t q = breaker.next();
+    if (q == icu::BreakIterator::DONE) q = len;
+    if (!BlankSegment(text, p, q)) return static_cast<std::size_t>(p);
+    p = q;
+  }
+  return text.size();
+}
+
+// The last word start before k, or 0.
+std::size_t PreviousWordStart(const std::u16string& text, std::size_t k) {
+  icu::BreakIterator& breaker = ThreadWordBreaker();
+  icu::UnicodeString u(false, text.data(), static_cast<int32_t>(text.size()));
+  breaker.setText(u);
+  std::int32_t p = breaker.preceding(static_cast<std::int32_t>(k));
+  while (p != icu::BreakIterator::DONE && p > 0) {
+    std::int32_t q = breaker.following(p);
+    if (q == icu::BreakIterator::DONE) q = static_cast<std::int32_t>(text.size());
+    if (!BlankSegment(text, p, q)) return static_cast<std::size_t>(p);
+    p = breaker.preceding(p);
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<Boundary> WordForward(const Boundary& b, const Element& root) {
   const Boundary c = Canonicalize(b, root);
   const Run run = RunAt(c, root);
-  const std::size_t k = run.offset;
-  if (k < run.text.size()) {
-    std::size_t stop = run.text.size();
-    for (std::size_t s : WordStarts(run.text)) {
-      if (s > k) {
-        stop = s;
-        break;
-      }
-    }
-    return run.PositionAt(stop);
-  }
+  if (run.offset < run.text.size()) return run.PositionAt(NextWordStart(run.text, run.offset));
   return StepForward(c, root);
 }
 
 std::optional<Boundary> WordBackward(const Boundary& b, const Element& root) {
   const Boundary c = Canonicalize(b, root);
   const Run run = RunAt(c, root);
-  const std::size_t k = run.offset;
-  if (k > 0) {
-    std::size_t stop = 0;
-    for (std::size_t s : WordStarts(run.text)) {
-      if (s < k) stop = s;
-    }
-    return run.PositionAt(stop);
-  }
+  if (run.offset > 0) return run.PositionAt(PreviousWordStart(run.text, run.offset));
   return StepBackward(c, root);
 }
 

@@ -58,12 +58,13 @@ ElementPtr ContainerElement(const Boundary& b);
 // The nearest block ancestor (inclusive) of a node, or null.
 ElementPtr BlockOf(const Node& n);
 
-// One unit of the visible text.
+// One unit of the visible text. Units are read while nothing changes the tree, so
+// they point at their node without owning it.
 struct Unit {
   enum class Kind { Char, Object, Break } kind = Kind::Char;
-  char16_t ch = 0;        // Char: the character; Object: U+FFFC or '\n' for BR
-  NodePtr node;           // Char: the text node; Object: the element
-  std::size_t index = 0;  // Char: index in the text node
+  char16_t ch = 0;             // Char: the character; Object: U+FFFC or '\n' for BR
+  const Node* node = nullptr;  // Char: the text node; Object: the element
+  std::size_t index = 0;       // Char: index in the text node
 };
 
 // The caret position next to b, pulled into the nearest run (see above).
@@ -73,7 +74,7 @@ std::optional<Boundary> StepForward(const Boundary& b, const Element& root);
 std::optional<Boundary> StepBackward(const Boundary& b, const Element& root);
 
 // The run of inline content around a canonical position: its text (objects as U+FFFC,
-// BR as '\n') and where each offset lies.
+// BR as '\n') and where each offset lies; valid until the tree changes.
 struct Run {
   std::u16string text;
   std::vector<Unit> units;                   // one per character of text

@@ -183,7 +183,8 @@ namespace {
 // A start at the end of a text node moves to the next unit of its run, so that the
 // range lies inside the element that holds its first character.
 Boundary ForwardAffine(const Boundary& b, const Element& root) {
-  if (const Text* t = b.node->asText(); t && b.offset < t->data().size()) return b;
+  const Text* t = b.node->asText();
+  if (t == nullptr || b.offset < t->data().size()) return b;
   if (auto next = StepForward(b, root)) {
     if (auto back = StepBackward(*next, root);
         back && CompareBoundaries(Canonicalize(b, root), *back) == 0) {
