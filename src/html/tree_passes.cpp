@@ -287,7 +287,8 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
       UnwrapElement(*child);
       continue;
     }
-    if (InList(kVoidTags, tagName)) continue;
+    // The engine's own void elements (META, EMBED, WBR, ...) take no end tag either.
+    if (InList(kVoidTags, tagName) || child->isVoid()) continue;
     if (i.empty()) {
       i = u"&nbsp;";
       o += i;

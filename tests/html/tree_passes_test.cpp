@@ -101,7 +101,8 @@ TEST(CloseOpenElements, Table) {
       {u"<UL><LI>one<LI>two</UL>", u"<UL><LI>one</LI><LI>two</LI></UL>"},
       {u"<P>a<BR>b", u"<P>a<BR>b</P>"},
       {u"<P><P>x</P>", u"<P>&nbsp;</P><P>x</P>"},
-      {u"x</B>y", u"xy"},  // a stray end tag goes
+      {u"x</B>y", u"xy"},                                              // a stray end tag goes
+      {u"<META name=a><EMBED src=x>", u"<META name=a><EMBED src=x>"},  // void in the engine
       {u"<TABLE><TR><TD>a<TD>b</TABLE>", u"<TABLE><TR><TD>a</TD><TD>b</TD></TR></TABLE>"},
       {u"<DIV><UL><LI>deep</UL></DIV>", u"<DIV><UL><LI>deep</LI></UL></DIV>"},
   };
