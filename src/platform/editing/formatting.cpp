@@ -117,6 +117,15 @@ void MergeSiblings(Element& parent) {
   }
 }
 
+// Merges the children of each parent still in the document, each parent once.
+void MergeAll(const EditableDocument& doc, std::vector<ElementPtr>& parents) {
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (const ElementPtr& p : parents) {
+    if (doc.InDocument(*p)) MergeSiblings(*p);
+  }
+}
+
 void Wrap(const TextPtr& t, ElementPtr wrapper) {
   Element* parent = t->parentRaw();
   const std::size_t i = t->indexInParent();
@@ -270,21 +279,21 @@ void SetInline(const TextPtr& t, TagId tag, bool on) {
 void ToggleInline(EditableDocument& doc, TagId tag) {
   const bool on = !SelectionHasInline(doc, tag);
   KeepingRanges(doc, InlineScope(doc), [&] {
-    std::vector<Element*> parents;
+    std::vector<ElementPtr> parents;  // owned: merging may take elements out
     for (const TextPtr& t : SelectedTexts(doc, true)) {
       SetInline(t, tag, on);
-      if (Element* p = t->parentRaw()) parents.push_back(on ? p->parentRaw() : p);
+      Element* p = t->parentRaw();
+      if (p != nullptr && on) p = p->parentRaw();
+      if (p != nullptr) parents.push_back(std::static_pointer_cast<Element>(p->shared_from_this()));
     }
-    for (Element* p : parents) {
-      if (p != nullptr) MergeSiblings(*p);
-    }
+    MergeAll(doc, parents);
   });
 }
 
 void ApplyFont(EditableDocument& doc, std::u16string_view attribute, std::u16string_view value) {
   const bool background = text::EqualsIgnoreCase(attribute, u"background-color");
   KeepingRanges(doc, InlineScope(doc), [&] {
-    std::vector<Element*> parents;
+    std::vector<ElementPtr> parents;
     for (const TextPtr& t : SelectedTexts(doc, true)) {
       Element* parent = t->parentRaw();
       ElementPtr font;
@@ -299,11 +308,11 @@ void ApplyFont(EditableDocument& doc, std::u16string_view attribute, std::u16str
       } else {
         font->setAttribute(attribute, value);
       }
-      parents.push_back(font->parentRaw());
+      if (Element* p = font->parentRaw()) {
+        parents.push_back(std::static_pointer_cast<Element>(p->shared_from_this()));
+      }
     }
-    for (Element* p : parents) {
-      if (p != nullptr) MergeSiblings(*p);
-    }
+    MergeAll(doc, parents);
   });
 }
 
