@@ -1,6 +1,7 @@
 // Row, column and cell commands over a grid of the table that keeps rowSpan and colSpan
 // consistent.
 #include <algorithm>
+#include <optional>
 
 #include "platform/editing/commands.h"
 #include "platform/editing/formatting.h"
@@ -56,13 +57,17 @@ struct Grid {
     for (auto& row : slots)
       row.resize(width, nullptr);
   }
-  std::pair<std::size_t, std::size_t> Origin(const Element* cell) const {
+  // The first slot of a cell; nullopt for a cell outside this table's rows.
+  std::optional<std::pair<std::size_t, std::size_t>> Find(const Element* cell) const {
     for (std::size_t r = 0; r < slots.size(); ++r) {
       for (std::size_t c = 0; c < width; ++c) {
-        if (slots[r][c] == cell) return {r, c};
+        if (slots[r][c] == cell) return std::make_pair(r, c);
       }
     }
-    return {0, 0};
+    return std::nullopt;
+  }
+  std::pair<std::size_t, std::size_t> Origin(const Element* cell) const {
+    return Find(cell).value_or(std::make_pair(std::size_t{0}, std::size_t{0}));
   }
   // Where a new cell for column c goes among the cells of row r.
   std::size_t InsertIndex(std::size_t r, std::size_t c) const {
@@ -134,7 +139,9 @@ ElementPtr SelectionCell(EditableDocument& doc) {
 bool TableCommandEnabled(EditableDocument& doc, int command) {
   if (command == DECMD_INSERTTABLE) return true;
   ElementPtr cell = SelectionCell(doc);
-  if (!cell || !TableOf(*cell)) return false;
+  if (!cell || !TableOf(*cell) || !cell->parentRaw() || cell->parentRaw()->tagId() != TagId::TR) {
+    return false;
+  }
   if (command == DECMD_MERGECELLS) return CellsInRow(doc).size() > 1;
   if (command == DECMD_SPLITCELL) return cell->colSpan() > 1 || cell->rowSpan() > 1;
   return true;
@@ -148,7 +155,9 @@ void RunTableCommand(EditableDocument& doc, int command) {
   if (table == nullptr) return;
   ElementPtr tableKeep = std::static_pointer_cast<Element>(table->shared_from_this());
   Grid grid(*table);
-  const auto [r0, c0] = grid.Origin(cell.get());
+  const auto origin = grid.Find(cell.get());
+  if (!origin) return;  // a cell outside any row of its table
+  const auto [r0, c0] = *origin;
   switch (command) {
     case DECMD_INSERTROW: {  // a new row above the current one
       Element* section = grid.rows[r0]->parentRaw();

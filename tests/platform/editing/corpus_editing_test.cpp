@@ -83,5 +83,61 @@ TEST(CorpusEditing, WalkFormatTypeAndUndo) {
   }
 }
 
+// A fixed script of edits over each document; undoing every step gives the document
+// back exactly.
+TEST(CorpusEditing, EditScriptUndoesToTheOriginal) {
+  const auto files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "corpus not present";
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    EditingComponent editor([](std::function<void()>) {});
+    editor.DocumentHTML(ReadHtml(path));
+    const std::u16string original = editor.DOM().body()->innerHTML();
+    auto selectWords = [&](long skip, long count) {
+      TextRange r = editor.DOM().createTextRange();
+      r.Collapse(true);
+      r.Move(u"word", skip);
+      r.moveEnd(u"word", count);
+      r.select();
+    };
+    selectWords(15, 3);
+    editor.ExecCommand(DECMD_BOLD);
+    selectWords(12, 6);
+    editor.ExecCommand(DECMD_ITALIC);
+    editor.ExecCommand(DECMD_BOLD);
+    editor.ExecCommand(DECMD_SETFORECOLOR, kExecDontPrompt, com::Variant(u"#FF0000"));
+    editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(std::int16_t{5}));
+    selectWords(30, 40);
+    editor.ExecCommand(DECMD_UNORDERLIST);
+    editor.ExecCommand(DECMD_JUSTIFYCENTER);
+    editor.ExecCommand(DECMD_INDENT);
+    editor.ExecCommand(DECMD_OUTDENT);
+    editor.ExecCommand(DECMD_ORDERLIST);
+    selectWords(50, 0);
+    editor.TypeText(u"abc ");
+    editor.PressEnter();
+    editor.TypeText(u"d");
+    editor.PressBackspace();
+    editor.PressBackspace();
+    editor.PressDelete();
+    selectWords(60, 25);
+    editor.ExecCommand(DECMD_CUT);
+    selectWords(5, 1);
+    editor.ExecCommand(DECMD_PASTE);
+    for (const auto& e : editor.DOM().all()) {
+      if (e->tagId() != engine::TagId::TD) continue;
+      editor.SelectElementText(*e);
+      for (int command : {DECMD_INSERTROW, DECMD_INSERTCOL, DECMD_INSERTCELL, DECMD_SPLITCELL,
+                          DECMD_DELETECELLS, DECMD_DELETECOLS, DECMD_DELETEROWS}) {
+        editor.ExecCommand(command);
+      }
+      break;
+    }
+    for (int i = 0; i < 100 && editor.QueryStatus(DECMD_UNDO) == kEnabled; ++i)
+      editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DOM().body()->innerHTML(), original);
+  }
+}
+
 }  // namespace
 }  // namespace quillet::editing
