@@ -2,6 +2,7 @@
 // second time, for whole documents and for body fragments.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// $QUILLET_CORPUS, else the team's shared corpus.
 fs::path CorpusRoot() {
-  return fs::path("/work/shared/corpus");
+  const char* env = std::getenv("QUILLET_CORPUS");
+  return env != nullptr ? fs::path(env) : fs::path("/work/shared/corpus");
 }
 
 std::vector<fs::path> CorpusFiles() {

@@ -1,6 +1,8 @@
 // Parse -> serialize, one row per habit of the engine that the filters rely on.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -197,6 +199,37 @@ TEST(ParseDocument, HeadBodyAndWhatLiesOutside) {
             u"<HEAD>\r\n<TITLE>T &amp; U</TITLE>\r\n<META name=a content=b>"
             u"<!--[if gte mso 9]>x<![endif]-->\r\n<STYLE>p {}</STYLE></HEAD>\r\n"
             u"<BODY bgcolor=white text=black>\r\n<P>in</P>after</BODY></HTML>");
+}
+
+TEST(ParseDocument, OfficeSampleDocument) {
+  std::ifstream in(std::string(QUILLET_SOURCE_DIR) + "/samples/office-sample.html",
+                   std::ios::binary);
+  ASSERT_TRUE(in);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  Document doc;
+  doc.setDocumentHTML(DecodeHtmlBytes(bytes.str()));
+  EXPECT_EQ(doc.title(), u"Quarterly note");
+  EXPECT_EQ(doc.documentElement()->getAttribute(u"xmlns:o"),
+            u"urn:schemas-microsoft-com:office:office");
+  EXPECT_EQ(doc.body()->getAttribute(u"style"), u"tab-interval:36.0pt");
+  const std::string body = text::ToUtf8(doc.body()->innerHTML());
+  const std::string opening =
+      "\r\n<DIV class=Section1>\r\n<P class=MsoNormal><B><SPAN "
+      "style=\"font-size:14.0pt;font-family:Arial\">Quarterly note<o:p></o:p></SPAN></B></P>";
+  EXPECT_EQ(body.substr(0, opening.size()), opening);
+  EXPECT_NE(body.find("12&nbsp;% to \xE2\x82\xAC"
+                      "1,200 in the <I>third</I> quarter"),
+            std::string::npos);
+  EXPECT_NE(body.find("\r\n<UL style=\"margin-top:0cm\" type=disc>\r\n<LI class=MsoNormal "
+                      "style=\"mso-list:l0 level1 lfo1\"><SPAN style=\"font-size:10.5pt\">North"),
+            std::string::npos);
+  EXPECT_NE(body.find("\r\n<PRE>line one\nline two</PRE></DIV>"), std::string::npos);
+  // Head: the conditional comment and the style sheet, verbatim.
+  const auto head = doc.head()->Children();
+  ASSERT_EQ(head.length(), 5u);
+  EXPECT_EQ(head.item(3)->TagName(), u"!");
+  EXPECT_EQ(head.item(4)->innerHTML().substr(0, 7), u"\n<!--\np");
 }
 
 TEST(ParseDocument, FragmentWithoutStructureGoesIntoBody) {
