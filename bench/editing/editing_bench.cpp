@@ -64,6 +64,28 @@ void BM_TypeWithToolbarRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeWithToolbarRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Enter splits a paragraph and Backspace joins it again: keystrokes that change blocks.
+void BM_EnterAndJoin(benchmark::State& state) {
+  const std::u16string html = LargeDocument();
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditingComponent editor([](std::function<void()>) {});
+    editor.DocumentHTML(html);
+    editor.SelectText(u"realistic");
+    state.ResumeTiming();
+    for (int i = 0; i < 200; ++i) {
+      editor.PressEnter();
+      editor.TypeText(u"x");
+      editor.PressBackspace();
+      editor.PressBackspace();
+    }
+  }
+  state.counters["per_keystroke"] =
+      benchmark::Counter(800.0 * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EnterAndJoin)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ToggleBoldOnWords(benchmark::State& state) {
   const std::u16string html = LargeDocument();
   for (auto _ : state) {

@@ -365,8 +365,9 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
   return com::Variant();
 }
 
-// Deletes a selected object or the selected text (no undo step of its own).
-void EditingComponent::DeleteSelection() {
+// Deletes a selected object or the selected text (no undo step of its own). Live
+// ranges are kept over span when the deletion stays inside it, else over the body.
+void EditingComponent::DeleteSelection(const ChildSpan* span) {
   EditableDocument& doc = *doc_;
   if (doc.selectionType() == EditableDocument::SelectionType::Control) {
     ElementPtr control = doc.selectedControl();
@@ -377,9 +378,12 @@ void EditingComponent::DeleteSelection() {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (CompareBoundaries(sel.start, sel.end) >= 0) return;
-  EditableDocument::Keeper keeper(doc, *doc.body(), &sel);
-  const std::size_t from = keeper.empty() ? 0 : StreamOffset(sel.start, *doc.body());
-  const std::size_t to = keeper.empty() ? 0 : StreamOffset(sel.end, *doc.body());
+  const ChildSpan whole{doc.body(), 0, doc.body()->childNodes().size()};
+  const ChildSpan& keep = span != nullptr ? *span : whole;
+  const Boundary origin{keep.parent, keep.first};
+  EditableDocument::Keeper keeper(doc, *keep.parent, keep.first, keep.count, &sel);
+  const std::size_t from = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.start, *keep.parent);
+  const std::size_t to = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.end, *keep.parent);
   Boundary caret = DeleteContents(sel.start, sel.end, *doc.body());
   if (!doc.body()->hasChildNodes()) {
     doc.document().EnsureEditableBody();
@@ -390,6 +394,53 @@ void EditingComponent::DeleteSelection() {
   }
   keeper.Restore(from, to, 0);
   doc.SetSelection(caret, caret);
+}
+
+std::optional<EditingComponent::ChildSpan> EditingComponent::NeighbourBlocks(const Node& a,
+                                                                             const Node& b) {
+  ElementPtr first = BlockOf(a);
+  ElementPtr second = BlockOf(b);
+  if (!first || !second || first == second || first->parentRaw() == nullptr ||
+      first->parentRaw() != second->parentRaw() ||
+      second->indexInParent() != first->indexInParent() + 1 || !IsParagraphLike(*first) ||
+      !IsParagraphLike(*second)) {
+    return std::nullopt;
+  }
+  return ChildSpan{first->parentElement(), first->indexInParent(), 2};
+}
+
+// Deletes [from, to): inside one block as part of the typing burst, across two
+// neighbouring blocks as a step of those two, otherwise as a step of the body.
+// An emptied paragraph's placeholder (at `to`) goes with it rather than joining the text
+// before it; it is cleared once the step is saved.
+void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bool sameBlock,
+                                    Text* placeholder) {
+  EditableDocument& doc = *doc_;
+  RangeState& sel = *doc.selectionRange();
+  const Element& scope = BlockScope();
+  std::optional<ChildSpan> span;
+  if (sameBlock) {
+    if (!InBurst(scope)) {
+      BeginStep(scope);
+      burst_ = Burst::Typing;
+      burstBlock_ = scope.shared_from_this();
+    }
+  } else {
+    span = NeighbourBlocks(*from.node, *to.node);
+    if (span) {
+      EndBurst();
+      undo_->SaveChildren(doc, *span->parent, span->first, span->count);
+    } else {
+      BeginStep(*doc.body());
+    }
+  }
+  if (placeholder != nullptr) placeholder->mutableData().clear();
+  const Burst keep = burst_;
+  sel.start = from;
+  sel.end = to;
+  DeleteSelection(span ? &*span : nullptr);
+  burst_ = keep;
+  Changed();
 }
 
 void EditingComponent::ReplaceSelectionBy(const std::function<Boundary(const Boundary&)>&) {
@@ -483,29 +534,49 @@ void EditingComponent::TypeText(std::u16string_view typed) {
 
 void EditingComponent::PressEnter() {
   EditableDocument& doc = *doc_;
-  BeginStep(*doc.body());
-  DeleteSelection();
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
-  EditableDocument::Keeper keeper(doc, *doc.body(), &sel);
+  const bool replacing = doc.selectionType() != EditableDocument::SelectionType::None;
+  if (replacing) {
+    BeginStep(*doc.body());  // one step for the deletion and the new paragraph
+    DeleteSelection();
+  }
+  EndBurst();
   ElementPtr block = BlockOf(*sel.start.node);
-  // Enter in an empty last list item ends the list: the item becomes a paragraph after it.
-  if (block && block->tagId() == TagId::LI && Placeholder(*block) != nullptr &&
-      block->parentRaw() != nullptr && block->nextSibling() == nullptr &&
-      block->parentRaw()->parentRaw() != nullptr) {
+  const bool endsList = block && block->tagId() == TagId::LI && Placeholder(*block) != nullptr &&
+                        block->parentRaw() != nullptr && block->nextSibling() == nullptr &&
+                        block->parentRaw()->parentRaw() != nullptr;
+  const bool splits = !endsList && block && IsParagraphLike(*block) && block->parentRaw();
+  // What changes: the list or the paragraph, or (a line break in a container) its block.
+  ChildSpan span;
+  if (endsList) {
+    Element* list = block->parentRaw();
+    span = {list->parentElement(), list->indexInParent(), 1};
+  } else if (splits) {
+    span = {block->parentElement(), block->indexInParent(), 1};
+  } else {
+    const Element& scope = BlockScope();
+    span = {
+        std::static_pointer_cast<Element>(std::const_pointer_cast<Node>(scope.shared_from_this())),
+        0, scope.childNodes().size()};
+  }
+  if (!replacing) undo_->SaveChildren(doc, *span.parent, span.first, span.count);
+  const std::size_t sizeBefore = span.parent->childNodes().size();
+  const Boundary origin{span.parent, span.first};
+  EditableDocument::Keeper keeper(doc, *span.parent, span.first, span.count, &sel);
+  const std::size_t from = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.start, *span.parent);
+
+  Boundary caret;
+  if (endsList) {
+    // Enter in an empty last list item ends the list: the item becomes a paragraph after it.
     Element& list = *block->parentRaw();
     block->remove();
     ElementPtr paragraph = engine::CreateElement(TagId::P);
     paragraph->appendChild(engine::CreateText(u"\u00A0"));
     list.parentRaw()->insertChildAt(list.indexInParent() + 1, paragraph);
     if (!list.hasChildNodes()) list.remove();
-    const Boundary caret = Canonicalize({paragraph, 0}, *paragraph);
-    keeper.RestoreUnchanged();
-    doc.SetSelection(caret, caret);
-    Changed();
-    return;
-  }
-  if (block && IsParagraphLike(*block) && block->parentRaw() != nullptr) {
+    caret = Canonicalize({paragraph, 0}, *paragraph);
+  } else if (splits) {
     Element& parent = *block->parentRaw();
     const SplitResult split = SplitUpTo(sel.start, parent);
     ElementPtr right;
@@ -523,18 +594,19 @@ void EditingComponent::PressEnter() {
         right = fresh;
       }
     }
-    // Keep the original as the upper half when the split put the caret at its start.
     FillIfEmpty(*block);
     FillIfEmpty(*right);
-    const Boundary caret = Canonicalize({right, 0}, *right);
-    keeper.RestoreUnchanged();
-    doc.SetSelection(caret, caret);
+    caret = Canonicalize({right, 0}, *right);
   } else {
     std::vector<NodePtr> br{engine::CreateElement(TagId::BR)};
-    const Boundary after = InsertNodes(sel.start, std::move(br));
-    keeper.RestoreUnchanged();
-    doc.SetSelection(after, after);
+    caret = InsertNodes(sel.start, std::move(br));
   }
+  if (!keeper.empty()) {
+    static_cast<void>(sizeBefore);
+    const std::size_t now = StreamOffsetFrom(origin, caret, *span.parent);
+    keeper.Restore(from, from, now > from ? now - from : 0);
+  }
+  doc.SetSelection(caret, caret);
   Changed();
 }
 
@@ -551,53 +623,35 @@ void EditingComponent::PressBackspace() {
   const auto prev = StepBackward(sel.start, *doc.body());
   // Nothing to join at the edge of a table cell.
   if (!prev || CellAround(*prev->node) != CellAround(*sel.start.node)) return;
-  const Element& scope = BlockScope();
-  const bool sameBlock = BlockOf(*prev->node).get() == BlockOf(*sel.start.node).get();
-  if (sameBlock && InBurst(scope)) {
-    // part of the typing burst
-  } else {
-    BeginStep(sameBlock ? scope : *doc.body());
-    if (sameBlock) {
-      burst_ = Burst::Typing;
-      burstBlock_ = scope.shared_from_this();
-    }
+  const bool sameBlock = BlockOf(*prev->node) == BlockOf(*sel.start.node);
+  Text* placeholder = nullptr;
+  Boundary to = sel.start;
+  if (ElementPtr block = BlockOf(*sel.start.node); !sameBlock && block) {
+    placeholder = Placeholder(*block);
+    if (placeholder != nullptr) to = {placeholder->shared_from_this(), 0};
   }
-  if (!sameBlock) {
-    // An empty paragraph's placeholder goes with it rather than joining the text above.
-    if (ElementPtr block = BlockOf(*sel.start.node)) {
-      if (Text* placeholder = Placeholder(*block)) {
-        placeholder->mutableData().clear();
-        sel.start = sel.end = {placeholder->shared_from_this(), 0};
-      }
-    }
-  }
-  const Burst keep = burst_;
-  sel.start = *prev;
-  DeleteSelection();
-  burst_ = keep;
-  Changed();
+  JoinOrDelete(*prev, to, sameBlock, placeholder);
 }
 
 void EditingComponent::PressDelete() {
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
-  if (doc.selectionType() == EditableDocument::SelectionType::None) {
-    auto next = StepForward(sel.end, *doc.body());
-    if (!next || CellAround(*next->node) != CellAround(*sel.end.node)) return;
-    if (BlockOf(*next->node) != BlockOf(*sel.end.node)) {
-      if (ElementPtr block = BlockOf(*next->node)) {
-        if (Text* placeholder = Placeholder(*block)) {
-          placeholder->mutableData().clear();
-          *next = {placeholder->shared_from_this(), 0};
-        }
-      }
-    }
-    sel.end = *next;
+  if (doc.selectionType() != EditableDocument::SelectionType::None) {
+    BeginStep(*doc.body());
+    DeleteSelection();
+    Changed();
+    return;
   }
-  BeginStep(*doc.body());
-  DeleteSelection();
-  Changed();
+  auto next = StepForward(sel.end, *doc.body());
+  if (!next || CellAround(*next->node) != CellAround(*sel.end.node)) return;
+  const bool sameBlock = BlockOf(*next->node) == BlockOf(*sel.end.node);
+  Text* placeholder = nullptr;
+  if (ElementPtr block = BlockOf(*next->node); !sameBlock && block) {
+    placeholder = Placeholder(*block);
+    if (placeholder != nullptr) *next = {placeholder->shared_from_this(), 0};
+  }
+  JoinOrDelete(sel.end, *next, sameBlock, placeholder);
 }
 
 void EditingComponent::SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states) {

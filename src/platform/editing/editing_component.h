@@ -100,7 +100,16 @@ class EditingComponent {
   }
   const Element& BlockScope() const;
   Clipboard& clipboard() const { return clipboard_ ? *clipboard_ : ThreadClipboard(); }
-  void DeleteSelection();
+  // Some children of one element: what an edit of a block or two changes.
+  struct ChildSpan {
+    ElementPtr parent;
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  // The span of two neighbouring blocks holding a and b (in that order), if they are.
+  static std::optional<ChildSpan> NeighbourBlocks(const Node& a, const Node& b);
+  void DeleteSelection(const ChildSpan* span = nullptr);
+  void JoinOrDelete(const Boundary& from, const Boundary& to, bool sameBlock, Text* placeholder);
   void ReplaceSelectionBy(const std::function<Boundary(const Boundary&)>& insert);
 
   std::shared_ptr<EditableDocument> doc_;

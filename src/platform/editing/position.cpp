@@ -486,39 +486,48 @@ std::u16string TextBetween(const Boundary& start, const Boundary& end, const Ele
   return out;
 }
 
-std::u16string StreamText(const Element& scope) {
+std::u16string StreamTextBetween(const Boundary& from, const Boundary& to, const Element& root) {
   std::u16string out;
-  const Boundary s = Canonicalize({Share(&scope), 0}, scope);
-  ForEachUnit(s, nullptr, scope, [&](const Unit& u) {
+  const Boundary s = Canonicalize(from, root);
+  const Boundary e = Canonicalize(to, root);
+  if (CompareBoundaries(s, e) >= 0) return out;
+  ForEachUnit(s, &e, root, [&](const Unit& u) {
     out.push_back(u.ch);
     return true;
   });
   return out;
 }
 
-std::size_t StreamOffset(const Boundary& b, const Element& scope) {
-  const NodePtr scopeNode = Share(&scope);
-  const Boundary s = Canonicalize({scopeNode, 0}, scope);
-  const Boundary e = Canonicalize(b, scope);
+std::u16string StreamText(const Element& scope) {
+  const NodePtr node = Share(&scope);
+  return StreamTextBetween({node, 0}, {node, scope.childNodes().size()}, scope);
+}
+
+std::size_t StreamOffsetFrom(const Boundary& from, const Boundary& b, const Element& root) {
+  const Boundary s = Canonicalize(from, root);
+  const Boundary e = Canonicalize(b, root);
   if (CompareBoundaries(s, e) >= 0) return 0;
   std::size_t count = 0;
-  ForEachUnit(s, &e, scope, [&](const Unit&) {
+  ForEachUnit(s, &e, root, [&](const Unit&) {
     ++count;
     return true;
   });
   return count;
 }
 
-Boundary BoundaryAtOffset(std::size_t offset, const Element& scope) {
-  const NodePtr scopeNode = Share(&scope);
-  const Boundary s = Canonicalize({scopeNode, 0}, scope);
+std::size_t StreamOffset(const Boundary& b, const Element& scope) {
+  return StreamOffsetFrom({Share(&scope), 0}, b, scope);
+}
+
+Boundary BoundaryAtOffsetFrom(const Boundary& from, std::size_t offset, const Element& root) {
+  const Boundary s = Canonicalize(from, root);
   if (offset == 0) return s;
   std::size_t count = 0;
   std::optional<Unit> last;
   bool pendingBreak = false;
   Boundary result = s;
   bool found = false;
-  ForEachUnit(s, nullptr, scope, [&](const Unit& u) {
+  ForEachUnit(s, nullptr, root, [&](const Unit& u) {
     if (pendingBreak) {  // the offset lies right after a break: before this unit
       result = Before(u);
       found = true;
@@ -539,6 +548,10 @@ Boundary BoundaryAtOffset(std::size_t offset, const Element& scope) {
   });
   if (!found && last) result = After(*last);
   return result;
+}
+
+Boundary BoundaryAtOffset(std::size_t offset, const Element& scope) {
+  return BoundaryAtOffsetFrom({Share(&scope), 0}, offset, scope);
 }
 
 }  // namespace quillet::editing

@@ -92,11 +92,16 @@ std::optional<Boundary> WordBackward(const Boundary& b, const Element& root);
 // Visible text between two boundaries: breaks and BR as CR LF, U+00A0 as a space.
 std::u16string TextBetween(const Boundary& start, const Boundary& end, const Element& root);
 
-// The visible stream of scope, one character per unit (a break as '\n').
+// The visible stream of scope (or between two boundaries), one character per unit (a
+// break as '\n').
 std::u16string StreamText(const Element& scope);
+std::u16string StreamTextBetween(const Boundary& from, const Boundary& to, const Element& root);
 
-// Offsets of the visible stream counted from the start of scope, and back.
+// Offsets of the visible stream counted from the start of scope (or from a boundary
+// inside root), and back.
 std::size_t StreamOffset(const Boundary& b, const Element& scope);
 Boundary BoundaryAtOffset(std::size_t offset, const Element& scope);
+std::size_t StreamOffsetFrom(const Boundary& from, const Boundary& b, const Element& root);
+Boundary BoundaryAtOffsetFrom(const Boundary& from, std::size_t offset, const Element& root);
 
 }  // namespace quillet::editing

@@ -78,18 +78,28 @@ void EditableDocument::Validate(RangeState& range) const {
 
 EditableDocument::Keeper::Keeper(EditableDocument& doc, const Element& scope,
                                  const RangeState* skip)
+    : Keeper(doc, scope, 0, scope.childNodes().size(), skip) {}
+
+EditableDocument::Keeper::Keeper(EditableDocument& doc, const Element& scope, std::size_t first,
+                                 std::size_t count, const RangeState* skip)
     : doc_(doc),
       scope_(std::static_pointer_cast<Element>(
-          std::const_pointer_cast<Node>(scope.shared_from_this()))) {
+          std::const_pointer_cast<Node>(scope.shared_from_this()))),
+      origin_{scope_, first} {
+  auto inSpan = [&](const Boundary& b) {
+    if (b.node.get() == &scope) return b.offset >= first && b.offset <= first + count;
+    const Node* n = b.node.get();
+    while (n != nullptr && n->parentRaw() != &scope)
+      n = n->parentRaw();
+    return n != nullptr && n->indexInParent() >= first && n->indexInParent() < first + count;
+  };
   for (const auto& weak : doc.ranges_) {
     auto range = weak.lock();
     if (!range || range.get() == skip) continue;
     doc.Validate(*range);
     Saved saved{range, std::nullopt, std::nullopt};
-    if (IsInclusiveAncestor(scope, *range->start.node)) {
-      saved.start = StreamOffset(range->start, scope);
-    }
-    if (IsInclusiveAncestor(scope, *range->end.node)) saved.end = StreamOffset(range->end, scope);
+    if (inSpan(range->start)) saved.start = StreamOffsetFrom(origin_, range->start, scope);
+    if (inSpan(range->end)) saved.end = StreamOffsetFrom(origin_, range->end, scope);
     if (saved.start || saved.end) saved_.push_back(std::move(saved));
   }
 }
@@ -102,8 +112,8 @@ void EditableDocument::Keeper::Restore(std::size_t from, std::size_t to, std::si
     return off - (to - from) + inserted;
   };
   for (Saved& s : saved_) {
-    if (s.start) s.range->start = BoundaryAtOffset(map(*s.start), *scope_);
-    if (s.end) s.range->end = BoundaryAtOffset(map(*s.end), *scope_);
+    if (s.start) s.range->start = BoundaryAtOffsetFrom(origin_, map(*s.start), *scope_);
+    if (s.end) s.range->end = BoundaryAtOffsetFrom(origin_, map(*s.end), *scope_);
     doc_.Validate(*s.range);
   }
 }

@@ -60,6 +60,10 @@ class EditableDocument {
   class Keeper {
    public:
     Keeper(EditableDocument& doc, const Element& scope, const RangeState* skip);
+    // Only the children [first, first + count) of scope change; offsets count from the
+    // start of that span, so the work does not grow with what lies before it.
+    Keeper(EditableDocument& doc, const Element& scope, std::size_t first, std::size_t count,
+           const RangeState* skip);
     void Restore(std::size_t from, std::size_t to, std::size_t inserted);
     void RestoreUnchanged() { Restore(0, 0, 0); }
     bool empty() const { return saved_.empty(); }
@@ -72,6 +76,7 @@ class EditableDocument {
     };
     EditableDocument& doc_;
     ElementPtr scope_;
+    Boundary origin_;
     std::vector<Saved> saved_;
   };
 

@@ -2,16 +2,41 @@
 
 #include <algorithm>
 
+#include "platform/editing/tree_edit.h"
 #include "platform/engine/parser.h"
 #include "platform/engine/serializer.h"
 
 namespace quillet::editing {
+namespace {
+
+// Keeps the live ranges of a changed span on the text the old and new content share:
+// the common start and end stay, what lies between maps onto the replacement.
+void RestoreAround(EditableDocument::Keeper& keeper, const std::u16string& before,
+                   const std::u16string& after) {
+  std::size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+    ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  keeper.Restore(prefix, before.size() - suffix, after.size() - suffix - prefix);
+}
+
+}  // namespace
+
+std::vector<std::size_t> UndoHistory::PathOf(const EditableDocument& doc, const Element& e) {
+  std::vector<std::size_t> path;
+  for (const Node* n = &e; n != nullptr && n != doc.body().get(); n = n->parentRaw())
+    path.push_back(n->indexInParent());
+  std::reverse(path.begin(), path.end());
+  return path;
+}
 
 void UndoHistory::Save(EditableDocument& doc, const Element& scope) {
   Step step;
-  for (const Node* n = &scope; n != nullptr && n != doc.body().get(); n = n->parentRaw())
-    step.path.push_back(n->indexInParent());
-  std::reverse(step.path.begin(), step.path.end());
+  step.path = PathOf(doc, scope);
   engine::AppendInnerHtml(scope, step.html);
   const auto& sel = doc.selectionRange();
   doc.Validate(*sel);
@@ -20,6 +45,43 @@ void UndoHistory::Save(EditableDocument& doc, const Element& scope) {
   step.selEnd = StreamOffset(sel->end, scope);
   steps_.push_back(std::move(step));
   if (steps_.size() > limit_) steps_.pop_front();
+}
+
+void UndoHistory::SaveChildren(EditableDocument& doc, const Element& parent, std::size_t first,
+                               std::size_t count) {
+  Step step;
+  step.path = PathOf(doc, parent);
+  step.children = true;
+  step.first = first;
+  step.count = count;
+  step.siblings = parent.childNodes().size();
+  for (std::size_t i = first; i < first + count && i < parent.childNodes().size(); ++i)
+    engine::AppendOuterHtml(*parent.childNodes()[i], step.html);
+  const auto& sel = doc.selectionRange();
+  doc.Validate(*sel);
+  const Boundary origin{std::const_pointer_cast<Node>(parent.shared_from_this()), first};
+  step.selStart = StreamOffsetFrom(origin, sel->start, parent);
+  step.selEnd = StreamOffsetFrom(origin, sel->end, parent);
+  steps_.push_back(std::move(step));
+  if (steps_.size() > limit_) steps_.pop_front();
+}
+
+void UndoHistory::RestoreSelection(EditableDocument& doc, const Step& step, const Boundary& from,
+                                   const Element& root) {
+  const Boundary start = BoundaryAtOffsetFrom(from, step.selStart, root);
+  const Boundary end = BoundaryAtOffsetFrom(from, step.selEnd, root);
+  doc.SetSelection(start, end);
+  if (!step.control) return;
+  // The selected object is the one element between the two positions.
+  const Boundary s = Canonicalize(start, *doc.body());
+  if (s.node->isText() && s.offset == NodeLength(*s.node)) {
+    if (auto next = s.node->nextSibling(); next && next->isElement()) {
+      doc.SetControlSelection(std::static_pointer_cast<Element>(next));
+    }
+  } else if (const Element* e = s.node->asElement(); e && s.offset < e->childNodes().size()) {
+    const NodePtr& c = e->childNodes()[s.offset];
+    if (c->isElement()) doc.SetControlSelection(std::static_pointer_cast<Element>(c));
+  }
 }
 
 bool UndoHistory::Undo(EditableDocument& doc) {
@@ -31,38 +93,37 @@ bool UndoHistory::Undo(EditableDocument& doc) {
     if (i >= scope->childNodes().size() || !scope->childNodes()[i]->isElement()) return false;
     scope = scope->childNodes()[i]->asElement();
   }
-  // Other live ranges keep their place in the text that both versions share.
-  EditableDocument::Keeper keeper(doc, *scope, doc.selectionRange().get());
-  const std::u16string before = keeper.empty() ? std::u16string() : StreamText(*scope);
-  scope->takeChildren();
-  engine::ParseFragmentInto(*scope, step.html);
+  const NodePtr scopeNode = scope->shared_from_this();
+  if (!step.children) {
+    // Other live ranges keep their place in the text that both versions share.
+    EditableDocument::Keeper keeper(doc, *scope, doc.selectionRange().get());
+    const std::u16string before = keeper.empty() ? std::u16string() : StreamText(*scope);
+    scope->takeChildren();
+    engine::ParseFragmentInto(*scope, step.html);
+    if (!keeper.empty()) RestoreAround(keeper, before, StreamText(*scope));
+    RestoreSelection(doc, step, {scopeNode, 0}, *scope);
+    return true;
+  }
+  // The children the step saved now stand as `now` children (the others are as they were).
+  const std::size_t size = scope->childNodes().size();
+  if (size + step.count < step.siblings || step.first > size) return false;
+  const std::size_t now = size + step.count - step.siblings;
+  if (step.first + now > size) return false;
+  const Boundary origin{scopeNode, step.first};
+  EditableDocument::Keeper keeper(doc, *scope, step.first, now, doc.selectionRange().get());
+  const std::u16string before =
+      keeper.empty() ? std::u16string()
+                     : StreamTextBetween(origin, {scopeNode, step.first + now}, *scope);
+  for (std::size_t i = 0; i < now; ++i)
+    scope->removeChildAt(step.first);
+  ElementPtr holder = ParseFragment(step.html);
+  std::size_t at = step.first;
+  for (NodePtr c : holder->takeChildren())
+    scope->insertChildAt(at++, std::move(c));
   if (!keeper.empty()) {
-    const std::u16string after = StreamText(*scope);
-    std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
-      ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-      ++suffix;
-    }
-    keeper.Restore(prefix, before.size() - suffix, after.size() - suffix - prefix);
+    RestoreAround(keeper, before, StreamTextBetween(origin, {scopeNode, at}, *scope));
   }
-  const Boundary start = BoundaryAtOffset(step.selStart, *scope);
-  const Boundary end = BoundaryAtOffset(step.selEnd, *scope);
-  doc.SetSelection(start, end);
-  if (step.control) {
-    // The selected object is the one element between the two positions.
-    const Boundary s = Canonicalize(start, *doc.body());
-    if (s.node->isText() && s.offset == NodeLength(*s.node)) {
-      if (auto next = s.node->nextSibling(); next && next->isElement()) {
-        doc.SetControlSelection(std::static_pointer_cast<Element>(next));
-      }
-    } else if (const Element* e = s.node->asElement(); e && s.offset < e->childNodes().size()) {
-      const NodePtr& c = e->childNodes()[s.offset];
-      if (c->isElement()) doc.SetControlSelection(std::static_pointer_cast<Element>(c));
-    }
-  }
+  RestoreSelection(doc, step, origin, *scope);
   return true;
 }
 

@@ -19,6 +19,11 @@ class UndoHistory {
 
   // Saves scope's content and the selection of doc as a new step.
   void Save(EditableDocument& doc, const Element& scope);
+  // Saves only the children [first, first + count) of parent: for edits that change a
+  // block or two (Enter, joining paragraphs), whatever the size of the document. The
+  // selection must lie among them.
+  void SaveChildren(EditableDocument& doc, const Element& parent, std::size_t first,
+                    std::size_t count);
   bool CanUndo() const { return !steps_.empty(); }
   // Restores the latest step; false when there is none or its element is gone.
   bool Undo(EditableDocument& doc);
@@ -31,7 +36,15 @@ class UndoHistory {
     std::size_t selStart = 0;
     std::size_t selEnd = 0;
     bool control = false;
+    // A step of some children only: which, and how many children parent had.
+    bool children = false;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::size_t siblings = 0;
   };
+  static std::vector<std::size_t> PathOf(const EditableDocument& doc, const Element& e);
+  static void RestoreSelection(EditableDocument& doc, const Step& step, const Boundary& from,
+                               const Element& root);
   std::deque<Step> steps_;
   std::size_t limit_;
 };

@@ -148,6 +148,38 @@ TEST_F(ComponentTest, TypingEnterBackspaceAndUndo) {
   EXPECT_EQ(Body(), u"\r\n<P>Hi</P>\r\n<P>&nbsp;</P>");
 }
 
+TEST_F(ComponentTest, EnterAndJoinUndoOnlyTheirParagraphs) {
+  Load(u"<P>one</P><P>two</P><P>three</P>");
+  const std::u16string original = Body();
+  ASSERT_TRUE(editor.SelectText(u"three"));
+  const TextRange three = editor.SelectionRange();  // kept across the edits
+  ASSERT_TRUE(editor.SelectText(u"tw"));
+  const Boundary caret = editor.SelectionRange().end();
+  editor.SelectRange(caret, caret);
+  editor.PressEnter();
+  EXPECT_EQ(Body(), u"\r\n<P>one</P>\r\n<P>tw</P>\r\n<P>o</P>\r\n<P>three</P>");
+  EXPECT_EQ(three.text(), u"three");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), original);
+  EXPECT_EQ(three.text(), u"three");
+  TextRange after = editor.SelectionRange();
+  EXPECT_EQ(after.MoveStart(u"character", -2), -2);
+  EXPECT_EQ(after.text(), u"tw");
+
+  ASSERT_TRUE(editor.SelectText(u"three"));
+  const Boundary start = editor.SelectionRange().start();
+  editor.SelectRange(start, start);
+  editor.PressBackspace();
+  EXPECT_EQ(Body(), u"\r\n<P>one</P>\r\n<P>twothree</P>");
+  EXPECT_EQ(three.text(), u"three");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), original);
+  EXPECT_EQ(three.text(), u"three");
+  TextRange back = editor.SelectionRange();
+  EXPECT_EQ(back.moveEnd(u"character", 5), 5);
+  EXPECT_EQ(back.text(), u"three");
+}
+
 TEST_F(ComponentTest, EnterSplitsParagraphsAndEndsLists) {
   Load(u"<UL><LI>one</LI></UL>");
   ASSERT_TRUE(editor.SelectText(u"one"));
