@@ -291,7 +291,7 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
             u"<TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR></TABLE>";
       }
       BeginStep(*doc.body());
-      ReplaceSelectionBy({});
+      DropSelectedObject();
       TextRange(doc_, doc.selectionRange()).pasteHTML(html);
       break;
     }
@@ -341,7 +341,7 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
       std::u16string html = data->html;
       if (html.empty()) engine::AppendEscapedText(data->text, html);
       BeginStep(*doc.body());
-      ReplaceSelectionBy({});
+      DropSelectedObject();
       TextRange(doc_, doc.selectionRange()).pasteHTML(html);
       break;
     }
@@ -443,8 +443,7 @@ void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bo
   Changed();
 }
 
-void EditingComponent::ReplaceSelectionBy(const std::function<Boundary(const Boundary&)>&) {
-  // Objects give way first; the text range then pastes over the text selection.
+void EditingComponent::DropSelectedObject() {
   EditableDocument& doc = *doc_;
   if (doc.selectionType() == EditableDocument::SelectionType::Control) DeleteSelection();
 }

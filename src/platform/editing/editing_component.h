@@ -110,7 +110,8 @@ class EditingComponent {
   static std::optional<ChildSpan> NeighbourBlocks(const Node& a, const Node& b);
   void DeleteSelection(const ChildSpan* span = nullptr);
   void JoinOrDelete(const Boundary& from, const Boundary& to, bool sameBlock, Text* placeholder);
-  void ReplaceSelectionBy(const std::function<Boundary(const Boundary&)>& insert);
+  // A selected object gives way before content is pasted in its place.
+  void DropSelectedObject();
 
   std::shared_ptr<EditableDocument> doc_;
   std::unique_ptr<UndoHistory> undo_;
