@@ -222,46 +222,40 @@ void Quillet::RebuildFontFaceMenu() {
 }
 
 void Quillet::SetFTPServer(std::u16string_view value) {
-  ftpServer_ = value;
-  PropertyChanged(u"FTPServer");
-  PassUploadSettings();
+  StoreUploadSetting(ftpServer_, value, u"FTPServer");
 }
 
 void Quillet::SetFTPUsername(std::u16string_view value) {
-  ftpUsername_ = value;
-  PropertyChanged(u"FTPUsername");
-  PassUploadSettings();
+  StoreUploadSetting(ftpUsername_, value, u"FTPUsername");
 }
 
 void Quillet::SetFTPPassword(std::u16string_view value) {
-  ftpPassword_ = value;
-  PropertyChanged(u"FTPPassword");
-  PassUploadSettings();
+  StoreUploadSetting(ftpPassword_, value, u"FTPPassword");
 }
 
 void Quillet::SetImagesPath(std::u16string_view value) {
-  imagesPath_ = value;
-  html::SlashesForBackslashes(imagesPath_);
-  PropertyChanged(u"ImagesPath");
+  std::u16string path(value);
+  html::SlashesForBackslashes(path);
+  StoreUploadSetting(imagesPath_, path, u"ImagesPath");
+}
+
+void Quillet::StoreUploadSetting(std::u16string& field, std::u16string_view value,
+                                 std::u16string_view name) {
+  field = value;
+  PropertyChanged(name);
   PassUploadSettings();
 }
 
 void Quillet::SetPostingAcceptor(std::u16string_view value) {
-  postingAcceptor_ = value;
-  PropertyChanged(u"PostingAcceptor");
-  PassUploadSettings();
+  StoreUploadSetting(postingAcceptor_, value, u"PostingAcceptor");
 }
 
 void Quillet::SetUsername(std::u16string_view value) {
-  username_ = value;
-  PropertyChanged(u"Username");
-  PassUploadSettings();
+  StoreUploadSetting(username_, value, u"Username");
 }
 
 void Quillet::SetPassword(std::u16string_view value) {
-  password_ = value;
-  PropertyChanged(u"Password");
-  PassUploadSettings();
+  StoreUploadSetting(password_, value, u"Password");
 }
 
 // ---- life cycle

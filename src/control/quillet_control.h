@@ -152,6 +152,9 @@ class Quillet {
 
  private:
   void PropertyChanged(std::u16string_view name);
+  // Stores one of the upload settings, tells the container, passes it to the upload dialog.
+  void StoreUploadSetting(std::u16string& field, std::u16string_view value,
+                          std::u16string_view name);
   void DocumentComplete();
   void Timer1_Timer();
   void ApplyLocale();

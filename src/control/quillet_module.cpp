@@ -1,10 +1,7 @@
 // The Quillet module's entry points: class object, unloading, registration.
-#include <functional>
-
 #include "control/quillet_object.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/server.h"
-#include "platform/registry/registry.h"
 
 namespace quillet::control {
 namespace {
@@ -36,17 +33,6 @@ TypeLibRegistration QuilletTypeLib() {
           {{IQuilletControl::kIid, u"_Quillet"}}};
 }
 
-HRESULT InOneTransaction(const std::function<HRESULT(registry::Registry&)>& steps) {
-  registry::Registry reg = registry::Registry::OpenDefault();
-  if (!reg.status()) return SELFREG_E_CLASS;
-  HRESULT hr = S_OK;
-  registry::Status done = reg.Batch([&] {
-    hr = steps(reg);
-    return Succeeded(hr) ? registry::Status{} : registry::Status{registry::ErrorCode::Io, "undone"};
-  });
-  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
-}
-
 }  // namespace
 }  // namespace quillet::control
 
@@ -71,22 +57,13 @@ HRESULT DllCanUnloadNow() {
 }
 
 HRESULT DllRegisterServer() {
-  using namespace quillet::com;
   using namespace quillet::control;
-  return InOneTransaction([](quillet::registry::Registry& reg) {
-    HRESULT hr = RegisterClass(reg, QuilletRegistration());
-    return Succeeded(hr) ? RegisterTypeLib(reg, QuilletTypeLib()) : hr;
-  });
+  return quillet::com::RegisterServer(QuilletRegistration(), QuilletTypeLib());
 }
 
 HRESULT DllUnregisterServer() {
-  using namespace quillet::com;
   using namespace quillet::control;
-  return InOneTransaction([](quillet::registry::Registry& reg) {
-    HRESULT hr = UnregisterClass(reg, QuilletRegistration());
-    HRESULT lib = UnregisterTypeLib(reg, QuilletTypeLib());
-    return Failed(hr) ? hr : lib;
-  });
+  return quillet::com::UnregisterServer(QuilletRegistration(), QuilletTypeLib());
 }
 
 }  // extern "C"

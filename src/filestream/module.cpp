@@ -1,11 +1,8 @@
 // The OvFileIO module's entry points: class objects, unloading, registration.
-#include <functional>
-
 #include "filestream/ov_file_io.h"
 #include "filestream/ov_stream.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/server.h"
-#include "platform/registry/registry.h"
 
 namespace quillet::filestream {
 namespace {
@@ -37,18 +34,6 @@ TypeLibRegistration OvFileIOTypeLib() {
           Bstr(kTypeLibHelp),
           ModulePathOf(&kModuleAnchor),
           {{kIidIOvStream, Bstr(kIOvStreamName)}}};
-}
-
-// Runs steps on the default registry as one transaction: all keys change or none.
-HRESULT InOneTransaction(const std::function<HRESULT(registry::Registry&)>& steps) {
-  registry::Registry reg = registry::Registry::OpenDefault();
-  if (!reg.status()) return SELFREG_E_CLASS;
-  HRESULT hr = S_OK;
-  registry::Status done = reg.Batch([&] {
-    hr = steps(reg);
-    return Succeeded(hr) ? registry::Status{} : registry::Status{registry::ErrorCode::Io, "undone"};
-  });
-  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
 }
 
 // The version data in the C form the module exports.
@@ -83,22 +68,13 @@ HRESULT DllCanUnloadNow() {
 }
 
 HRESULT DllRegisterServer() {
-  using namespace quillet::com;
   using namespace quillet::filestream;
-  return InOneTransaction([](quillet::registry::Registry& reg) {
-    HRESULT hr = RegisterClass(reg, OvStreamRegistration());
-    return Succeeded(hr) ? RegisterTypeLib(reg, OvFileIOTypeLib()) : hr;
-  });
+  return quillet::com::RegisterServer(OvStreamRegistration(), OvFileIOTypeLib());
 }
 
 HRESULT DllUnregisterServer() {
-  using namespace quillet::com;
   using namespace quillet::filestream;
-  return InOneTransaction([](quillet::registry::Registry& reg) {
-    HRESULT hr = UnregisterClass(reg, OvStreamRegistration());
-    HRESULT lib = UnregisterTypeLib(reg, OvFileIOTypeLib());
-    return Failed(hr) ? hr : lib;
-  });
+  return quillet::com::UnregisterServer(OvStreamRegistration(), OvFileIOTypeLib());
 }
 
 const quillet::com::ModuleInfo* DllGetModuleInfo() {

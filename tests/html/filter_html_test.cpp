@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "support/rewrite_cases.h"
 
 namespace quillet::html {
 namespace {
 
-std::string U8(std::u16string_view s) {
-  return text::ToUtf8(s);
-}
-
-struct RewriteCase {
-  std::u16string input;
-  std::u16string expected;
-};
+using testing::ExpectRewrites;
+using testing::RewriteCase;
 
 TEST(RebaseUrls, AbsoluteModeJoinsRelativeAddressesOnly) {
   const RewriteCase cases[] = {
@@ -28,11 +23,8 @@ TEST(RebaseUrls, AbsoluteModeJoinsRelativeAddressesOnly) {
       {u"<TD background=b.gif>x</TD><TABLE background='t.gif'>",
        u"<TD background=\"http://h/b.gif\">x</TD><TABLE background=\"http://h/t.gif\">"},
   };
-  for (const auto& c : cases) {
-    std::u16string html = c.input;
-    RebaseUrls(UrlMode::Absolute, html, u"http://h");
-    EXPECT_EQ(html, c.expected) << U8(c.input);
-  }
+  ExpectRewrites(cases,
+                 [](std::u16string& html) { RebaseUrls(UrlMode::Absolute, html, u"http://h"); });
 }
 
 TEST(RebaseUrls, RelativeModeRemovesTheBase) {
@@ -60,11 +52,7 @@ TEST(RemoveAttribute, RemovesWholeAttributesOnly) {
       {u"<TD id nowrap class=x>", u"<TD  nowrap class=x>"},
       {u"<P id = 7 class=x>", u"<P  class=x>"},
   };
-  for (const auto& c : cases) {
-    std::u16string html = c.input;
-    RemoveAttribute(html, u"id");
-    EXPECT_EQ(html, c.expected) << U8(c.input);
-  }
+  ExpectRewrites(cases, [](std::u16string& html) { RemoveAttribute(html, u"id"); });
 }
 
 TEST(RemoveAttribute, StopsWhereNoTagEndFollows) {
@@ -85,11 +73,7 @@ TEST(EncodeSpecialCharacters, Table) {
       {u"<TEXTAREA rows=2>a\r\nb</TEXTAREA>a\r\nb", u"<TEXTAREA rows=2>a&#10;b</TEXTAREA>ab"},
       {u"<PREFIX>a\nb</PREFIX>", u"<PREFIX>ab</PREFIX>"},
   };
-  for (const auto& c : cases) {
-    std::u16string html = c.input;
-    EncodeSpecialCharacters(html);
-    EXPECT_EQ(html, c.expected) << U8(c.input);
-  }
+  ExpectRewrites(cases, [](std::u16string& html) { EncodeSpecialCharacters(html); });
 }
 
 TEST(NamedEntitiesToNumeric, ExactNamesOnly) {
@@ -123,11 +107,7 @@ TEST(RemoveRedundantTags, Table) {
       {u"<FONT size=2><FONT size=2>a</FONT></FONT>", u"<FONT size=2><FONT size=2>a</FONT></FONT>"},
       {u"<SPAN>open only", u"<SPAN>open only"},
   };
-  for (const auto& c : cases) {
-    std::u16string html = c.input;
-    RemoveRedundantTags(html);
-    EXPECT_EQ(html, c.expected) << U8(c.input);
-  }
+  ExpectRewrites(cases, [](std::u16string& html) { RemoveRedundantTags(html); });
 }
 
 TEST(MoveStyleToAttributes, Table) {
@@ -142,11 +122,7 @@ TEST(MoveStyleToAttributes, Table) {
       {u"<TR style=\"background-color:#FF0000\">",
        u"<TR style=\"background-color:#FF0000\" bgcolor=\"#FF0000\">"},
   };
-  for (const auto& c : cases) {
-    std::u16string html = c.input;
-    MoveStyleToAttributes(html);
-    EXPECT_EQ(html, c.expected) << U8(c.input);
-  }
+  ExpectRewrites(cases, [](std::u16string& html) { MoveStyleToAttributes(html); });
 }
 
 TEST(RemoveOfficeMarkup, Table) {
@@ -159,11 +135,7 @@ TEST(RemoveOfficeMarkup, Table) {
       {u"a<![if\r\r!supportEmptyParas]>&nbsp;<![endif]>b", u"a&nbsp;b"},
       {u"<![if !supportEmptyParas]><![endif]>", u"&nbsp;"},
   };
-  for (const auto& c : cases) {
-    std::u16string html = c.input;
-    RemoveOfficeMarkup(html);
-    EXPECT_EQ(html, c.expected) << U8(c.input);
-  }
+  ExpectRewrites(cases, [](std::u16string& html) { RemoveOfficeMarkup(html); });
 }
 
 TEST(PrepareHtmlForElement, KeepsEdgeSpacesAndProtects) {

@@ -6,6 +6,7 @@
 #include "html/output_pipeline.h"
 #include "platform/engine/document.h"
 #include "platform/text/text.h"
+#include "support/rewrite_cases.h"
 
 namespace quillet::html {
 namespace {
@@ -27,10 +28,17 @@ class Body {
   engine::Document doc_;
 };
 
-struct PassCase {
-  std::u16string input;
-  std::u16string expected;
-};
+using PassCase = testing::RewriteCase;
+
+// Runs pass on a body holding the text and reads the body back into it.
+template <class Pass>
+void ExpectPass(std::span<const PassCase> cases, Pass&& pass) {
+  testing::ExpectRewrites(cases, [&](std::u16string& html) {
+    Body body(html);
+    pass(body.element());
+    html = body.html();
+  });
+}
 
 TEST(ReduceFontAttributes, Table) {
   const PassCase cases[] = {
@@ -49,11 +57,8 @@ TEST(ReduceFontAttributes, Table) {
        u"<FONT face=A>x<FONT class=k>y</FONT></FONT>"},
       {u"<FONT face=A></FONT>", u"<FONT></FONT>"},
   };
-  for (const auto& c : cases) {
-    Body body(c.input);
-    ReduceFontAttributes(body.element(), CAttributeCollection(), false);
-    EXPECT_EQ(body.html(), c.expected) << U8(c.input);
-  }
+  ExpectPass(cases,
+             [](engine::Element& e) { ReduceFontAttributes(e, CAttributeCollection(), false); });
 }
 
 TEST(SpansToFont, Table) {
@@ -65,11 +70,7 @@ TEST(SpansToFont, Table) {
       {u"<SPAN class=x></SPAN>t", u"<SPAN class=x></SPAN>t"},
       {u"<SPAN style=\"font-size:12px\">a</SPAN>", u"<FONT size=12>a</FONT>"},
   };
-  for (const auto& c : cases) {
-    Body body(c.input);
-    SpansToFont(body.element());
-    EXPECT_EQ(body.html(), c.expected) << U8(c.input);
-  }
+  ExpectPass(cases, [](engine::Element& e) { SpansToFont(e); });
 }
 
 TEST(PointsToFontSize, Thresholds) {
@@ -89,11 +90,7 @@ TEST(PushInlineFormatting, PushesFormattingPastEndTags) {
       {u"<B><P>one</P><P>two</P></B>", u"<B><P>one</P><P>two</P></B>"},
       {u"<B>plain</B>", u"<B>plain</B>"},
   };
-  for (const auto& c : cases) {
-    Body body(c.input);
-    PushInlineFormatting(body.element());
-    EXPECT_EQ(body.html(), c.expected) << U8(c.input);
-  }
+  ExpectPass(cases, [](engine::Element& e) { PushInlineFormatting(e); });
 }
 
 TEST(CloseOpenElements, Table) {
@@ -106,11 +103,7 @@ TEST(CloseOpenElements, Table) {
       {u"<TABLE><TR><TD>a<TD>b</TABLE>", u"<TABLE><TR><TD>a</TD><TD>b</TD></TR></TABLE>"},
       {u"<DIV><UL><LI>deep</UL></DIV>", u"<DIV><UL><LI>deep</LI></UL></DIV>"},
   };
-  for (const auto& c : cases) {
-    Body body(c.input);
-    CloseOpenElements(body.element(), 0);
-    EXPECT_EQ(body.html(), c.expected) << U8(c.input);
-  }
+  ExpectPass(cases, [](engine::Element& e) { CloseOpenElements(e, 0); });
 }
 
 TEST(WriteXhtml, Table) {
@@ -127,12 +120,11 @@ TEST(WriteXhtml, Table) {
       {u"<A href=\"a.asp?x=1&amp;y=&quot;2&quot;\" v:shapes=s1>t</A>",
        u"<a href=\"a.asp?x=1&amp;y=&quot;2&quot;\">t</a>"},
   };
-  for (const auto& c : cases) {
-    Body body(c.input);
-    std::u16string out;
-    WriteXhtml(body.element(), out);
-    EXPECT_EQ(out, c.expected) << U8(c.input);
-  }
+  testing::ExpectRewrites(cases, [](std::u16string& html) {
+    Body body(html);
+    html.clear();
+    WriteXhtml(body.element(), html);
+  });
 }
 
 TEST(WrapCData, Forms) {
@@ -142,11 +134,7 @@ TEST(WrapCData, Forms) {
       {u"<!-- a //-->", u"<![CDATA[ a ]]>"},
       {u"a < b", u"<![CDATA[a < b]]>"},
   };
-  for (const auto& c : cases) {
-    std::u16string t = c.input;
-    WrapCData(t);
-    EXPECT_EQ(t, c.expected);
-  }
+  testing::ExpectRewrites(cases, WrapCData);
 }
 
 TEST(PrepareOutgoingHtml, Modes) {

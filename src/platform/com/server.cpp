@@ -1,5 +1,7 @@
 #include "platform/com/server.h"
 
+#include <functional>
+
 #include <dlfcn.h>
 
 #include "platform/text/text.h"
@@ -85,6 +87,36 @@ HRESULT UnregisterTypeLib(registry::Registry& reg, const TypeLibRegistration& li
     ok = RemoveTree(reg, u"Interface\\" + FormatGuid(entry.first)) && ok;
   }
   return ok ? S_OK : SELFREG_E_TYPELIB;
+}
+
+namespace {
+
+HRESULT InOneTransaction(const std::function<HRESULT(registry::Registry&)>& steps) {
+  registry::Registry reg = registry::Registry::OpenDefault();
+  if (!reg.status()) return SELFREG_E_CLASS;
+  HRESULT hr = S_OK;
+  registry::Status done = reg.Batch([&] {
+    hr = steps(reg);
+    return Succeeded(hr) ? registry::Status{} : registry::Status{registry::ErrorCode::Io, "undone"};
+  });
+  return Succeeded(hr) && !done ? SELFREG_E_CLASS : hr;
+}
+
+}  // namespace
+
+HRESULT RegisterServer(const ClassRegistration& cls, const TypeLibRegistration& lib) {
+  return InOneTransaction([&](registry::Registry& reg) {
+    HRESULT hr = RegisterClass(reg, cls);
+    return Succeeded(hr) ? RegisterTypeLib(reg, lib) : hr;
+  });
+}
+
+HRESULT UnregisterServer(const ClassRegistration& cls, const TypeLibRegistration& lib) {
+  return InOneTransaction([&](registry::Registry& reg) {
+    HRESULT hr = UnregisterClass(reg, cls);
+    HRESULT libResult = UnregisterTypeLib(reg, lib);
+    return Failed(hr) ? hr : libResult;
+  });
 }
 
 }  // namespace quillet::com

@@ -75,4 +75,10 @@ HRESULT UnregisterClass(registry::Registry& reg, const ClassRegistration& cls);
 HRESULT RegisterTypeLib(registry::Registry& reg, const TypeLibRegistration& lib);
 HRESULT UnregisterTypeLib(registry::Registry& reg, const TypeLibRegistration& lib);
 
+// What a module's DllRegisterServer / DllUnregisterServer do: write (or remove) the class
+// and its type library in the default registry as one transaction, so that either every
+// key changes or none does.
+HRESULT RegisterServer(const ClassRegistration& cls, const TypeLibRegistration& lib);
+HRESULT UnregisterServer(const ClassRegistration& cls, const TypeLibRegistration& lib);
+
 }  // namespace quillet::com
