@@ -51,7 +51,13 @@ class EditingComponent {
   HtmlDocument DOM() const { return HtmlDocument(doc_); }
   bool Busy() const { return busy_; }
   void SetBusy(bool busy) { busy_ = busy; }
+  // 0 not supported, 1 disabled, 3 enabled, 7 latched (the whole selection has it).
   int QueryStatus(int command) const;
+  // Runs a command when QueryStatus allows it. Arguments: text or a 16-bit integer for
+  // the SET commands; optional table HTML for DECMD_INSERTTABLE (else two rows of two
+  // cells); for DECMD_FINDTEXT with kExecDontPrompt, the text to find (the result is
+  // whether it was found), otherwise the find dialog opens. GET commands answer the
+  // value at the selection or Variant::Null() when there is none or it is mixed.
   com::Variant ExecCommand(int command, int option = kExecDefault,
                            const com::Variant& argument = com::Variant());
   void SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states);
@@ -80,6 +86,7 @@ class EditingComponent {
 
   // Find the next occurrence after the selection (wrapping once); selects it.
   bool FindNext(std::u16string_view what, bool matchCase);
+  // The host keeps its clipboard alive while it is set; nullptr: the thread's clipboard.
   void SetClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
 
   // The current selection as a text range (a copy).
@@ -87,7 +94,6 @@ class EditingComponent {
   const std::shared_ptr<EditableDocument>& editable() const { return doc_; }
 
  private:
-  friend class CommandRunner;
   enum class Burst { None, Typing };
 
   void Changed();
