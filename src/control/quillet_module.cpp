@@ -1,6 +1,5 @@
 // The Quillet module's entry points: class object, unloading, registration.
 #include "control/quillet_object.h"
-#include "platform/com/class_factory.h"
 #include "platform/com/server.h"
 
 namespace quillet::control {
@@ -42,13 +41,9 @@ using quillet::com::HRESULT;
 extern "C" {
 
 HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) {
-  using namespace quillet::com;
   using namespace quillet::control;
-  if (!object || !clsid || !iid) return E_POINTER;
-  *object = nullptr;
-  if (*clsid != kClsidQuillet) return CLASS_E_CLASSNOTAVAILABLE;
-  auto factory = MakeObject<ClassFactory<QuilletObject>>(ThisModule());
-  return factory->QueryInterface(*iid, object);
+  return quillet::com::GetClassObjectOf<QuilletObject>(kClsidQuillet, ThisModule(), clsid, iid,
+                                                       object);
 }
 
 HRESULT DllCanUnloadNow() {

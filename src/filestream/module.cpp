@@ -1,7 +1,6 @@
 // The OvFileIO module's entry points: class objects, unloading, registration.
 #include "filestream/ov_file_io.h"
 #include "filestream/ov_stream.h"
-#include "platform/com/class_factory.h"
 #include "platform/com/server.h"
 
 namespace quillet::filestream {
@@ -53,13 +52,8 @@ using quillet::com::HRESULT;
 extern "C" {
 
 HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) {
-  using namespace quillet::com;
   using namespace quillet::filestream;
-  if (!object || !clsid || !iid) return E_POINTER;
-  *object = nullptr;
-  if (*clsid != kClsidOvStream) return CLASS_E_CLASSNOTAVAILABLE;
-  auto factory = MakeObject<ClassFactory<OvStream>>(ThisModule());
-  return factory->QueryInterface(*iid, object);
+  return quillet::com::GetClassObjectOf<OvStream>(kClsidOvStream, ThisModule(), clsid, iid, object);
 }
 
 HRESULT DllCanUnloadNow() {

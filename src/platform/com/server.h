@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/class_factory.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 #include "platform/registry/registry.h"
@@ -79,6 +80,18 @@ HRESULT UnregisterTypeLib(registry::Registry& reg, const TypeLibRegistration& li
 // and its type library in the default registry as one transaction, so that either every
 // key changes or none does.
 HRESULT RegisterServer(const ClassRegistration& cls, const TypeLibRegistration& lib);
+
+// What a module's DllGetClassObject does for its one class T: hands out T's factory for
+// classId, CLASS_E_CLASSNOTAVAILABLE for any other class.
+template <class T>
+HRESULT GetClassObjectOf(const Guid& classId, ModuleState& module, const Guid* clsid,
+                         const Guid* iid, void** object) {
+  if (!object || !clsid || !iid) return E_POINTER;
+  *object = nullptr;
+  if (*clsid != classId) return CLASS_E_CLASSNOTAVAILABLE;
+  auto factory = MakeObject<ClassFactory<T>>(module);
+  return factory->QueryInterface(*iid, object);
+}
 HRESULT UnregisterServer(const ClassRegistration& cls, const TypeLibRegistration& lib);
 
 }  // namespace quillet::com

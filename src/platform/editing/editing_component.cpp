@@ -30,27 +30,6 @@ std::u16string ArgumentText(const com::Variant& argument) {
   return {};
 }
 
-bool IsParagraphLike(const Element& e) {
-  switch (e.tagId()) {
-    case TagId::P:
-    case TagId::H1:
-    case TagId::H2:
-    case TagId::H3:
-    case TagId::H4:
-    case TagId::H5:
-    case TagId::H6:
-    case TagId::PRE:
-    case TagId::ADDRESS:
-    case TagId::LI:
-    case TagId::DIV:
-    case TagId::DT:
-    case TagId::DD:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool HasVisibleContent(const Element& e) {
   for (const NodePtr& c : e.childNodes()) {
     if (const Text* t = c->asText(); t && !t->data().empty()) return true;
@@ -61,7 +40,7 @@ bool HasVisibleContent(const Element& e) {
 
 // An emptied paragraph shows one non-breaking space, like a new document.
 void FillIfEmpty(Element& block) {
-  if (IsParagraphLike(block) && !HasVisibleContent(block)) {
+  if (IsParagraphBlock(block) && !HasVisibleContent(block)) {
     block.appendChild(engine::CreateText(u"\u00A0"));
   }
 }
@@ -402,8 +381,8 @@ std::optional<EditingComponent::ChildSpan> EditingComponent::NeighbourBlocks(con
   ElementPtr second = BlockOf(b);
   if (!first || !second || first == second || first->parentRaw() == nullptr ||
       first->parentRaw() != second->parentRaw() ||
-      second->indexInParent() != first->indexInParent() + 1 || !IsParagraphLike(*first) ||
-      !IsParagraphLike(*second)) {
+      second->indexInParent() != first->indexInParent() + 1 || !IsParagraphBlock(*first) ||
+      !IsParagraphBlock(*second)) {
     return std::nullopt;
   }
   return ChildSpan{first->parentElement(), first->indexInParent(), 2};
@@ -545,7 +524,7 @@ void EditingComponent::PressEnter() {
   const bool endsList = block && block->tagId() == TagId::LI && Placeholder(*block) != nullptr &&
                         block->parentRaw() != nullptr && block->nextSibling() == nullptr &&
                         block->parentRaw()->parentRaw() != nullptr;
-  const bool splits = !endsList && block && IsParagraphLike(*block) && block->parentRaw();
+  const bool splits = !endsList && block && IsParagraphBlock(*block) && block->parentRaw();
   // What changes: the list or the paragraph, or (a line break in a container) its block.
   ChildSpan span;
   if (endsList) {

@@ -141,27 +141,6 @@ void Isolate(const TextPtr& t, Element* a) {
   if (piece->isElement()) UnwrapElement(*piece->asElement());
 }
 
-bool IsParagraphBlock(const Element& e) {
-  switch (e.tagId()) {
-    case TagId::P:
-    case TagId::H1:
-    case TagId::H2:
-    case TagId::H3:
-    case TagId::H4:
-    case TagId::H5:
-    case TagId::H6:
-    case TagId::PRE:
-    case TagId::ADDRESS:
-    case TagId::LI:
-    case TagId::DIV:
-    case TagId::DT:
-    case TagId::DD:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The paragraph holding n; inline content lying directly in a container is first put
 // into a new P. A container itself stands for its first (or last) paragraph.
 ElementPtr ParagraphOf(const Node& n, bool fromEnd) {

@@ -101,6 +101,18 @@ ElementPtr EdgeBlock(const NodePtr& top, bool lastEdge) {
 
 }  // namespace
 
+bool IsParagraphBlock(const Element& e) {
+  switch (e.tagId()) {
+    case TagId::LI:
+    case TagId::DIV:
+    case TagId::DT:
+    case TagId::DD:
+      return true;
+    default:
+      return IsParagraphLike(e);
+  }
+}
+
 ElementPtr CloneElementShallow(const Element& e) {
   ElementPtr copy;
   switch (e.tagId()) {
