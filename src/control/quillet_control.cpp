@@ -10,12 +10,15 @@
 #include "control/do_command.h"
 #include "html/file_functions.h"
 #include "html/filter_html.h"
+#include "html/guarded.h"
 #include "html/page_location.h"
 #include "html/parse_html.h"
 #include "html/string_functions.h"
 #include "platform/text/text.h"
 
 namespace quillet::control {
+using html::Step;
+
 namespace {
 
 constexpr std::array<std::u16string_view, kButtonGroupCount> kButtonGroupNames = {
@@ -25,14 +28,6 @@ constexpr std::array<std::u16string_view, kButtonGroupCount> kButtonGroupNames =
     u"ButtonsFind"};
 
 // Runs one step of an accessor; a failure skips it and the next step still runs.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (const std::exception&) {
-  }
-}
-
 // "<!--*--><FONT*" with * any run of characters, compared with case.
 bool CommentThenFont(std::u16string_view html, std::u16string_view font) {
   if (!html.starts_with(u"<!--")) return false;

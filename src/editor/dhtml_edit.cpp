@@ -5,6 +5,7 @@
 #include "config/wddx.h"
 #include "html/element_access.h"
 #include "html/file_functions.h"
+#include "html/guarded.h"
 #include "html/output_pipeline.h"
 #include "html/page_location.h"
 #include "platform/engine/style.h"
@@ -13,18 +14,11 @@
 #include "platform/ui/host_services.h"
 
 namespace quillet::editor {
+using html::Step;
+
 namespace {
 
 constexpr std::u16string_view kEmptyDocumentBody = u"\r\n<P>&nbsp;</P>";
-
-// Runs a step and lets the next one run whatever happens to it.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (const std::exception&) {
-  }
-}
 
 }  // namespace
 

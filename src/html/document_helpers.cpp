@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "html/guarded.h"
 #include "html/protect_content.h"
 #include "platform/engine/collection.h"
 
@@ -9,15 +10,6 @@ namespace quillet::html {
 namespace {
 
 using editing::CompareHow;
-
-template <class F>
-auto Quietly(F&& f, decltype(f()) fallback) -> decltype(f()) {
-  try {
-    return f();
-  } catch (const std::exception&) {
-    return fallback;
-  }
-}
 
 }  // namespace
 
