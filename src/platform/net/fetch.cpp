@@ -1,17 +1,11 @@
 #include "platform/net/fetch.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "platform/net/curl_library.h"
 
 namespace quillet::net {
 namespace {
-
-void EnsureGlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -21,29 +15,33 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
 }  // namespace
 
 FetchResult Fetch(std::string_view url, long timeoutSeconds) {
-  EnsureGlobalInit();
   FetchResult result;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const CurlLibrary* lib = Curl();
+  if (lib == nullptr) {
+    result.error = "the network library (libcurl) could not be loaded";
+    return result;
+  }
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
   if (!curl) {
     result.error = "the network library could not start";
     return result;
   }
   const std::string target(url);
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl.get(), CURLOPT_URL, target.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &result.body);
-  curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
-  const CURLcode code = curl_easy_perform(curl.get());
+  lib->easy_setopt(curl.get(), CURLOPT_URL, target.c_str());
+  lib->easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
+  lib->easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
+  lib->easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
+  lib->easy_setopt(curl.get(), CURLOPT_WRITEDATA, &result.body);
+  lib->easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
+  const CURLcode code = lib->easy_perform(curl.get());
   if (code != CURLE_OK) {
-    result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+    result.error = errorBuffer[0] != '\0' ? errorBuffer : lib->easy_strerror(code);
     return result;
   }
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
+  lib->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
   if (result.status >= 400) {
     result.error = "the server answered with status " + std::to_string(result.status);
     return result;

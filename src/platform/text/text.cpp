@@ -1,6 +1,7 @@
 #include "platform/text/text.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -10,14 +11,34 @@
 namespace quillet::text {
 namespace {
 
-// Simple case folding of every BMP code unit, built once. Surrogates map to themselves.
+// Simple case folding of every BMP code unit, built once. Only the code points that have
+// a case mapping (a few thousand) are asked of ICU; every other unit maps to itself.
+// Surrogates map to themselves.
 const std::array<char16_t, 0x10000>& FoldTable() {
   static const auto table = [] {
     auto t = std::make_unique<std::array<char16_t, 0x10000>>();
-    for (UChar32 c = 0; c < 0x10000; ++c) {
-      UChar32 f = U_IS_SURROGATE(c) ? c : u_foldCase(c, U_FOLD_CASE_DEFAULT);
-      (*t)[static_cast<std::size_t>(c)] =
-          f <= 0xFFFF ? static_cast<char16_t>(f) : static_cast<char16_t>(c);
+    for (std::size_t c = 0; c < t->size(); ++c)
+      (*t)[c] = static_cast<char16_t>(c);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<USet, decltype(&uset_close)> changing(uset_openEmpty(), uset_close);
+    // The folding property looks at canonical decompositions, which leaves out a few
+    // characters (U+1FBE) that simple folding maps; any case mapping brings them in.
+    for (UProperty property : {UCHAR_CHANGES_WHEN_CASEFOLDED, UCHAR_CHANGES_WHEN_LOWERCASED,
+                               UCHAR_CHANGES_WHEN_UPPERCASED}) {
+      std::unique_ptr<USet, decltype(&uset_close)> part(uset_openEmpty(), uset_close);
+      uset_applyIntPropertyValue(part.get(), property, 1, &status);
+      uset_addAll(changing.get(), part.get());
+    }
+    const int32_t ranges = U_SUCCESS(status) ? uset_getRangeCount(changing.get()) : 0;
+    for (int32_t r = 0; r < ranges; ++r) {
+      UChar32 first = 0;
+      UChar32 last = 0;
+      uset_getItem(changing.get(), r, &first, &last, nullptr, 0, &status);
+      for (UChar32 c = first; c <= last && c < 0x10000; ++c) {
+        if (U_IS_SURROGATE(c)) continue;
+        const UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        if (f <= 0xFFFF) (*t)[static_cast<std::size_t>(c)] = static_cast<char16_t>(f);
+      }
     }
     return t;
   }();

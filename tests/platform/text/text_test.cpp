@@ -1,6 +1,8 @@
 #include "platform/text/text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 namespace quillet::text {
 namespace {
@@ -13,7 +15,9 @@ TEST(Utf, RoundTripsBmpAndSupplementary) {
 }
 
 TEST(Utf, IllFormedInputBecomesReplacementCharacter) {
-  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(FromUtf8("a\xFF"
+                     "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
 }
 
@@ -25,6 +29,20 @@ TEST(CaseFolding, ComparesAndSearchesIgnoringCase) {
   EXPECT_EQ(CompareIgnoreCase(u"ABC", u"abd"), std::weak_ordering::less);
   EXPECT_EQ(CompareIgnoreCase(u"abc", u"AB"), std::weak_ordering::greater);
   EXPECT_EQ(CompareIgnoreCase(u"Ab", u"aB"), std::weak_ordering::equivalent);
+}
+
+// The fast table must agree with ICU's simple case folding on every BMP code unit.
+TEST(CaseFolding, TableAgreesWithIcuEverywhere) {
+  int mismatches = 0;
+  for (UChar32 c = 0; c < 0x10000; ++c) {
+    if (U_IS_SURROGATE(c)) continue;
+    const UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    const char16_t expected =
+        folded <= 0xFFFF ? static_cast<char16_t>(folded) : static_cast<char16_t>(c);
+    if (FoldChar(static_cast<char16_t>(c)) != expected) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(FoldChar(u'\u1FBE'), u'\u03B9');
 }
 
 TEST(CaseFolding, FoldKeepsLength) {
