@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
               << "\n";
     return kInputError;
   }
-  const std::u16string html = app::DecodeDocument(*bytes);
+  std::u16string html = app::DecodeDocument(*bytes);
 
   // The container runs the control's loop on a virtual clock: timers fire as soon as the
   // loop is advanced, with nothing to wait for.
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     bag.Set(name, com::Variant(value));
   quillet->Load(bag);
 
-  const com::Variant content[] = {com::Variant(html)};
+  const com::Variant content[] = {com::Variant(std::move(html))};
   com::ExcepInfo excep;
   com::HRESULT hr =
       com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr, &excep);

@@ -76,8 +76,8 @@ void Quillet::PropertyChanged(std::u16string_view name) {
 
 // ---- the HTML road
 
-std::u16string Quillet::WrapInDefaultFont(std::u16string_view html) const {
-  if (text::FindIgnoreCase(html, u"<body") != text::kNotFound) return std::u16string(html);
+std::u16string Quillet::WrapInDefaultFont(std::u16string html) const {
+  if (text::FindIgnoreCase(html, u"<body") != text::kNotFound) return html;
   const bool wrapped = CommentThenFont(html, u"<FONT") || CommentThenFont(html, u"<font") ||
                        (text::StartsWith(html, u"<font", text::Compare::Text) &&
                         text::EndsWith(html, u"</font>", text::Compare::Text));
@@ -87,17 +87,20 @@ std::u16string Quillet::WrapInDefaultFont(std::u16string_view html) const {
   if (fontSize_ >= 1) {
     attributes += html::FormatAttr(u"size", text::FromUtf8(std::to_string(fontSize_)));
   }
-  if (attributes.empty() || wrapped) return std::u16string(html);
-  return u"<font" + attributes + u">" + std::u16string(html) + u"</font>";
+  if (attributes.empty() || wrapped) return html;
+  std::u16string result;
+  result.reserve(html.size() + attributes.size() + 13);
+  result.append(u"<font").append(attributes).append(u">").append(html).append(u"</font>");
+  return result;
 }
 
-void Quillet::SetTextHTML(std::u16string_view value) {
+void Quillet::SetTextHTML(std::u16string html) {
   PropertyChanged(u"TextHTML");
   if (component_.Busy()) return;
-  std::u16string html(value);
-  if (!html.empty())
+  if (!html.empty()) {
     Step([&] { html::FilterIncomingHtml(html, html::ThreadPageLocation().baseUrl); });
-  Step([&] { html = WrapInDefaultFont(html); });
+  }
+  Step([&] { html = WrapInDefaultFont(std::move(html)); });
   Step([&] { wrapper_.SetBodyHTML(html); });
 }
 
@@ -111,7 +114,7 @@ std::u16string Quillet::TextHTML() {
       html = wrapper_.OutgoingBodyHtml();
       html::RemoveSpans(html, u"<!-- " + std::u16string(kProductName) + u" ", u" -->", false,
                         html::Compare::Text);
-      html = WrapInDefaultFont(html);
+      html = WrapInDefaultFont(std::move(html));
     });
   }
   return std::u16string(kVersionComment) + html;

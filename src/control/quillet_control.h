@@ -79,7 +79,7 @@ class Quillet {
 
   // --- the HTML road
   std::u16string TextHTML();  // ControlError 394 in design mode
-  void SetTextHTML(std::u16string_view html);
+  void SetTextHTML(std::u16string html);
   std::u16string SelectedText();                   // ControlError 394 in design mode
   void SetSelectedText(std::u16string_view text);  // ControlError 382 in design mode
 
@@ -135,7 +135,7 @@ class Quillet {
 
   // Wraps html in a FONT element with the default colour, face and size, unless it is a
   // whole document or already wrapped.
-  std::u16string WrapInDefaultFont(std::u16string_view html) const;
+  std::u16string WrapInDefaultFont(std::u16string html) const;
 
   // --- parts
   editing::EditingComponent& Component() { return component_; }

@@ -48,7 +48,10 @@ HRESULT GetTextHTML(QuilletObject& self, DispatchCall& call) {
   return Guarded(call, [&] { return call.Return(com::Variant(self.Control().TextHTML())); });
 }
 HRESULT PutTextHTML(QuilletObject& self, DispatchCall& call) {
-  return PutText<&Quillet::SetTextHTML>(self, call);
+  com::Bstr value;
+  if (HRESULT hr = call.String(0, value); com::Failed(hr)) return hr;
+  self.Control().SetTextHTML(std::move(value));
+  return com::S_OK;
 }
 HRESULT GetSelectedText(QuilletObject& self, DispatchCall& call) {
   return Guarded(call, [&] { return call.Return(com::Variant(self.Control().SelectedText())); });

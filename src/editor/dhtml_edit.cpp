@@ -1,5 +1,7 @@
 #include "editor/dhtml_edit.h"
 
+#include <initializer_list>
+
 #include "config/localize.h"
 #include "config/msgbox.h"
 #include "config/wddx.h"
@@ -29,22 +31,29 @@ std::u16string MisspellingStyleRule(std::u16string_view picture) {
 }
 
 std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view styleBlock) {
+  // Each form is built in one buffer of its final size: documents can be large.
+  auto join = [](std::initializer_list<std::u16string_view> parts) {
+    std::size_t size = 0;
+    for (auto part : parts)
+      size += part.size();
+    std::u16string out;
+    out.reserve(size);
+    for (auto part : parts)
+      out.append(part);
+    return out;
+  };
   const std::size_t body = text::FindIgnoreCase(html, u"<BODY");
   if (body == text::kNotFound) {
-    return u"<HEAD>" + std::u16string(styleBlock) + u"</HEAD><BODY>" + std::u16string(html) +
-           u"</BODY>";
+    return join({u"<HEAD>", styleBlock, u"</HEAD><BODY>", html, u"</BODY>"});
   }
-  std::u16string doc(html);
   const std::size_t head = text::FindIgnoreCase(html, u"<HEAD");
   if (head != text::kNotFound) {
-    const std::size_t close = doc.find(u'>', head);
+    const std::size_t close = html.find(u'>', head);
     if (close == text::kNotFound) return {};
-    doc.insert(close + 1, styleBlock);
-    return doc;
+    return join({html.substr(0, close + 1), styleBlock, html.substr(close + 1)});
   }
-  if (doc.find(u'>', body) == text::kNotFound) return {};
-  doc.insert(body, u"<HEAD>" + std::u16string(styleBlock) + u"</HEAD>");
-  return doc;
+  if (html.find(u'>', body) == text::kNotFound) return {};
+  return join({html.substr(0, body), u"<HEAD>", styleBlock, u"</HEAD>", html.substr(body)});
 }
 
 CDhtmlEdit::CDhtmlEdit() : options_(std::make_shared<config::CXml>()) {}
