@@ -20,20 +20,30 @@ std::u16string LargeDocument() {
   return u"<HTML><BODY>" + body + u"</BODY></HTML>";
 }
 
+// Loads html into editor (events are not posted anywhere) with the caret in a paragraph.
+void LoadWithCaret(EditingComponent& editor, const std::u16string& html) {
+  editor.DocumentHTML(html);
+  editor.SelectText(u"realistic");
+}
+
+// Reports the time of one of count operations per benchmark iteration.
+void SetPerOperation(benchmark::State& state, const char* name, double count) {
+  state.counters[name] =
+      benchmark::Counter(count * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_TypeIntoLargeDocument(benchmark::State& state) {
   const std::u16string html = LargeDocument();
   for (auto _ : state) {
     state.PauseTiming();
     EditingComponent editor([](std::function<void()>) {});
-    editor.DocumentHTML(html);
-    editor.SelectText(u"realistic");
+    LoadWithCaret(editor, html);
     state.ResumeTiming();
     for (int i = 0; i < 10'000; ++i)
       editor.TypeText(i % 6 == 5 ? u" " : u"x");
   }
-  state.counters["per_keystroke"] =
-      benchmark::Counter(10'000.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetPerOperation(state, "per_keystroke", 10'000.0);
 }
 BENCHMARK(BM_TypeIntoLargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -43,8 +53,7 @@ void BM_TypeWithToolbarRefresh(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     EditingComponent editor([](std::function<void()>) {});
-    editor.DocumentHTML(html);
-    editor.SelectText(u"realistic");
+    LoadWithCaret(editor, html);
     int pressed = 0;
     editor.DisplayChanged = [&] {
       for (int command : {quillet::editing::DECMD_BOLD, quillet::editing::DECMD_ITALIC,
@@ -58,9 +67,7 @@ void BM_TypeWithToolbarRefresh(benchmark::State& state) {
       editor.TypeText(i % 6 == 5 ? u" " : u"x");
     benchmark::DoNotOptimize(pressed);
   }
-  state.counters["per_keystroke"] =
-      benchmark::Counter(10'000.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetPerOperation(state, "per_keystroke", 10'000.0);
 }
 BENCHMARK(BM_TypeWithToolbarRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -70,8 +77,7 @@ void BM_EnterAndJoin(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     EditingComponent editor([](std::function<void()>) {});
-    editor.DocumentHTML(html);
-    editor.SelectText(u"realistic");
+    LoadWithCaret(editor, html);
     state.ResumeTiming();
     for (int i = 0; i < 200; ++i) {
       editor.PressEnter();
@@ -80,9 +86,7 @@ void BM_EnterAndJoin(benchmark::State& state) {
       editor.PressBackspace();
     }
   }
-  state.counters["per_keystroke"] =
-      benchmark::Counter(800.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetPerOperation(state, "per_keystroke", 800.0);
 }
 BENCHMARK(BM_EnterAndJoin)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -98,9 +102,7 @@ void BM_ToggleBoldOnWords(benchmark::State& state) {
       editor.ExecCommand(quillet::editing::DECMD_BOLD);
     }
   }
-  state.counters["per_command"] =
-      benchmark::Counter(1'000.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetPerOperation(state, "per_command", 1'000.0);
 }
 BENCHMARK(BM_ToggleBoldOnWords)->Unit(benchmark::kMillisecond)->Iterations(1);
 
