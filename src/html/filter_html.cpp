@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "html/file_functions.h"
+#include "html/gap_text.h"
 #include "html/parse_html.h"
 #include "html/protect_content.h"
 #include "html/string_functions.h"
@@ -136,6 +139,80 @@ void KeepEdgeSpaces(std::u16string& html) {
   }
   html = std::move(out);
 }
+// For each pattern (each begins with "<"), whether it occurs in html, ignoring case.
+std::vector<bool> PresentAtTags(std::u16string_view html,
+                                const std::vector<std::u16string>& patterns) {
+  std::vector<bool> present(patterns.size(), false);
+  for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound;
+       p = text::FindChar(html, u'<', p + 1)) {
+    const std::u16string_view at = html.substr(p);
+    if (at.size() < 2) break;
+    const char16_t second = text::FoldChar(at[1]);
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+      if (!present[i] && text::FoldChar(patterns[i][1]) == second &&
+          text::StartsWith(at, patterns[i], Compare::Text)) {
+        present[i] = true;
+      }
+    }
+  }
+  return present;
+}
+
+// Deletes empty elements called tag and joins an element with the one that follows it
+// directly when both have the same opening tag. Elements are visited in the order of their
+// opening tags; the first one without an end tag ends the pass. Returns the changes made.
+std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) {
+  GapText text(std::move(html));
+  std::size_t changes = 0;
+  std::u16string previousOpen;
+  std::size_t previousClose = kNotFound;     // the "<" of the previous element's end tag
+  std::size_t previousCloseEnd = kNotFound;  // its ">"
+  for (std::size_t start = 0;;) {
+    // Every search looks forward from start, and every deletion lies at or after the
+    // previous element's end tag, so the text before start is never read again.
+    const std::u16string_view rest = text.From(start);
+    std::size_t s = FindTag(0, rest, tag);
+    if (s == kNotFound) break;
+    std::size_t oe = FindMarkupEnd(s, rest);
+    if (oe == kNotFound) break;
+    std::size_t c = FindMatchingEndTag(oe, rest, tag);
+    if (c == kNotFound) break;
+    std::size_t ce = FindMarkupEnd(c, rest);
+    if (ce == kNotFound) break;
+    std::u16string open(rest.substr(s, oe - s + 1));
+    const bool empty = oe + 1 == c;
+    s += start;
+    oe += start;
+    c += start;
+    ce += start;
+    if (empty) {
+      const std::size_t removed = ce - s + 1;
+      text.Erase(s, removed);
+      ++changes;
+      // An empty element inside the previous one moves that one's end tag back.
+      if (previousClose != kNotFound && previousClose > s) {
+        previousClose -= removed;
+        previousCloseEnd -= removed;
+      }
+      start = s;
+      continue;
+    }
+    if (previousCloseEnd != kNotFound && previousCloseEnd + 1 == s && open == previousOpen) {
+      const std::size_t removed = oe - previousClose + 1;
+      text.Erase(previousClose, removed);
+      ++changes;
+      oe = previousClose - 1;
+      c -= removed;
+      ce -= removed;
+    }
+    previousClose = c;
+    previousCloseEnd = ce;
+    previousOpen = std::move(open);
+    start = oe + 1;
+  }
+  html = text.Take();
+  return changes;
+}
 }  // namespace
 
 void FilterIncomingHtml(std::u16string& html, std::u16string_view base) {
@@ -216,10 +293,33 @@ void EncodeSpecialCharacters(std::u16string& html) {
 }
 
 void NamedEntitiesToNumeric(std::u16string& html) {
-  const std::vector<std::u16string> words = SplitText(kEntityTable, u" ");
-  for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
-    ReplaceText(html, Concat({u"&", words[i], u";"}), Concat({u"&", words[i + 1], u";"}));
+  static const auto table = [] {
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    const std::vector<std::u16string> words = SplitText(kEntityTable, u" ");
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+      entries.emplace_back(Concat({u"&", words[i], u";"}), Concat({u"&", words[i + 1], u";"}));
+    return entries;
+  }();
+  // One pass: every entity is "&" letters ";", so no two occurrences overlap and no
+  // replacement forms a new one; the result is that of replacing each name in turn.
+  std::u16string out;
+  std::size_t copied = 0;
+  bool changed = false;
+  for (std::size_t p = html.find(u'&'); p != kNotFound; p = html.find(u'&', p + 1)) {
+    const std::u16string_view at = std::u16string_view(html).substr(p);
+    const auto match =
+        std::ranges::find_if(table, [&](const auto& entry) { return at.starts_with(entry.first); });
+    if (match == table.end()) continue;
+    if (!changed) out.reserve(html.size());
+    changed = true;
+    out.append(html, copied, p - copied);
+    out += match->second;
+    copied = p + match->first.size();
+    p = copied - 1;
   }
+  if (!changed) return;
+  out.append(html, copied);
+  html = std::move(out);
 }
 
 void RemoveAttribute(std::u16string& html, std::u16string_view name) {
@@ -258,54 +358,27 @@ void RemoveRedundantTags(std::u16string& html) {
       u"B", u"BLOCKQUOTE", u"DIR", u"EM", u"I", u"LI", u"OL", u"STRONG", u"U", u"UL"};
   static constexpr std::array<std::u16string_view, 2> kJoinTags = {u"FONT", u"SPAN"};
 
-  std::vector<std::u16string> pairs;
+  // The pairs, then the empty elements, in the order they are removed.
+  std::vector<std::u16string> removals;
   for (auto t : kPairTags)
-    pairs.push_back(Concat({u"</", t, u"><", t, u">"}));
-  std::vector<std::u16string> empties;
+    removals.push_back(Concat({u"</", t, u"><", t, u">"}));
   for (auto t : kEmptyTags)
-    empties.push_back(Concat({u"<", t, u"></", t, u">"}));
+    removals.push_back(Concat({u"<", t, u"></", t, u">"}));
 
   // Every change deletes text, so the passes end after at most one per character.
   for (std::size_t changes = 1; changes > 0;) {
     changes = 0;
-    for (const auto& pair : pairs)
-      changes += RemoveSpans(html, pair, u"", false, Compare::Text);
-    for (const auto& empty : empties)
-      changes += RemoveSpans(html, empty, u"", false, Compare::Text);
-    for (auto tag : kJoinTags) {
-      std::u16string previousOpen;
-      std::size_t previousClose = kNotFound;     // the "<" of the previous element's end tag
-      std::size_t previousCloseEnd = kNotFound;  // its ">"
-      for (std::size_t start = 0;;) {
-        const std::size_t s = FindTag(start, html, tag);
-        if (s == kNotFound) break;
-        std::size_t oe = FindMarkupEnd(s, html);
-        if (oe == kNotFound) break;
-        std::size_t c = FindMatchingEndTag(oe, html, tag);
-        if (c == kNotFound) break;
-        std::size_t ce = FindMarkupEnd(c, html);
-        if (ce == kNotFound) break;
-        if (oe + 1 == c) {
-          html.erase(s, ce - s + 1);
-          ++changes;
-          start = s;
-          continue;
-        }
-        std::u16string open = html.substr(s, oe - s + 1);
-        if (previousCloseEnd != kNotFound && previousCloseEnd + 1 == s && open == previousOpen) {
-          const std::size_t removed = oe - previousClose + 1;
-          html.erase(previousClose, removed);
-          ++changes;
-          oe = previousClose - 1;
-          c -= removed;
-          ce -= removed;
-        }
-        previousClose = c;
-        previousCloseEnd = ce;
-        previousOpen = std::move(open);
-        start = oe + 1;
-      }
+    // One scan tells which removals can act; the text is scanned again only after one did.
+    std::vector<bool> present = PresentAtTags(html, removals);
+    for (std::size_t i = 0; i < removals.size(); ++i) {
+      if (!present[i]) continue;
+      const std::size_t removed = RemoveSpans(html, removals[i], u"", false, Compare::Text);
+      if (removed == 0) continue;
+      changes += removed;
+      present = PresentAtTags(html, removals);
     }
+    for (auto tag : kJoinTags)
+      changes += JoinAdjacentElements(html, tag);
   }
 }
 
@@ -322,12 +395,15 @@ void MoveStyleToAttributes(std::u16string& html) {
   for (std::u16string_view tag : {u"IMG", u"TABLE", u"TR", u"TD", u"TH"}) {
     const auto& entries = tag == u"IMG" ? kImageEntries : kCellEntries;
     const std::u16string look = Concat({u"<", tag, u" "});
-    for (std::size_t p = text::FindIgnoreCase(html, look); p != kNotFound;
-         p = text::FindIgnoreCase(html, look, p + 1)) {
-      const std::u16string style = GetAttribute(html, u"style", p);
-      if (style.empty()) continue;
+    // Every read and write for a tag lies at or after its "<", so the text is edited
+    // through a gap that follows the scan.
+    GapText text(std::move(html));
+    for (std::size_t p = text::FindIgnoreCase(text.From(0), look); p != kNotFound;) {
+      std::u16string_view rest = text.From(p);
+      const std::u16string style = GetAttribute(rest, u"style");
       for (const Entry& entry : entries) {
-        if (!GetAttribute(html, entry.attribute, p).empty()) continue;
+        if (style.empty()) break;
+        if (!GetAttribute(rest, entry.attribute).empty()) continue;
         std::u16string value = GetStyleProperty(style, entry.styleName);
         if (value.empty()) continue;
         if (entry.numeric) {
@@ -336,9 +412,14 @@ void MoveStyleToAttributes(std::u16string& html) {
           if (!number) continue;
           value = text::FormatGeneralNumber(*number);
         }
-        SetAttribute(html, entry.attribute, value, p);
+        const TextEdit edit = SetAttributeEdit(rest, entry.attribute, value);
+        text.Replace(p + edit.position, edit.count, edit.text);
+        rest = text.From(p);
       }
+      const std::size_t next = text::FindIgnoreCase(rest, look, 1);
+      p = next == kNotFound ? kNotFound : p + next;
     }
+    html = text.Take();
   }
 }
 

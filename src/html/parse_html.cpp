@@ -82,18 +82,24 @@ TagEnd FindTagEnd(std::size_t start, std::u16string_view s) {
 
 std::optional<AttributeValue> FindAttribute(std::size_t start, std::u16string_view s,
                                             std::u16string_view name) {
-  std::u16string look(name);
+  std::u16string look(u" ");
+  look += name;
   look += u'=';
-  std::size_t at = text::FindIgnoreCase(s, look, start);
+  const std::u16string_view bare = std::u16string_view(look).substr(1);
+  // A match that starts after the current tag's end belongs to a later tag and does not
+  // count, so the searches need not look further than a match starting at that end.
+  const TagEnd end = FindTagEnd(start, s);
+  const std::u16string_view window =
+      end.position == kNotFound ? s : s.substr(0, std::min(s.size(), end.position + look.size()));
+  std::size_t at = text::FindIgnoreCase(window, bare, start);
   if (at != kNotFound && at > 0 && s[at - 1] != u' ') {
     // Only a name preceded by a space counts from here on.
-    const std::size_t spaced = text::FindIgnoreCase(s, u" " + look, at);
+    const std::size_t spaced = text::FindIgnoreCase(window, look, at);
     at = spaced == kNotFound ? kNotFound : spaced + 1;
   }
   if (at == kNotFound) return std::nullopt;
-  const TagEnd end = FindTagEnd(start, s);
   if (end.position != kNotFound && at > end.position) return std::nullopt;  // a later tag
-  return ParseAttributeValue(at + look.size(), s);
+  return ParseAttributeValue(at + bare.size(), s);
 }
 
 AttributeValue ParseAttributeValue(std::size_t pos, std::u16string_view s) {
@@ -121,20 +127,20 @@ std::u16string GetAttribute(std::u16string_view s, std::u16string_view name, std
   return std::u16string(s.substr(value->start, value->length));
 }
 
+TextEdit SetAttributeEdit(std::u16string_view s, std::u16string_view name,
+                          std::u16string_view value, std::size_t start) {
+  std::u16string quoted = QuoteValue(value);
+  if (const auto found = FindAttribute(start, s, name)) {
+    return {found->start, found->length, std::move(quoted)};
+  }
+  const std::size_t tagEnd = FindTagEnd(start, s).position;
+  return {tagEnd == kNotFound ? s.size() : tagEnd, 0, FormatAttr(name, quoted)};
+}
+
 void SetAttribute(std::u16string& s, std::u16string_view name, std::u16string_view value,
                   std::size_t start) {
-  const std::u16string quoted = QuoteValue(value);
-  if (const auto found = FindAttribute(start, s, name)) {
-    s.replace(found->start, found->length, quoted);
-    return;
-  }
-  const std::u16string attribute = FormatAttr(name, quoted);
-  const std::size_t tagEnd = FindTagEnd(start, s).position;
-  if (tagEnd == kNotFound) {
-    s += attribute;
-  } else {
-    s.insert(tagEnd, attribute);
-  }
+  const TextEdit edit = SetAttributeEdit(s, name, value, start);
+  s.replace(edit.position, edit.count, edit.text);
 }
 
 std::u16string FormatAttr(std::u16string_view name, std::u16string_view value) {

@@ -66,6 +66,16 @@ AttributeValue ParseAttributeValue(std::size_t pos, std::u16string_view s);
 // attribute is not found.
 std::u16string GetAttribute(std::u16string_view s, std::u16string_view name, std::size_t start = 0);
 
+// A change to make to a text: count characters at position replaced by text.
+struct TextEdit {
+  std::size_t position = 0;
+  std::size_t count = 0;
+  std::u16string text;
+};
+// The change SetAttribute makes, without making it.
+TextEdit SetAttributeEdit(std::u16string_view s, std::u16string_view name,
+                          std::u16string_view value, std::size_t start = 0);
+
 // Sets attribute name of the tag at or after start to value (quoted by QuoteValue). An
 // existing value is replaced as given; a new attribute is written with FormatAttr before
 // the tag's ">" or "/>" (or at the end of the text when the tag has no end).

@@ -11,6 +11,7 @@
 #include "html/parse_html.h"
 #include "html/string_functions.h"
 #include "platform/engine/collection.h"
+#include "platform/engine/serializer.h"
 #include "platform/text/number.h"
 #include "platform/text/text.h"
 
@@ -193,19 +194,26 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
   std::array<bool, 3> redundant = {false, false, false};
   bool changed = false;
   const std::u16string t = Upper(e.TagName());
-  const std::u16string inner = GetInnerHtml(e);
+  // The content as it stands before the children change it, written out only where it is
+  // read: serializing every element would cost the tree's size times its depth.
+  std::optional<std::u16string> innerHtml;
+  const auto inner = [&]() -> const std::u16string& {
+    if (!innerHtml) innerHtml = GetInnerHtml(e);
+    return *innerHtml;
+  };
+  if (t == u"A" || t == u"TD" || t == u"FONT") inner();
 
   if (t == u"A") {
-    if (!inner.empty() && inherited.Item(u"color")) {
+    if (!inner().empty() && inherited.Item(u"color")) {
       childContext = FontContext(CAttributeCollection(), inherited);
       childContext->Remove(u"color");
     }
   } else if (t == u"TD") {
-    if (!inner.empty()) childContext = CAttributeCollection();
+    if (!inner().empty()) childContext = CAttributeCollection();
   } else if (t == u"FONT") {
     own = CAttributeCollection();
     own->AddFromHTMLElement(e);
-    if (inner.empty()) {
+    if (inner().empty()) {
       for (const auto& a : *own)
         a->setNodeValue(u"");
     } else {
@@ -233,7 +241,7 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
     for (const auto& child : children) {
       bool single = false;
       if (Upper(child->TagName()) == u"FONT" && children.size() == 1 &&
-          inner == GetOuterHtml(*child)) {
+          inner() == GetOuterHtml(*child)) {
         redundant = {true, true, true};
         single = true;
       }
@@ -243,7 +251,7 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
   }
 
   if (own) {
-    if (inner.empty()) {
+    if (inner().empty()) {
       own->UpdateHTMLElement(e);
     } else {
       std::size_t remaining = own->Count();
@@ -272,6 +280,8 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
     // The child's own content is repaired first, so that an end tag written for the child
     // cannot be taken by an unclosed element of the same name inside it.
     if (depth < kMaxPassDepth) CloseOpenElementsAt(*child, depth + 1, markersWritten, progress);
+    // An element written with its end tag needs nothing; only the others are looked at.
+    if (engine::WritesEndTag(*child)) continue;
     std::u16string o = GetOuterHtml(*child);
     std::u16string i = GetInnerHtml(*child);
     if (Upper(o) == u"<P></P>") {
@@ -390,49 +400,50 @@ void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t dep
     AppendXhtmlText(out, i);
     return;
   }
-  const std::u16string rest = GetInnerHtml(e);
-  std::size_t restStart = 0;
-  for (const auto& child : children) {
-    std::u16string o = GetOuterHtml(*child);
-    std::u16string i = GetInnerHtml(*child);
-    std::size_t p = rest.find(o, restStart);
-    if (p == kNotFound && FixEmptyParagraph(o, i)) p = text::FindIgnoreCase(rest, o, restStart);
-    if (p != kNotFound) {
-      AppendXhtmlText(out, std::u16string_view(rest).substr(restStart, p - restStart));
-      restStart = p + o.size();
-    }
-    FixEmptyParagraph(o, i);
-    const std::size_t oe = FindMarkupEnd(0, o);
-    std::size_t cs = oe == kNotFound ? o.size() : FindContentStart(oe, o, i);
-    cs = std::min(cs, o.size());
-    const std::size_t closingStart = std::min(o.size(), cs + i.size());
-    const std::u16string closing = o.substr(closingStart);
-
-    std::u16string start;
-    const std::u16string_view tagName = child->TagName();
-    if (child->isMarkup()) {
-      AppendXhtmlText(out, XmlComment(o.substr(0, cs)));
-      WriteXhtmlAt(*child, out, depth + 1);
+  // The text between element children is written as the element's inner HTML holds it
+  // (escaped, line-break pairs removed), one run at a time.
+  std::u16string run;
+  const auto flushRun = [&] {
+    RemoveCrLf(run);
+    AppendXhtmlText(out, run);
+    run.clear();
+  };
+  for (const auto& node : e.childNodes()) {
+    if (node->isText()) {
+      engine::AppendOuterHtml(*node, run);
       continue;
     }
+    flushRun();
+    const auto& child = static_cast<const engine::Element&>(*node);
+    if (child.isMarkup()) {
+      std::u16string o = GetOuterHtml(child);
+      std::u16string i = GetInnerHtml(child);
+      const std::size_t oe = FindMarkupEnd(0, o);
+      const std::size_t cs = oe == kNotFound ? o.size() : FindContentStart(oe, o, i);
+      AppendXhtmlText(out, XmlComment(o.substr(0, std::min(cs, o.size()))));
+      WriteXhtmlAt(child, out, depth + 1);
+      continue;
+    }
+    const std::u16string_view tagName = child.TagName();
     if (tagName.find(u':') != std::u16string_view::npos) {
       // An office element (w:sdt, st1:place, ...) has no namespace in XHTML: its content
       // stands in its place.
-      WriteXhtmlAt(*child, out, depth + 1);
+      WriteXhtmlAt(child, out, depth + 1);
       continue;
     }
     CAttributeCollection attributes;
-    attributes.AddFromHTMLElement(*child);
+    attributes.AddFromHTMLElement(child);
     if (auto name = attributes.Item(u"name"); name && !attributes.Item(u"id")) {
       attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
     }
-    start = u"<" + text::ToLower(tagName) + XhtmlAttributes(attributes);
-    start += closing.empty() ? u" />" : u">";
+    const bool closed = engine::WritesEndTag(child);
+    std::u16string start = u"<" + text::ToLower(tagName) + XhtmlAttributes(attributes);
+    start += closed ? u">" : u" />";
     AppendXhtmlText(out, start);
-    WriteXhtmlAt(*child, out, depth + 1);
-    if (!closing.empty()) AppendXhtmlText(out, text::ToLower(closing));
+    WriteXhtmlAt(child, out, depth + 1);
+    if (closed) AppendXhtmlText(out, u"</" + text::ToLower(tagName) + u">");
   }
-  AppendXhtmlText(out, std::u16string_view(rest).substr(std::min(restStart, rest.size())));
+  flushRun();
 }
 
 }  // namespace

@@ -34,12 +34,6 @@ void AppendStartTag(const Element& e, std::u16string& out) {
   out.push_back(u'>');
 }
 
-bool WritesEndTag(const Element& e) {
-  if (e.isVoid() || e.isMarkup() || e.isStrayEndTag()) return false;
-  // Raw text would read on through anything written after it without its end tag.
-  return !e.endTagOmitted() || HasFlag(e.tagId(), kRawText);
-}
-
 void AppendEndTag(const Element& e, std::u16string& out) {
   if (!WritesEndTag(e)) return;
   out.append(u"</");
@@ -253,6 +247,12 @@ void AppendInnerText(const Node& root, std::u16string& out) {
     if (e.isBlock()) needBreak = true;
     if (e.hasChildNodes()) stack.push_back({&e, 0});  // invalidates `top`
   }
+}
+
+bool WritesEndTag(const Element& e) {
+  if (e.isVoid() || e.isMarkup() || e.isStrayEndTag()) return false;
+  // Raw text would read on through anything written after it without its end tag.
+  return !e.endTagOmitted() || HasFlag(e.tagId(), kRawText);
 }
 
 }  // namespace quillet::engine

@@ -26,6 +26,8 @@ void AppendInnerText(const Node& node, std::u16string& out);
 
 // One attribute as written in a start tag, without the leading space.
 void AppendAttribute(const Attribute& attribute, std::u16string& out);
+// Whether the element is written with its own end tag.
+bool WritesEndTag(const Element& e);
 // Escaped text content.
 void AppendEscapedText(std::u16string_view text, std::u16string& out);
 

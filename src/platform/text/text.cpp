@@ -6,10 +6,15 @@
 #include <unicode/utf16.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace quillet::text {
 namespace {
+
+constexpr bool IsAsciiLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 // Simple case folding of every BMP code unit, built once. Only the code points that have
 // a case mapping (a few thousand) are asked of ICU; every other unit maps to itself.
@@ -149,15 +154,49 @@ std::weak_ordering CompareIgnoreCase(std::u16string_view a, std::u16string_view 
   return a.size() <=> b.size();
 }
 
+std::size_t FindChar(std::u16string_view s, char16_t c, std::size_t from) {
+  const auto low = static_cast<unsigned char>(c & 0xFF);
+  if (low == 0) return from < s.size() ? s.find(c, from) : kNotFound;
+  // memchr finds the unit's low byte fast; a hit in another unit's other byte, or in a
+  // unit that only shares the low byte, is passed over.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t size = s.size() * sizeof(char16_t);
+  for (std::size_t b = from * sizeof(char16_t); b < size;) {
+    const void* hit = std::memchr(bytes + b, low, size - b);
+    if (hit == nullptr) return kNotFound;
+    const auto offset = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    if (s[offset / sizeof(char16_t)] == c) return offset / sizeof(char16_t);
+    b = offset + 1;
+  }
+  return kNotFound;
+}
+
 std::size_t Find(std::u16string_view haystack, std::u16string_view needle, std::size_t from,
                  Compare mode) {
   if (from > haystack.size()) return kNotFound;
   if (needle.empty()) return from;
-  if (mode == Compare::Binary) return haystack.find(needle, from);
   if (needle.size() > haystack.size()) return kNotFound;
+  const std::size_t last = haystack.size() - needle.size();
+  if (mode == Compare::Binary) {
+    for (std::size_t i = FindChar(haystack, needle[0], from); i <= last;
+         i = FindChar(haystack, needle[0], i + 1)) {
+      if (haystack.substr(i + 1, needle.size() - 1) == needle.substr(1)) return i;
+    }
+    return kNotFound;
+  }
   const auto& fold = FoldTable();
   const char16_t first = fold[needle[0]];
-  const std::size_t last = haystack.size() - needle.size();
+  if (first < 0x80 && !IsAsciiLetter(first)) {
+    // No other code unit folds to an ASCII non-letter ("<", "&", " "): jump from one
+    // exact occurrence of it to the next.
+    for (std::size_t i = FindChar(haystack, first, from); i <= last;
+         i = FindChar(haystack, first, i + 1)) {
+      if (UnitsEqual(haystack.data() + i + 1, needle.data() + 1, needle.size() - 1, mode)) {
+        return i;
+      }
+    }
+    return kNotFound;
+  }
   for (std::size_t i = from; i <= last; ++i) {
     if (fold[haystack[i]] == first &&
         UnitsEqual(haystack.data() + i + 1, needle.data() + 1, needle.size() - 1, mode)) {

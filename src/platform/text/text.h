@@ -33,6 +33,10 @@ bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b);
 std::weak_ordering CompareIgnoreCase(std::u16string_view a, std::u16string_view b);
 bool Equals(std::u16string_view a, std::u16string_view b, Compare mode);
 
+// First occurrence of the code unit c at or after from, or kNotFound. Faster than
+// std::u16string_view::find on long texts.
+std::size_t FindChar(std::u16string_view s, char16_t c, std::size_t from = 0);
+
 // First occurrence of needle in haystack at or after from, or kNotFound.
 // An empty needle is found at from when from <= size.
 std::size_t Find(std::u16string_view haystack, std::u16string_view needle, std::size_t from = 0,

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Time and peak memory of the quillet container beside HTML Tidy, in the same run, on
+real documents (the shared corpus concatenated to several sizes) and on hostile ones
+(deep nesting, unclosed tags, one huge tag), in every output mode. Prints a Markdown
+table; growth columns compare each input with the one a quarter of its size.
+
+usage: bench/scripts/road_bench.py [--quillet build-release/apps/quillet/quillet]
+       [--corpus ../shared/corpus] [--modes minimal,clean-html,xhtml] [--timeout 300]
+       [--quick]
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+MB = 1024 * 1024
+
+TIDY_ARGS = {
+    "minimal": ["-q", "--force-output", "yes"],
+    "clean-html": ["-q", "--force-output", "yes", "--word-2000", "yes", "--clean", "yes"],
+    "xhtml": ["-q", "--force-output", "yes", "--word-2000", "yes", "--clean", "yes",
+              "-asxhtml"],
+}
+
+
+def run(argv, timeout):
+    """Runs argv with its output discarded; returns (seconds, peak MiB) or None on time-out."""
+    start = time.perf_counter()
+    with subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL) as process:
+        deadline = start + timeout
+        while True:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid != 0:
+                process.returncode = os.waitstatus_to_exitcode(status)
+                break
+            if time.perf_counter() > deadline:
+                process.kill()
+                os.wait4(process.pid, 0)
+                process.returncode = -9
+                return None
+            time.sleep(0.005)
+    return time.perf_counter() - start, usage.ru_maxrss / 1024
+
+
+def corpus_text(corpus, size):
+    """The word corpus concatenated (and repeated) to exactly size bytes."""
+    files = sorted((corpus / "word").glob("*"))
+    data = b"".join(f.read_bytes() for f in files)
+    if size is None:
+        return data
+    whole = data * (size // len(data) + 1)
+    return whole[:size]
+
+
+def hostile_inputs(scale):
+    """(name, bytes) pairs at N and 4N."""
+    out = []
+    for n in (50_000 * scale, 200_000 * scale):
+        out.append((f"nested div {n}", ("<div>" * n + "x" + "</div>" * n).encode()))
+    for n in (25_000 * scale, 100_000 * scale):
+        out.append((f"<p> + unclosed b {n}", ("<p>" + "<b>x" * n).encode()))
+    for n in (12_500 * scale, 50_000 * scale):
+        attrs = " ".join(f"a{i}=v{i}" for i in range(n))
+        out.append((f"tag with {n} attributes", f"<p {attrs}>x</p>".encode()))
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--quillet", default=str(ROOT / "build-release/apps/quillet/quillet"))
+    parser.add_argument("--corpus", default=str(ROOT.parent / "shared/corpus"))
+    parser.add_argument("--modes", default="minimal,clean-html,xhtml")
+    parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--quick", action="store_true", help="smaller inputs, no 16 MB")
+    args = parser.parse_args()
+    corpus = pathlib.Path(args.corpus)
+    tidy = shutil.which("tidy")
+    modes = args.modes.split(",")
+
+    sizes = [1 * MB, 4 * MB] if args.quick else [1 * MB, 2 * MB, 4 * MB, None, 16 * MB]
+    inputs = []
+    for size in sizes:
+        data = corpus_text(corpus, size)
+        label = f"corpus {len(data) / MB:.1f} MB" + (" (all)" if size is None else "")
+        inputs.append((label, data))
+    inputs += hostile_inputs(1 if not args.quick else 1)
+
+    env = dict(os.environ)
+    rows = []
+    with tempfile.TemporaryDirectory() as tmp:
+        env.setdefault("QUILLET_REGISTRY", str(pathlib.Path(tmp) / "registry.db"))
+        os.environ.update(env)
+        for name, data in inputs:
+            path = pathlib.Path(tmp) / "input.html"
+            path.write_bytes(data)
+            for mode in modes:
+                options = f"Options=<options><filter on-get='{mode}'/></options>"
+                q = run([args.quillet, "--param", options, str(path)], args.timeout)
+                t = run([tidy] + TIDY_ARGS[mode] + [str(path)], args.timeout) if tidy else None
+                rows.append((name, len(data), mode, q, t))
+                print(f"{name:32} {mode:10} quillet {fmt(q)}  tidy {fmt(t)}", file=sys.stderr)
+
+    print("| input | bytes | mode | quillet s | quillet MiB | MiB/input MB | tidy s | tidy MiB |"
+          " quillet/tidy |")
+    print("|---|---:|---|---:|---:|---:|---:|---:|---:|")
+    for name, size, mode, q, t in rows:
+        ratio = f"{q[0] / t[0]:.2f}" if q and t else "-"
+        per_mb = f"{q[1] / (size / MB):.1f}" if q else "-"
+        print(f"| {name} | {size} | {mode} | {cell(q, 0, '.2f')} | {cell(q, 1, '.0f')} | "
+              f"{per_mb} | {cell(t, 0, '.2f')} | {cell(t, 1, '.0f')} | {ratio} |")
+
+
+def cell(result, index, spec):
+    return "timeout" if result is None else format(result[index], spec)
+
+
+def fmt(result):
+    return "timeout" if result is None else f"{result[0]:.2f} s {result[1]:.0f} MiB"
+
+
+if __name__ == "__main__":
+    main()
