@@ -77,9 +77,14 @@ TEST(EncodeSpecialCharacters, Table) {
 }
 
 TEST(NamedEntitiesToNumeric, ExactNamesOnly) {
-  std::u16string html = u"&euro;&EURO;&Dagger;&dagger;&trade;&Yuml;&amp;";
-  NamedEntitiesToNumeric(html);
-  EXPECT_EQ(html, u"&#128;&EURO;&#135;&#134;&#153;&#159;&amp;");
+  const RewriteCase cases[] = {
+      {u"&euro;&EURO;&Dagger;&dagger;&trade;&Yuml;&amp;",
+       u"&#128;&EURO;&#135;&#134;&#153;&#159;&amp;"},
+      {u"&&euro;&bull;x&hellip", u"&&#128;&#149;x&hellip"},  // adjacent; the last unended
+      {u"a&euro b&ndash;", u"a&euro b&#150;"},
+      {u"no entities", u"no entities"},
+  };
+  ExpectRewrites(cases, [](std::u16string& html) { NamedEntitiesToNumeric(html); });
 }
 
 TEST(ApplyDefaultFontFace, ReplacesFacesNotOffered) {
@@ -106,6 +111,11 @@ TEST(RemoveRedundantTags, Table) {
       {u"<FONT a=1>x</FONT><FONT a=1>y</FONT><FONT a=1>z</FONT>", u"<FONT a=1>xyz</FONT>"},
       {u"<FONT size=2><FONT size=2>a</FONT></FONT>", u"<FONT size=2><FONT size=2>a</FONT></FONT>"},
       {u"<SPAN>open only", u"<SPAN>open only"},
+      // An empty element deleted inside the previous element moves that element's end:
+      // the next element, 20 characters further on, is not taken as adjacent to it.
+      {u"<FONT a=1><FONT size=2></FONT>x</FONT>twenty characters...<FONT a=1>z</FONT>",
+       u"<FONT a=1>x</FONT>twenty characters...<FONT a=1>z</FONT>"},
+      {u"<SPAN a><SPAN b></SPAN>x</SPAN><SPAN a>y</SPAN>", u"<SPAN a>xy</SPAN>"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { RemoveRedundantTags(html); });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quillet::html {
 namespace {
 
@@ -13,6 +15,43 @@ struct FindCase {
   std::u16string name;
   std::size_t expected;
 };
+
+// The attribute search as first written: it searches the whole rest of the text and only
+// then rejects a match beyond the current tag. The bounded search must agree with it.
+std::optional<AttributeValue> WholeTextFindAttribute(std::size_t start, std::u16string_view s,
+                                                     std::u16string_view name) {
+  std::u16string look(name);
+  look += u'=';
+  std::size_t at = text::FindIgnoreCase(s, look, start);
+  if (at != kNotFound && at > 0 && s[at - 1] != u' ') {
+    const std::size_t spaced = text::FindIgnoreCase(s, u" " + look, at);
+    at = spaced == kNotFound ? kNotFound : spaced + 1;
+  }
+  if (at == kNotFound) return std::nullopt;
+  const TagEnd end = FindTagEnd(start, s);
+  if (end.position != kNotFound && at > end.position) return std::nullopt;
+  return ParseAttributeValue(at + look.size(), s);
+}
+
+TEST(FindAttribute, AgreesWithASearchOfTheWholeText) {
+  std::mt19937 random(20261213);
+  constexpr std::u16string_view kAlphabet = u"<>/ =\"'aAbx";
+  const std::u16string names[] = {u"a", u"AB", u"b"};
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string s(random() % 24, u' ');
+    for (auto& c : s)
+      c = kAlphabet[random() % kAlphabet.size()];
+    const std::size_t start = random() % (s.size() + 1);
+    for (const auto& name : names) {
+      const auto expected = WholeTextFindAttribute(start, s, name);
+      const auto found = FindAttribute(start, s, name);
+      ASSERT_EQ(found.has_value(), expected.has_value()) << ToUtf8(s) << " at " << start;
+      if (!found) continue;
+      EXPECT_EQ(found->start, expected->start) << ToUtf8(s);
+      EXPECT_EQ(found->length, expected->length) << ToUtf8(s);
+    }
+  }
+}
 
 TEST(FindTag, StopsOnlyAtTheWholeName) {
   const FindCase cases[] = {

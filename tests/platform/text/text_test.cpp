@@ -69,10 +69,27 @@ TEST(Find, Table) {
       {u"abc", u"", 4, Compare::Binary, kNotFound},
       {u"abc", u"abcd", 0, Compare::Text, kNotFound},
       {u"xx\u00C9", u"\u00E9", 0, Compare::Text, 2},
+      // Units that share the "<" byte (U+013C, U+3C3C) are not "<".
+      {u"\u013C\u3C3C<a", u"<A", 0, Compare::Text, 2},
+      {u"\u013C\u3C3C<a", u"<a", 0, Compare::Binary, 2},
+      {u"<a<b", u"<B", 1, Compare::Text, 2},
+      {u"<a<b", u"<B", 3, Compare::Text, kNotFound},
+      {u"a&amp;&AMP;", u"&amp;", 2, Compare::Text, 6},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Find(c.haystack, c.needle, c.from, c.mode), c.expected)
         << ToUtf8(c.haystack) << " / " << ToUtf8(c.needle);
+  }
+}
+
+TEST(FindChar, AgreesWithTheStandardSearch) {
+  // Every unit whose low or high byte is "<" or NUL, at every alignment and start.
+  const std::u16string text = u"a<\u3C00\u003C\u013C\u3C3C\u0100\u0000x<";
+  for (char16_t c : {u'<', u'\u013C', u'\u3C3C', u'\u3C00', u'\u0100', u'\0', u'y'}) {
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      const std::size_t expected = from < text.size() ? text.find(c, from) : kNotFound;
+      EXPECT_EQ(FindChar(text, c, from), expected) << static_cast<int>(c) << " from " << from;
+    }
   }
 }
 
