@@ -12,10 +12,10 @@ import argparse
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 MB = 1024 * 1024
@@ -29,23 +29,22 @@ TIDY_ARGS = {
 
 
 def run(argv, timeout):
-    """Runs argv with its output discarded; returns (seconds, peak MiB) or None on time-out."""
-    start = time.perf_counter()
-    with subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          stdin=subprocess.DEVNULL) as process:
-        deadline = start + timeout
-        while True:
-            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-            if pid != 0:
-                process.returncode = os.waitstatus_to_exitcode(status)
-                break
-            if time.perf_counter() > deadline:
-                process.kill()
-                os.wait4(process.pid, 0)
-                process.returncode = -9
+    """Runs argv with its output discarded; returns (seconds, peak MiB) or None on time-out.
+
+    GNU time measures the peak: a child forked from this script would report the
+    script's own memory as its high-water mark."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        with subprocess.Popen(["/usr/bin/time", "-f", "%e %M", "-o", report.name] + argv,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL, start_new_session=True) as process:
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
                 return None
-            time.sleep(0.005)
-    return time.perf_counter() - start, usage.ru_maxrss / 1024
+        seconds, kib = report.read().split()[-2:]
+    return float(seconds), int(kib) / 1024
 
 
 def corpus_text(corpus, size):

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -229,24 +230,34 @@ void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16stri
 }
 
 void RebaseUrls(UrlMode mode, std::u16string& html, std::u16string_view base) {
-  for (std::size_t p = html.find(u'<'); p != kNotFound; p = html.find(u'<', p + 1)) {
+  // Every read and write for a tag lies at or after its "<": edit through a gap that
+  // follows the scan.
+  GapText text(std::move(html));
+  for (std::size_t p = text::FindChar(text.From(0), u'<'); p != kNotFound;) {
+    std::u16string_view rest = text.From(p);
     for (const UrlAttribute& row : kUrlAttributes) {
-      if (!StartsWithAt(html, p, row.tagPrefix)) continue;
-      std::u16string value = GetAttribute(html, row.attribute, p);
+      if (!text::StartsWith(rest, row.tagPrefix, Compare::Text)) continue;
+      std::u16string value = GetAttribute(rest, row.attribute);
       if (value.empty()) continue;
+      std::optional<std::u16string> rebased;
       if (mode == UrlMode::Absolute) {
         if (IsQuote(value.front())) value.erase(0, 1);
         if (!value.empty() && IsQuote(value.back())) value.pop_back();
         SlashesForBackslashes(value);
-        if (IsRelativeUrl(value)) SetAttribute(html, row.attribute, JoinUrl(base, value), p);
+        if (IsRelativeUrl(value)) rebased = JoinUrl(base, value);
       } else {
         SlashesForBackslashes(value);
-        if (ReplaceText(value, base, u"", false, Compare::Text) > 0) {
-          SetAttribute(html, row.attribute, value, p);
-        }
+        if (ReplaceText(value, base, u"", false, Compare::Text) > 0) rebased = std::move(value);
       }
+      if (!rebased) continue;
+      const TextEdit edit = SetAttributeEdit(rest, row.attribute, *rebased);
+      text.Replace(p + edit.position, edit.count, edit.text);
+      rest = text.From(p);
     }
+    const std::size_t next = text::FindChar(rest, u'<', 1);
+    p = next == kNotFound ? kNotFound : p + next;
   }
+  html = text.Take();
 }
 
 void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,

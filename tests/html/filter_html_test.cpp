@@ -22,6 +22,9 @@ TEST(RebaseUrls, AbsoluteModeJoinsRelativeAddressesOnly) {
       {u"<IMG>a.gif", u"<IMG>a.gif"},  // a tag without attributes never matches
       {u"<TD background=b.gif>x</TD><TABLE background='t.gif'>",
        u"<TD background=\"http://h/b.gif\">x</TD><TABLE background=\"http://h/t.gif\">"},
+      {u"<IMG src=a><p><IMG alt=x src='b'><IMG src=http://o/c><IMG src=d>",
+       u"<IMG src=\"http://h/a\"><p><IMG alt=x src=\"http://h/b\"><IMG src=http://o/c>"
+       u"<IMG src=\"http://h/d\">"},
   };
   ExpectRewrites(cases,
                  [](std::u16string& html) { RebaseUrls(UrlMode::Absolute, html, u"http://h"); });
