@@ -169,8 +169,8 @@ std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) 
   std::size_t previousClose = kNotFound;     // the "<" of the previous element's end tag
   std::size_t previousCloseEnd = kNotFound;  // its ">"
   for (std::size_t start = 0;;) {
-    // Every search looks forward from start, and every deletion lies at or after the
-    // previous element's end tag, so the text before start is never read again.
+    // Every search looks forward from start, and every deletion lies at or after start or
+    // the previous element's end tag, so the gap only ever moves a short way.
     const std::u16string_view rest = text.From(start);
     std::size_t s = FindTag(0, rest, tag);
     if (s == kNotFound) break;
