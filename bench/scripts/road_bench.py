@@ -115,8 +115,8 @@ def main():
               f"{per_mb} | {cell(t, 0, '.2f')} | {cell(t, 1, '.0f')} | {ratio} |")
 
 
-def cell(result, index, spec):
-    return "timeout" if result is None else format(result[index], spec)
+def cell(result, index, pattern):
+    return "timeout" if result is None else format(result[index], pattern)
 
 
 def fmt(result):
