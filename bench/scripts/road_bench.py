@@ -57,14 +57,14 @@ def corpus_text(corpus, size):
     return whole[:size]
 
 
-def hostile_inputs(scale):
+def hostile_inputs():
     """(name, bytes) pairs at N and 4N."""
     out = []
-    for n in (50_000 * scale, 200_000 * scale):
+    for n in (50_000, 200_000):
         out.append((f"nested div {n}", ("<div>" * n + "x" + "</div>" * n).encode()))
-    for n in (25_000 * scale, 100_000 * scale):
+    for n in (25_000, 100_000):
         out.append((f"<p> + unclosed b {n}", ("<p>" + "<b>x" * n).encode()))
-    for n in (12_500 * scale, 50_000 * scale):
+    for n in (12_500, 50_000):
         attrs = " ".join(f"a{i}=v{i}" for i in range(n))
         out.append((f"tag with {n} attributes", f"<p {attrs}>x</p>".encode()))
     return out
@@ -88,7 +88,7 @@ def main():
         data = corpus_text(corpus, size)
         label = f"corpus {len(data) / MB:.1f} MB" + (" (all)" if size is None else "")
         inputs.append((label, data))
-    inputs += hostile_inputs(1 if not args.quick else 1)
+    inputs += hostile_inputs()
 
     env = dict(os.environ)
     rows = []
