@@ -20,6 +20,17 @@ std::u16string TrimTrailingSpaces(std::u16string_view s) {
   return std::u16string(end == kNotFound ? std::u16string_view() : s.substr(0, end + 1));
 }
 
+// Collections up to this size are searched entry by entry; larger ones through an index.
+constexpr std::size_t kLinearSearchLimit = 16;
+
+// The key as EqualsIgnoreCase compares it: each unit folded on its own.
+std::u16string FoldUnits(std::u16string_view key) {
+  std::u16string folded(key);
+  for (char16_t& c : folded)
+    c = text::FoldChar(c);
+  return folded;
+}
+
 bool IsWritten(const CAttribute& a) {
   return a.HasHtmlValue() ? !a.nodeValue().empty() : a.nodeValue() == kPresent;
 }
@@ -75,10 +86,25 @@ std::u16string CAttribute::toXhtml() const {
 
 std::size_t CAttributeCollection::IndexOf(std::u16string_view key) const {
   if (key.empty()) return kNotFound;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (text::EqualsIgnoreCase(entries_[i].key, key)) return i;
+  if (entries_.size() <= kLinearSearchLimit) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (text::EqualsIgnoreCase(entries_[i].key, key)) return i;
+    }
+    return kNotFound;
   }
-  return kNotFound;
+  // Entries are only ever appended between erases, so the index grows at its end.
+  for (; indexed_ < entries_.size(); ++indexed_) {
+    const std::u16string& k = entries_[indexed_].key;
+    if (!k.empty()) byKey_.emplace(FoldUnits(k), indexed_);
+  }
+  const auto it = byKey_.find(FoldUnits(key));
+  return it == byKey_.end() ? kNotFound : it->second;
+}
+
+void CAttributeCollection::Erase(std::size_t index) {
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  byKey_.clear();
+  indexed_ = 0;
 }
 
 void CAttributeCollection::Add(AttributePtr attribute, std::u16string_view key) {
@@ -97,7 +123,7 @@ AttributePtr CAttributeCollection::Item(std::u16string_view key) const {
 
 void CAttributeCollection::Remove(std::size_t index) {
   if (index >= entries_.size()) throw AttributeNotFound("no attribute at that position");
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  Erase(index);
 }
 
 void CAttributeCollection::Remove(std::u16string_view key) {
@@ -140,11 +166,15 @@ std::u16string CAttributeCollection::toXhtml() const {
 void CAttributeCollection::AddFromHtml(std::u16string_view s) {
   const std::size_t n = s.size();
   std::size_t pos = 0;
+  // The first "=" at or after pos, looked for again only once pos has passed it, so that
+  // many valueless attributes do not each search the rest of the text.
+  std::size_t nextEquals = s.find(u'=');
   while (pos < n) {
     while (pos < n && IsWhitespace(s[pos]))
       ++pos;
     if (pos >= n) break;
-    const std::size_t q = s.find(u'=', pos);
+    if (nextEquals != kNotFound && nextEquals < pos) nextEquals = s.find(u'=', pos);
+    const std::size_t q = nextEquals;
     const std::size_t b = s.find(u' ', pos);
     std::u16string name;
     bool valued = false;
@@ -176,8 +206,7 @@ void CAttributeCollection::AddFromHtml(std::u16string_view s) {
 
     auto attribute = std::make_shared<CAttribute>(std::move(name), std::move(value), valued);
     const std::size_t existing = IndexOf(attribute->NodeName());
-    if (existing != kNotFound)
-      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(existing));
+    if (existing != kNotFound) Erase(existing);
     Add(attribute, attribute->NodeName());
     pos += 1;
   }
@@ -231,7 +260,7 @@ void CAttributeCollection::Intersect(const CAttributeCollection& other, bool com
       if (i == kNotFound) continue;
       if (text::ToLower(entries_[i].attribute->nodeValue()) !=
           text::ToLower(o.attribute->nodeValue())) {
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+        Erase(i);
       }
     }
   }
@@ -239,7 +268,7 @@ void CAttributeCollection::Intersect(const CAttributeCollection& other, bool com
     if (other.IndexOf(entries_[i].attribute->NodeName()) != kNotFound) {
       ++i;
     } else {
-      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+      Erase(i);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillet::engine {
@@ -70,7 +71,11 @@ class CAttributeCollection {
   // Throws AttributeNotFound when there is no such entry.
   void Remove(std::size_t index);
   void Remove(std::u16string_view key);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    byKey_.clear();
+    indexed_ = 0;
+  }
 
   // Iterates the attributes in order.
   class Iterator;
@@ -104,8 +109,13 @@ class CAttributeCollection {
     AttributePtr attribute;
   };
   std::size_t IndexOf(std::u16string_view key) const;
+  void Erase(std::size_t index);
 
   std::vector<Entry> entries_;
+  // Folded key -> position for the first `indexed_` entries; built only for large
+  // collections (one tag can carry thousands of attributes) and dropped on every erase.
+  mutable std::unordered_map<std::u16string, std::size_t> byKey_;
+  mutable std::size_t indexed_ = 0;
 };
 
 class CAttributeCollection::Iterator {

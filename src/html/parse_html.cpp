@@ -110,13 +110,18 @@ AttributeValue ParseAttributeValue(std::size_t pos, std::u16string_view s) {
     const std::size_t close = s.find(s[pos], pos + 1);
     if (close != kNotFound) return {pos, close - pos + 1, true};
   }
-  // Unquoted, or the closing quote is missing: up to the first space or the tag's end.
-  const std::size_t tagEnd = FindTagEnd(pos, s).position;
-  std::size_t end = tagEnd == kNotFound ? s.size() : tagEnd;
+  // Unquoted: up to the first space or the tag's end, whichever comes first, so the
+  // search stops at the value rather than running on to a distant ">".
   if (!(pos < s.size() && IsQuote(s[pos]))) {
-    const std::size_t space = s.find(u' ', pos);
-    if (space != kNotFound && (tagEnd == kNotFound || tagEnd >= space)) end = space;
+    const std::size_t stop = s.find_first_of(u" >", pos);
+    if (stop == kNotFound) return {pos, s.size() - pos, false};
+    if (s[stop] == u' ') return {pos, stop - pos, false};
+    const std::size_t tagEnd = stop > 0 && s[stop - 1] == u'/' ? stop - 1 : stop;
+    return {pos, tagEnd > pos ? tagEnd - pos : 0, false};
   }
+  // The closing quote is missing: up to the tag's end.
+  const std::size_t tagEnd = FindTagEnd(pos, s).position;
+  const std::size_t end = tagEnd == kNotFound ? s.size() : tagEnd;
   return {pos, end > pos ? end - pos : 0, false};
 }
 

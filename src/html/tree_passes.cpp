@@ -123,6 +123,22 @@ std::optional<Rewrite> TryRewrap(const engine::Element& e) {
   return std::nullopt;
 }
 
+// Whether the element's HTML can hold an end tag outside its child elements. Text is
+// written escaped, so that takes a stray end tag among the children, raw text, or a line
+// break whose removal joins a child's HTML with the text beside it. Elements without
+// any of these are passed over without writing their HTML.
+bool MayEncloseEndTag(const engine::Element& e) {
+  for (const auto& node : e.childNodes()) {
+    if (const engine::Text* t = node->asText()) {
+      const std::u16string& data = t->data();
+      if (t->raw() || data.find_first_of(u"\r\n") != std::u16string::npos) return true;
+    } else if (node->asElement()->isStrayEndTag()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The first element, depth first, whose inline formatting encloses an end tag.
 std::optional<Rewrite> FindInlineCandidate(const engine::Element& root,
                                            const PassProgress& progress) {
@@ -136,7 +152,8 @@ std::optional<Rewrite> FindInlineCandidate(const engine::Element& root,
     stack.pop_back();
     const engine::Element& e = *item.element;
     Tick(progress);
-    const bool isInline = !e.isMarkup() && InList(kInlineFormattingTags, e.TagName());
+    const bool isInline =
+        !e.isMarkup() && InList(kInlineFormattingTags, e.TagName()) && MayEncloseEndTag(e);
     const auto children = ChildElements(e);
     if (isInline) {
       const std::u16string inner = GetInnerHtml(e);
@@ -282,6 +299,15 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
     if (depth < kMaxPassDepth) CloseOpenElementsAt(*child, depth + 1, markersWritten, progress);
     // An element written with its end tag needs nothing; only the others are looked at.
     if (engine::WritesEndTag(*child)) continue;
+    // The engine's own void elements (META, EMBED, WBR, ...) take no end tag either.
+    if (child->isVoid() || InList(kVoidTags, child->TagName())) continue;
+    // Content already repaired reads back as it stands, so an element with content is
+    // given its end tag in place rather than by writing its HTML back: the cost stays
+    // with the element, not with the size of its subtree.
+    if (child->hasChildNodes()) {
+      child->setEndTagOmitted(false);
+      continue;
+    }
     std::u16string o = GetOuterHtml(*child);
     std::u16string i = GetInnerHtml(*child);
     if (Upper(o) == u"<P></P>") {
@@ -297,8 +323,6 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
       UnwrapElement(*child);
       continue;
     }
-    // The engine's own void elements (META, EMBED, WBR, ...) take no end tag either.
-    if (InList(kVoidTags, tagName) || child->isVoid()) continue;
     if (i.empty()) {
       i = u"&nbsp;";
       o += i;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/engine/collection.h"
 #include "platform/engine/node.h"
 #include "platform/engine/parser.h"
+#include "platform/text/text.h"
 
 namespace quillet::html {
 namespace {
@@ -72,6 +75,34 @@ TEST(CAttributeCollection, KeysAndSharing) {
   EXPECT_EQ(first.Item(u"align")->nodeValue(), u"center");
   copy.Clear();
   EXPECT_EQ(first.Count(), 1u);
+}
+
+// Large collections are searched through an index that must follow every change.
+TEST(CAttributeCollection, LargeCollectionsFollowRepeatsAndRemovals) {
+  std::u16string written;
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string n = text::FromUtf8(std::to_string(i));
+    written += u"a" + n + u"=" + n + u" ";
+  }
+  written += u"A5=x";
+  CAttributeCollection attributes;
+  attributes.AddFromHtml(written);
+  ASSERT_EQ(attributes.Count(), 40u);
+  EXPECT_EQ(attributes.Item(39)->NodeName(), u"A5");  // the repeat replaced a5, moved last
+  EXPECT_EQ(attributes.Item(u"a5")->nodeValue(), u"x");
+  EXPECT_EQ(attributes.Item(u"A17")->nodeValue(), u"17");
+
+  attributes.Remove(u"A0");
+  EXPECT_EQ(attributes.Item(u"a0"), nullptr);
+  EXPECT_EQ(attributes.Item(0)->NodeName(), u"a1");
+  EXPECT_EQ(attributes.Item(u"a1")->nodeValue(), u"1");
+  EXPECT_EQ(attributes.Item(u"a39")->nodeValue(), u"39");
+
+  attributes.Add(std::make_shared<CAttribute>(u"a7", u"ignored", true), u"A7");
+  attributes.Add(std::make_shared<CAttribute>(u"new", u"n", true), u"NEW");
+  EXPECT_EQ(attributes.Count(), 40u);
+  EXPECT_EQ(attributes.Item(u"a7")->nodeValue(), u"7");
+  EXPECT_EQ(attributes.Item(u"new")->nodeValue(), u"n");
 }
 
 TEST(CAttributeCollection, Intersect) {

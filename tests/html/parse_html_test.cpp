@@ -53,6 +53,42 @@ TEST(FindAttribute, AgreesWithASearchOfTheWholeText) {
   }
 }
 
+// The value reading as first written: an unquoted value ends at the tag's end found first,
+// or at a space before it.
+AttributeValue WholeTextParseAttributeValue(std::size_t pos, std::u16string_view s) {
+  pos = std::min(pos, s.size());
+  while (pos < s.size() && IsWhitespace(s[pos]))
+    ++pos;
+  const bool quote = pos < s.size() && IsQuote(s[pos]);
+  if (quote) {
+    const std::size_t close = s.find(s[pos], pos + 1);
+    if (close != kNotFound) return {pos, close - pos + 1, true};
+  }
+  const std::size_t tagEnd = FindTagEnd(pos, s).position;
+  std::size_t end = tagEnd == kNotFound ? s.size() : tagEnd;
+  if (!quote) {
+    const std::size_t space = s.find(u' ', pos);
+    if (space != kNotFound && (tagEnd == kNotFound || tagEnd >= space)) end = space;
+  }
+  return {pos, end > pos ? end - pos : 0, false};
+}
+
+TEST(ParseAttributeValue, AgreesWithTheReadingUpToTheTagEnd) {
+  std::mt19937 random(20261214);
+  constexpr std::u16string_view kAlphabet = u"<>/ =\"'\tax";
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string s(random() % 16, u' ');
+    for (auto& c : s)
+      c = kAlphabet[random() % kAlphabet.size()];
+    const std::size_t pos = random() % (s.size() + 2);
+    const AttributeValue expected = WholeTextParseAttributeValue(pos, s);
+    const AttributeValue found = ParseAttributeValue(pos, s);
+    EXPECT_EQ(found.start, expected.start) << ToUtf8(s) << " at " << pos;
+    EXPECT_EQ(found.length, expected.length) << ToUtf8(s) << " at " << pos;
+    EXPECT_EQ(found.quoted, expected.quoted) << ToUtf8(s) << " at " << pos;
+  }
+}
+
 TEST(FindTag, StopsOnlyAtTheWholeName) {
   const FindCase cases[] = {
       {u"<p><BR><b>x", 0, u"B", 7},

@@ -89,6 +89,8 @@ TEST(PushInlineFormatting, PushesFormattingPastEndTags) {
        u"<FONT face=A>x</FONT></U><FONT face=A><A href=h>l</A></FONT><FONT face=A>y</FONT>"},
       {u"<B><P>one</P><P>two</P></B>", u"<B><P>one</P><P>two</P></B>"},
       {u"<B>plain</B>", u"<B>plain</B>"},
+      {u"<B>x<I>y<U>z</B>w", u"<B>x<I>y<U>z</B>w"},
+      {u"<PRE><B>a\r\n<I>b\r</I>\nc</B></PRE>", u"<PRE><B>a<I>b\r</I>\nc</B></PRE>"},
   };
   ExpectPass(cases, [](engine::Element& e) { PushInlineFormatting(e); });
 }
@@ -102,6 +104,11 @@ TEST(CloseOpenElements, Table) {
       {u"<META name=a><EMBED src=x>", u"<META name=a><EMBED src=x>"},  // void in the engine
       {u"<TABLE><TR><TD>a<TD>b</TABLE>", u"<TABLE><TR><TD>a</TD><TD>b</TD></TR></TABLE>"},
       {u"<DIV><UL><LI>deep</UL></DIV>", u"<DIV><UL><LI>deep</LI></UL></DIV>"},
+      // Unclosed elements keep their content as it stands: spaces, comments, line breaks.
+      {u"<P><B> x <I>y <!-- c --> z<U></U> t", u"<P><B> x <I>y <!-- c --> z<U></U> t</I></B></P>"},
+      {u"<PRE><B>a\r\n b<I>\r\nc</PRE>", u"<PRE><B>a b<I>c</I></B></PRE>"},
+      {u"<TABLE><TR><TD><B>x<TD></TABLE>",
+       u"<TABLE><TR><TD><B>x</B></TD><TD>&nbsp;</TD></TR></TABLE>"},
   };
   ExpectPass(cases, [](engine::Element& e) { CloseOpenElements(e, 0); });
 }
