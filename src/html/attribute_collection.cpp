@@ -1,5 +1,6 @@
 #include "html/attribute_collection.h"
 
+#include "html/element_access.h"
 #include "html/parse_html.h"
 #include "platform/engine/entities.h"
 #include "platform/engine/node.h"
@@ -33,18 +34,6 @@ std::u16string FoldUnits(std::u16string_view key) {
 
 bool IsWritten(const CAttribute& a) {
   return a.HasHtmlValue() ? !a.nodeValue().empty() : a.nodeValue() == kPresent;
-}
-
-// The opening tag of an element as its outer HTML begins, without writing its content.
-std::u16string OpeningTag(const engine::Element& element) {
-  std::u16string tag = u"<";
-  tag += element.TagName();
-  for (const auto& attribute : element.attributes()) {
-    tag += u' ';
-    engine::AppendAttribute(attribute, tag);
-  }
-  tag += u'>';
-  return tag;
 }
 
 }  // namespace
@@ -214,7 +203,7 @@ void CAttributeCollection::AddFromHtml(std::u16string_view s) {
 
 void CAttributeCollection::AddFromHTMLElement(const engine::Element& element) {
   if (element.isMarkup()) return;
-  const std::u16string outer = OpeningTag(element);
+  const std::u16string outer = GetOpeningTag(element);
   const std::u16string look = u"<" + std::u16string(element.TagName()) + u" ";
   const std::size_t s = text::FindIgnoreCase(outer, look);
   if (s == kNotFound) return;

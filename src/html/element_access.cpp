@@ -3,6 +3,8 @@
 #include "html/filter_html.h"
 #include "html/string_functions.h"
 #include "platform/engine/collection.h"
+#include "platform/engine/parser.h"
+#include "platform/engine/serializer.h"
 
 namespace quillet::html {
 
@@ -39,6 +41,64 @@ bool SetOuterHtml(engine::Element& element, std::u16string& html,
 bool UnwrapElement(engine::Element& element, std::vector<engine::NodePtr>* replacement) {
   std::u16string inner = GetInnerHtml(element);
   return SetOuterHtml(element, inner, replacement);
+}
+
+std::u16string GetOpeningTag(const engine::Element& element) {
+  std::u16string tag = u"<";
+  tag += element.TagName();
+  for (const auto& attribute : element.attributes()) {
+    tag += u' ';
+    engine::AppendAttribute(attribute, tag);
+  }
+  tag += u'>';
+  return tag;
+}
+
+bool InnerHtmlIsEmpty(const engine::Element& element) {
+  if (element.isMarkup() || element.isStrayEndTag()) return true;
+  // Every element child writes at least its tag; text writes its characters, of which
+  // only CR LF pairs are dropped.
+  std::u16string texts;
+  for (const auto& node : element.childNodes()) {
+    if (const engine::Text* t = node->asText()) {
+      texts += t->data();
+    } else if (const engine::Element* e = node->asElement();
+               !e->isMarkup() || !e->markup().empty()) {
+      return false;
+    }
+  }
+  RemoveCrLf(texts);
+  return texts.empty();
+}
+
+bool UnwrapInPlace(engine::Element& element) {
+  engine::Element* parent = element.parentRaw();
+  if (parent == nullptr) return false;
+  const std::size_t at = element.indexInParent();
+  std::vector<engine::NodePtr> children = element.takeChildren();
+  const engine::NodePtr keep = parent->removeChildAt(at);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    parent->insertChildAt(at + i, std::move(children[i]));
+  return true;
+}
+
+bool RetagInPlace(engine::Element& element, std::u16string_view openingTag) {
+  engine::Element* parent = element.parentRaw();
+  if (parent == nullptr) return false;
+  std::u16string html(openingTag);
+  PrepareHtmlForElement(html);
+  const engine::ElementPtr holder = engine::CreateElement(u"DIV");
+  engine::ParseFragmentInto(*holder, html, parent);
+  if (holder->childNodes().size() != 1 || !holder->firstChild()->isElement()) return false;
+  const engine::NodePtr replacement = holder->removeChildAt(0);
+  auto& tag = static_cast<engine::Element&>(*replacement);
+  for (auto& child : element.takeChildren())
+    tag.appendChild(std::move(child));
+  tag.setEndTagOmitted(false);
+  const std::size_t at = element.indexInParent();
+  const engine::NodePtr keep = parent->removeChildAt(at);
+  parent->insertChildAt(at, replacement);
+  return true;
 }
 
 }  // namespace quillet::html

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/node.h"
@@ -24,5 +25,22 @@ bool SetOuterHtml(engine::Element& element, std::u16string& html,
 
 // Replaces the element by its content.
 bool UnwrapElement(engine::Element& element, std::vector<engine::NodePtr>* replacement = nullptr);
+
+// The element's opening tag as its outer HTML begins, without writing its content.
+std::u16string GetOpeningTag(const engine::Element& element);
+// Whether GetInnerHtml would give an empty text, found without writing the content.
+bool InnerHtmlIsEmpty(const engine::Element& element);
+
+// The edits below keep the element's content as the nodes it is, rather than writing it
+// out and reading it back, so their cost does not grow with the size of the content.
+// Content that was read from prepared HTML reads back as it stands, so the result is the
+// same as the corresponding write of HTML.
+
+// Replaces the element by its child nodes; false when it has no parent.
+bool UnwrapInPlace(engine::Element& element);
+// Replaces the element by the element that openingTag (an opening tag of an inline
+// element) reads as, holding the element's child nodes; false when the tag does not
+// read as one element or the element has no parent.
+bool RetagInPlace(engine::Element& element, std::u16string_view openingTag);
 
 }  // namespace quillet::html

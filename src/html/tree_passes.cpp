@@ -203,6 +203,21 @@ CAttributeCollection FontContext(const CAttributeCollection& own,
   return context;
 }
 
+// Whether the element's HTML is exactly that of its only child element. Text beside the
+// child decides it unless it holds line breaks, which may join the child's HTML when CR LF
+// pairs are dropped; only then are both written out and compared.
+bool ContentIsOnly(const engine::Element& e, const engine::Element& child) {
+  for (const auto& node : e.childNodes()) {
+    const engine::Text* t = node->asText();
+    if (t == nullptr || t->data().empty()) continue;
+    if (t->data().find_first_of(u"\r\n") != std::u16string::npos) {
+      return GetInnerHtml(e) == GetOuterHtml(child);
+    }
+    return false;
+  }
+  return true;
+}
+
 void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inherited, bool merging,
                             std::size_t depth, const PassProgress& progress) {
   Tick(progress);
@@ -211,26 +226,20 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
   std::array<bool, 3> redundant = {false, false, false};
   bool changed = false;
   const std::u16string t = Upper(e.TagName());
-  // The content as it stands before the children change it, written out only where it is
-  // read: serializing every element would cost the tree's size times its depth.
-  std::optional<std::u16string> innerHtml;
-  const auto inner = [&]() -> const std::u16string& {
-    if (!innerHtml) innerHtml = GetInnerHtml(e);
-    return *innerHtml;
-  };
-  if (t == u"A" || t == u"TD" || t == u"FONT") inner();
+  // Whether the content is empty, as it stands before the children change it.
+  const bool empty = (t == u"A" || t == u"TD" || t == u"FONT") && InnerHtmlIsEmpty(e);
 
   if (t == u"A") {
-    if (!inner().empty() && inherited.Item(u"color")) {
+    if (!empty && inherited.Item(u"color")) {
       childContext = FontContext(CAttributeCollection(), inherited);
       childContext->Remove(u"color");
     }
   } else if (t == u"TD") {
-    if (!inner().empty()) childContext = CAttributeCollection();
+    if (!empty) childContext = CAttributeCollection();
   } else if (t == u"FONT") {
     own = CAttributeCollection();
     own->AddFromHTMLElement(e);
-    if (inner().empty()) {
+    if (empty) {
       for (const auto& a : *own)
         a->setNodeValue(u"");
     } else {
@@ -257,8 +266,7 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
   if (depth < kMaxPassDepth) {
     for (const auto& child : children) {
       bool single = false;
-      if (Upper(child->TagName()) == u"FONT" && children.size() == 1 &&
-          inner() == GetOuterHtml(*child)) {
+      if (Upper(child->TagName()) == u"FONT" && children.size() == 1 && ContentIsOnly(e, *child)) {
         redundant = {true, true, true};
         single = true;
       }
@@ -268,7 +276,7 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
   }
 
   if (own) {
-    if (inner().empty()) {
+    if (empty) {
       own->UpdateHTMLElement(e);
     } else {
       std::size_t remaining = own->Count();
@@ -280,7 +288,7 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
         }
       }
       if (remaining == 0) {
-        UnwrapElement(e);
+        UnwrapInPlace(e);
       } else {
         own->UpdateHTMLElement(e);
       }
@@ -553,12 +561,13 @@ void SpansToFont(engine::Element& element, const PassProgress& progress) {
   }
   for (const auto& span : spans) {
     Tick(progress);
-    if (span->detached()) continue;
-    const std::u16string inner = GetInnerHtml(*span);
-    if (inner.empty()) continue;
-    const FontTags tags = SpanStyleToFontTags(GetOuterHtml(*span));
-    std::u16string html = tags.open + inner + tags.close;
-    SetOuterHtml(*span, html);
+    if (span->detached() || InnerHtmlIsEmpty(*span)) continue;
+    const FontTags tags = SpanStyleToFontTags(GetOpeningTag(*span));
+    if (tags.open.empty()) {
+      UnwrapInPlace(*span);
+    } else {
+      RetagInPlace(*span, tags.open);
+    }
   }
 }
 
