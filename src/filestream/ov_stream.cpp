@@ -18,9 +18,11 @@ namespace {
 
 using com::DispatchCall;
 using com::DispatchMember;
+using com::DispatchParam;
 using com::E_FAIL;
 using com::E_POINTER;
 using com::Failed;
+using com::kNoParams;
 using com::MemberKind;
 using com::S_OK;
 
@@ -185,6 +187,12 @@ HRESULT OvStream::put_ShowDialogErrorBox(std::int32_t value) {
 }
 
 std::span<const DispatchMember<OvStream>> OvStream::Members() {
+  static constexpr DispatchParam kOpenParams[] = {{u"fileName", u"BSTR"},
+                                                  {u"mode", kOvFileModeName}};
+  static constexpr DispatchParam kWriteParams[] = {{u"data", u"VARIANT"}, {u"count", u"long"}};
+  static constexpr DispatchParam kCountParam[] = {{u"count", u"long"}};
+  static constexpr DispatchParam kFileNameParam[] = {{u"fileName", u"BSTR"}};
+  static constexpr DispatchParam kValueParam[] = {{u"value", u"long"}};
   // A failing method's ErrorInformation becomes the description of the caller's exception.
   static constexpr DispatchMember<OvStream> kMembers[] = {
       {u"Open", kDispOpen, MemberKind::Method, 2,
@@ -196,7 +204,7 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.Open(name, static_cast<OvFileMode>(mode));
          return Failed(hr) ? call.Raise(hr, self.errorInformation_) : hr;
        },
-       u"method Open"},
+       u"method Open", kOpenParams},
       {u"WriteData", kDispWriteData, MemberKind::Method, 2,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t count = 0;
@@ -204,7 +212,7 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.WriteData(call.Arg(0), count);
          return Failed(hr) ? call.Raise(hr, self.errorInformation_) : hr;
        },
-       u"method WriteData"},
+       u"method WriteData", kWriteParams},
       {u"Close", kDispClose, MemberKind::Method, 0,
        [](OvStream& self, DispatchCall&) { return self.Close(); }, u"method Close"},
       {u"OvWriteTest", kDispOvWriteTest, MemberKind::Method, 0,
@@ -217,14 +225,14 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.ReadData(count, &data);
          return Failed(hr) ? hr : call.Return(std::move(data));
        },
-       u"method ReadData"},
+       u"method ReadData", kCountParam, u"VARIANT"},
       {u"GetFileSize", kDispGetFileSize, MemberKind::Method, 0,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t size = 0;
          HRESULT hr = self.GetFileSize(&size);
          return Failed(hr) ? hr : call.Return(size);
        },
-       u"method GetFileSize"},
+       u"method GetFileSize", kNoParams, u"long"},
       {u"DoesFileExist", kDispDoesFileExist, MemberKind::Method, 1,
        [](OvStream& self, DispatchCall& call) {
          Bstr name;
@@ -233,30 +241,41 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.DoesFileExist(name, &state);
          return Failed(hr) ? hr : call.Return(state);
        },
-       u"method DoesFileExist"},
+       u"method DoesFileExist", kFileNameParam, u"long"},
       {u"ErrorInformation", kDispErrorInformation, MemberKind::PropertyGet, 0,
        [](OvStream& self, DispatchCall& call) {
          Bstr text;
          HRESULT hr = self.get_ErrorInformation(&text);
          return Failed(hr) ? hr : call.Return(std::move(text));
        },
-       u"property ErrorInformation"},
+       u"property ErrorInformation", kNoParams, u"BSTR"},
       {u"ShowDialogErrorBox", kDispShowDialogErrorBox, MemberKind::PropertyGet, 0,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t value = 0;
          HRESULT hr = self.get_ShowDialogErrorBox(&value);
          return Failed(hr) ? hr : call.Return(value);
        },
-       u"property ShowDialogErrorBox"},
+       u"property ShowDialogErrorBox", kNoParams, u"long"},
       {u"ShowDialogErrorBox", kDispShowDialogErrorBox, MemberKind::PropertyPut, 1,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t value = 0;
          if (HRESULT hr = call.Int32(0, value); Failed(hr)) return hr;
          return self.put_ShowDialogErrorBox(value);
        },
-       u"property ShowDialogErrorBox"},
+       u"property ShowDialogErrorBox", kValueParam},
   };
   return kMembers;
+}
+
+std::span<const com::DispatchEnum> OvStream::Enums() {
+  static constexpr com::DispatchEnumValue kModes[] = {
+      {u"modeReadBinary", static_cast<std::int32_t>(OvFileMode::modeReadBinary)},
+      {u"modeWriteBinary", static_cast<std::int32_t>(OvFileMode::modeWriteBinary)},
+      {u"modeAppendBinary", static_cast<std::int32_t>(OvFileMode::modeAppendBinary)},
+      {u"modeReadWrite", static_cast<std::int32_t>(OvFileMode::modeReadWrite)},
+  };
+  static constexpr com::DispatchEnum kEnums[] = {{kOvFileModeName, kModes}};
+  return kEnums;
 }
 
 }  // namespace quillet::filestream

@@ -39,6 +39,8 @@ inline constexpr std::size_t kMaxFileLayerMessage = 254;
 class OvStream : public com::DispatchObject<OvStream, IOvStream> {
  public:
   static constexpr std::u16string_view kSourceName = u"OvFileIO.OvStream";
+  static constexpr std::u16string_view kTypeName = kIOvStreamName;
+  static constexpr std::u16string_view kTypeHelp = kIOvStreamHelp;
 
   explicit OvStream(com::ModuleState& module) : DispatchObject(&module) {}
   ~OvStream() override;
@@ -54,8 +56,11 @@ class OvStream : public com::DispatchObject<OvStream, IOvStream> {
   HRESULT get_ShowDialogErrorBox(std::int32_t* value) override;
   HRESULT put_ShowDialogErrorBox(std::int32_t value) override;
 
-  // The dispatch table: ids 1 to 9 in the interface's order, with their help texts.
+  // The dispatch table: ids 1 to 9 in the interface's order, with their help texts,
+  // parameters and result types.
   static std::span<const com::DispatchMember<OvStream>> Members();
+  // OvFileMode, the type of Open's mode.
+  static std::span<const com::DispatchEnum> Enums();
 
  private:
   // Records a failure and shows it when message boxes are on.
