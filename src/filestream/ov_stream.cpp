@@ -39,13 +39,24 @@ int OpenFlags(OvFileMode mode) {
   }
 }
 
+// The errno of a failed write. A file opened for reading refuses writes with EBADF; the
+// file layer reports that as an access denial, as the platform does, not as an invalid
+// handle.
+int WriteError(int fd, int error) {
+  if (error == EBADF) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return EACCES;
+  }
+  return error;
+}
+
 // Writes all of bytes, going on after short writes and interruptions; 0 or errno.
 int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return WriteError(fd, errno);
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);

@@ -6,6 +6,7 @@
 // - Open's message after "The data file could not be opened because of this error: " is
 //   the file name, ": " and the system's error text, cut to 254 characters. A directory
 //   cannot be opened as a file.
+// - Writing to a file opened with modeReadBinary fails as an access denial (cause 5).
 // - WriteData never reads past the array: a count larger than the array writes the whole
 //   array, a negative count writes nothing; either way ErrorInformation tells so
 //   (kCountTooLarge / kCountNegative, also shown in the message box) and the result is

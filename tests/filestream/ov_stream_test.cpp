@@ -96,6 +96,29 @@ TEST_F(OvStreamTest, FailedWriteClosesTheFileWhenBoxesAreOn) {
   EXPECT_EQ(Error(), kFileNotValid);
 }
 
+// A failed write's cause comes from the system's error number, as the platform gives it.
+TEST_F(OvStreamTest, WriteFailuresReportTheirCause) {
+  std::ofstream(dir_ / "existing.bin") << "keep";
+  struct Case {
+    std::u16string file;
+    OvFileMode mode;
+    std::u16string_view cause;
+  } cases[] = {
+      {Path("existing.bin"), OvFileMode::modeReadBinary, u"The file could not be accessed."},
+      {u"/dev/full", OvFileMode::modeWriteBinary, u"The disk is full."},
+  };
+  for (const auto& c : cases) {
+    if (!std::filesystem::exists(text::ToUtf8(c.file))) continue;
+    auto stream = com::MakeObject<OvStream>(module_);
+    ASSERT_EQ(stream->Open(c.file, c.mode), S_OK);
+    EXPECT_EQ(stream->WriteData(Bytes("abc"), 3), S_OK);
+    std::u16string error;
+    stream->get_ErrorInformation(&error);
+    EXPECT_EQ(error, c.cause) << text::ToUtf8(c.file);
+  }
+  EXPECT_EQ(Read("existing.bin"), "keep");
+}
+
 // The count never lets a write read past the array.
 TEST_F(OvStreamTest, CountOutsideTheArray) {
   ASSERT_EQ(stream_->Open(Path("out.bin"), OvFileMode::modeWriteBinary), S_OK);

@@ -295,11 +295,11 @@ TEST_F(OvFileIOTest, ModesOutsideTheTableReadAndWrite) {
   EXPECT_EQ(Read("data.bin"), "new");
 }
 
-TEST_F(OvFileIOTest, WriteOnAReadOnlyFileReportsTheCause) {
+TEST_F(OvFileIOTest, WriteOnAReadOnlyFileIsDeniedAccess) {
   std::ofstream(dir_ / "data.bin") << "keep";
   ASSERT_EQ(Call(u"Open", {Variant(Path("data.bin")), Variant(0)}).hr, S_OK);
   EXPECT_EQ(Call(u"WriteData", {Bytes("xx"), Variant(2)}).hr, S_OK);
-  EXPECT_EQ(ErrorInformation(), u"There was an attempt to use an invalid file handle.");
+  EXPECT_EQ(ErrorInformation(), u"The file could not be accessed.");
   EXPECT_TRUE(Call(u"GetFileSize").value == Variant(4));
   Call(u"Close");
   EXPECT_EQ(Read("data.bin"), "keep");
