@@ -71,13 +71,36 @@ int Flush(int fd) {
   return errno;
 }
 
-// The file layer's message for a failed open: the name and the system's text.
+constexpr std::u16string_view kEllipsis = u"...";
+
+bool IsLeadSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsTrailSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// name in at most room code units: when longer, its middle gives way to an ellipsis, so
+// that the start of the path and the file's own name stay; surrogate pairs stay whole.
+std::u16string ShortenInMiddle(std::u16string_view name, std::size_t room) {
+  if (name.size() <= room) return std::u16string(name);
+  if (room <= kEllipsis.size()) return std::u16string(kEllipsis.substr(0, room));
+  std::size_t head = (room - kEllipsis.size()) / 2;
+  std::size_t tail = room - kEllipsis.size() - head;
+  if (head > 0 && IsLeadSurrogate(name[head - 1])) --head;
+  if (tail > 0 && IsTrailSurrogate(name[name.size() - tail])) --tail;
+  return std::u16string(name.substr(0, head)) + std::u16string(kEllipsis) +
+         std::u16string(name.substr(name.size() - tail));
+}
+
+// The file layer's message for a failed open: the name and the system's text, at most
+// kMaxFileLayerMessage code units. The system's text, which says why, is kept whole; a
+// long name is shortened in its middle.
 Bstr OpenFailureMessage(std::u16string_view fileName, int error) {
-  Bstr message(fileName);
-  message += u": ";
-  message += text::FromUtf8(std::strerror(error));
-  if (message.size() > kMaxFileLayerMessage) message.resize(kMaxFileLayerMessage);
-  return message;
+  const Bstr reason = u": " + text::FromUtf8(std::strerror(error));
+  const std::size_t room =
+      reason.size() < kMaxFileLayerMessage ? kMaxFileLayerMessage - reason.size() : 0;
+  return ShortenInMiddle(fileName, room) + reason;
 }
 
 }  // namespace

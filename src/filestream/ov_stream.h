@@ -4,8 +4,9 @@
 //
 // Behaviour chosen where the contract leaves it open:
 // - Open's message after "The data file could not be opened because of this error: " is
-//   the file name, ": " and the system's error text, cut to 254 characters. A directory
-//   cannot be opened as a file.
+//   the file name, ": " and the system's error text, at most 254 characters: a longer
+//   file name is shortened in its middle ("/home/us...name.bin") so that the error text
+//   stays whole. A directory cannot be opened as a file.
 // - Writing to a file opened with modeReadBinary fails as an access denial (cause 5).
 // - WriteData never reads past the array: a count larger than the array writes the whole
 //   array, a negative count writes nothing; either way ErrorInformation tells so
