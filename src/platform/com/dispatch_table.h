@@ -99,7 +99,7 @@ struct DispatchParam {
   std::u16string_view type;
 };
 
-// For a member that takes nothing but names its result type after its help text.
+// The parameters of a member that takes none, for a table row that names a result type.
 inline constexpr std::span<const DispatchParam> kNoParams{};
 
 struct DispatchEnumValue {

@@ -62,7 +62,8 @@ class ComPtr {
   }
   // Gives up the reference without releasing it.
   T* Detach() { return std::exchange(p_, nullptr); }
-  // Releases the current reference and returns the slot for an out parameter.
+  // Releases the current reference and returns the slot for an out parameter, typed or
+  // (for QueryInterface) untyped.
   T** Put() {
     Reset();
     return &p_;
