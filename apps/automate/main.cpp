@@ -1,9 +1,13 @@
-// quillet-automate: creates automation objects by ProgID and calls their members by name.
+// quillet-automate: creates automation objects by ProgID, calls their members by name and
+// shows their type information.
 //
 //   quillet-automate [-e COMMAND]... [SCRIPT | -]
+//   quillet-automate describe PROGID
 //
 // Commands (one per line or per -e):
 //   create PROGID           create the object (by ProgID or "{class id}")
+//   describe [PROGID]       print the type information of the object, or of a new object
+//                           of PROGID (the current object stays), as describe.h shows
 //   call NAME [ARG]...      call a method and print its result
 //   get NAME [ARG]...       read a property
 //   put NAME ARG            write a property
@@ -20,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "describe.h"
 #include "platform/com/activation.h"
+#include "platform/com/type_info.h"
 #include "platform/text/text.h"
 #include "script.h"
 
@@ -46,6 +52,7 @@ class Runner {
     }
     const std::string name = words->size() > 1 ? (*words)[1] : std::string();
     if (command == "create" && words->size() == 2) return Create(name);
+    if (command == "describe" && words->size() <= 2) return Describe(name);
     if (command == "release" && words->size() == 1) {
       object_.Reset();
       std::printf("released\n");
@@ -67,9 +74,39 @@ class Runner {
     return ScriptError(where, "unknown command or wrong number of words: " + line);
   }
 
+  // Prints the type information of the current object (progId empty) or of a new object.
+  bool Describe(const std::string& progId) {
+    const std::string what = progId.empty() ? "describe" : "describe " + progId;
+    ComPtr<IDispatch> object = object_;
+    if (!progId.empty()) {
+      if (HRESULT hr = CreateObject(text::FromUtf8(progId), object); Failed(hr)) {
+        return Fail(what + ": " + FormatResult(hr));
+      }
+    } else if (!object) {
+      return Fail(what + ": no object (use create first, or name a ProgID)");
+    }
+    std::uint32_t count = 0;
+    if (HRESULT hr = object->GetTypeInfoCount(&count); Failed(hr) || count == 0) {
+      return Fail(what + ": no type information");
+    }
+    ComPtr<ITypeInfo> info;
+    if (HRESULT hr = object->GetTypeInfo(0, info.Put()); Failed(hr)) {
+      return Fail(what + ": " + FormatResult(hr));
+    }
+    std::fputs(DescribeType(*info).c_str(), stdout);
+    return true;
+  }
+
   bool failed() const { return failed_; }
 
  private:
+  // Reports a failed command; the script goes on.
+  bool Fail(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    failed_ = true;
+    return true;
+  }
+
   bool ScriptError(const std::string& where, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", where.c_str(), message.c_str());
     return false;
@@ -120,8 +157,9 @@ class Runner {
 void PrintUsage() {
   std::fputs(
       "usage: quillet-automate [-e COMMAND]... [SCRIPT | -]\n"
+      "       quillet-automate describe PROGID\n"
       "commands: create PROGID | call NAME [ARG]... | get NAME [ARG]... | put NAME ARG\n"
-      "          watch NAME | unwatch | release\n"
+      "          watch NAME | unwatch | describe [PROGID] | release\n"
       "arguments: s:TEXT i:N i2:N d:N b:true|false hex:0A0B file:PATH empty null\n"
       "           (an untyped word is an integer when it reads as one, else text)\n",
       stderr);
@@ -132,6 +170,11 @@ void PrintUsage() {
 
 int main(int argc, char** argv) {
   using quillet::automate::Runner;
+  if (argc == 3 && std::strcmp(argv[1], "describe") == 0) {
+    Runner runner;
+    runner.Describe(argv[2]);
+    return runner.failed() ? 1 : 0;
+  }
   std::vector<std::pair<std::string, std::string>> lines;  // (where, text)
   const char* scriptFile = nullptr;
   for (int i = 1; i < argc; ++i) {

@@ -38,6 +38,7 @@ class QuilletObject : public com::DispatchObject<QuilletObject, IQuilletControl>
   explicit QuilletObject(com::ModuleState& module);
   static std::span<const com::DispatchMember<QuilletObject>> Members();
   static constexpr std::u16string_view kSourceName = u"Quillet";
+  static constexpr std::u16string_view kTypeName = u"_Quillet";
 
   void SetSite(ControlSite* site) override { control_->SetSite(site); }
   void InitNew() override { control_->InitNewInstance(); }

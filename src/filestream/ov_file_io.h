@@ -47,7 +47,8 @@ struct ModuleVersionInfo {
 inline constexpr ModuleVersionInfo kModuleInfo{
     "OvFileIO", "OvFileIO.DLL", "OvFileIO Module", {1, 0, 0, 1}, true};
 
-// OvFileMode: how Open opens the file.
+// OvFileMode: how Open opens the file; the type library names it kOvFileModeName.
+inline constexpr std::u16string_view kOvFileModeName = u"OvFileMode";
 enum class OvFileMode : std::int32_t {
   modeReadBinary = 0,    // existing file, read only
   modeWriteBinary = 1,   // created or truncated to empty, write only

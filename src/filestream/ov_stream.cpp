@@ -18,9 +18,11 @@ namespace {
 
 using com::DispatchCall;
 using com::DispatchMember;
+using com::DispatchParam;
 using com::E_FAIL;
 using com::E_POINTER;
 using com::Failed;
+using com::kNoParams;
 using com::MemberKind;
 using com::S_OK;
 
@@ -37,13 +39,24 @@ int OpenFlags(OvFileMode mode) {
   }
 }
 
+// The errno of a failed write. A file opened for reading refuses writes with EBADF; the
+// file layer reports that as an access denial, as the platform does, not as an invalid
+// handle.
+int WriteError(int fd, int error) {
+  if (error == EBADF) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return EACCES;
+  }
+  return error;
+}
+
 // Writes all of bytes, going on after short writes and interruptions; 0 or errno.
 int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return WriteError(fd, errno);
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
@@ -58,13 +71,36 @@ int Flush(int fd) {
   return errno;
 }
 
-// The file layer's message for a failed open: the name and the system's text.
+constexpr std::u16string_view kEllipsis = u"...";
+
+bool IsLeadSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsTrailSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// name in at most room code units: when longer, its middle gives way to an ellipsis, so
+// that the start of the path and the file's own name stay; surrogate pairs stay whole.
+std::u16string ShortenInMiddle(std::u16string_view name, std::size_t room) {
+  if (name.size() <= room) return std::u16string(name);
+  if (room <= kEllipsis.size()) return std::u16string(kEllipsis.substr(0, room));
+  std::size_t head = (room - kEllipsis.size()) / 2;
+  std::size_t tail = room - kEllipsis.size() - head;
+  if (head > 0 && IsLeadSurrogate(name[head - 1])) --head;
+  if (tail > 0 && IsTrailSurrogate(name[name.size() - tail])) --tail;
+  return std::u16string(name.substr(0, head)) + std::u16string(kEllipsis) +
+         std::u16string(name.substr(name.size() - tail));
+}
+
+// The file layer's message for a failed open: the name and the system's text, at most
+// kMaxFileLayerMessage code units. The system's text, which says why, is kept whole; a
+// long name is shortened in its middle.
 Bstr OpenFailureMessage(std::u16string_view fileName, int error) {
-  Bstr message(fileName);
-  message += u": ";
-  message += text::FromUtf8(std::strerror(error));
-  if (message.size() > kMaxFileLayerMessage) message.resize(kMaxFileLayerMessage);
-  return message;
+  const Bstr reason = u": " + text::FromUtf8(std::strerror(error));
+  const std::size_t room =
+      reason.size() < kMaxFileLayerMessage ? kMaxFileLayerMessage - reason.size() : 0;
+  return ShortenInMiddle(fileName, room) + reason;
 }
 
 }  // namespace
@@ -185,6 +221,12 @@ HRESULT OvStream::put_ShowDialogErrorBox(std::int32_t value) {
 }
 
 std::span<const DispatchMember<OvStream>> OvStream::Members() {
+  static constexpr DispatchParam kOpenParams[] = {{u"fileName", u"BSTR"},
+                                                  {u"mode", kOvFileModeName}};
+  static constexpr DispatchParam kWriteParams[] = {{u"data", u"VARIANT"}, {u"count", u"long"}};
+  static constexpr DispatchParam kCountParam[] = {{u"count", u"long"}};
+  static constexpr DispatchParam kFileNameParam[] = {{u"fileName", u"BSTR"}};
+  static constexpr DispatchParam kValueParam[] = {{u"value", u"long"}};
   // A failing method's ErrorInformation becomes the description of the caller's exception.
   static constexpr DispatchMember<OvStream> kMembers[] = {
       {u"Open", kDispOpen, MemberKind::Method, 2,
@@ -196,7 +238,7 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.Open(name, static_cast<OvFileMode>(mode));
          return Failed(hr) ? call.Raise(hr, self.errorInformation_) : hr;
        },
-       u"method Open"},
+       u"method Open", kOpenParams},
       {u"WriteData", kDispWriteData, MemberKind::Method, 2,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t count = 0;
@@ -204,7 +246,7 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.WriteData(call.Arg(0), count);
          return Failed(hr) ? call.Raise(hr, self.errorInformation_) : hr;
        },
-       u"method WriteData"},
+       u"method WriteData", kWriteParams},
       {u"Close", kDispClose, MemberKind::Method, 0,
        [](OvStream& self, DispatchCall&) { return self.Close(); }, u"method Close"},
       {u"OvWriteTest", kDispOvWriteTest, MemberKind::Method, 0,
@@ -217,14 +259,14 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.ReadData(count, &data);
          return Failed(hr) ? hr : call.Return(std::move(data));
        },
-       u"method ReadData"},
+       u"method ReadData", kCountParam, u"VARIANT"},
       {u"GetFileSize", kDispGetFileSize, MemberKind::Method, 0,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t size = 0;
          HRESULT hr = self.GetFileSize(&size);
          return Failed(hr) ? hr : call.Return(size);
        },
-       u"method GetFileSize"},
+       u"method GetFileSize", kNoParams, u"long"},
       {u"DoesFileExist", kDispDoesFileExist, MemberKind::Method, 1,
        [](OvStream& self, DispatchCall& call) {
          Bstr name;
@@ -233,30 +275,41 @@ std::span<const DispatchMember<OvStream>> OvStream::Members() {
          HRESULT hr = self.DoesFileExist(name, &state);
          return Failed(hr) ? hr : call.Return(state);
        },
-       u"method DoesFileExist"},
+       u"method DoesFileExist", kFileNameParam, u"long"},
       {u"ErrorInformation", kDispErrorInformation, MemberKind::PropertyGet, 0,
        [](OvStream& self, DispatchCall& call) {
          Bstr text;
          HRESULT hr = self.get_ErrorInformation(&text);
          return Failed(hr) ? hr : call.Return(std::move(text));
        },
-       u"property ErrorInformation"},
+       u"property ErrorInformation", kNoParams, u"BSTR"},
       {u"ShowDialogErrorBox", kDispShowDialogErrorBox, MemberKind::PropertyGet, 0,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t value = 0;
          HRESULT hr = self.get_ShowDialogErrorBox(&value);
          return Failed(hr) ? hr : call.Return(value);
        },
-       u"property ShowDialogErrorBox"},
+       u"property ShowDialogErrorBox", kNoParams, u"long"},
       {u"ShowDialogErrorBox", kDispShowDialogErrorBox, MemberKind::PropertyPut, 1,
        [](OvStream& self, DispatchCall& call) {
          std::int32_t value = 0;
          if (HRESULT hr = call.Int32(0, value); Failed(hr)) return hr;
          return self.put_ShowDialogErrorBox(value);
        },
-       u"property ShowDialogErrorBox"},
+       u"property ShowDialogErrorBox", kValueParam},
   };
   return kMembers;
+}
+
+std::span<const com::DispatchEnum> OvStream::Enums() {
+  static constexpr com::DispatchEnumValue kModes[] = {
+      {u"modeReadBinary", static_cast<std::int32_t>(OvFileMode::modeReadBinary)},
+      {u"modeWriteBinary", static_cast<std::int32_t>(OvFileMode::modeWriteBinary)},
+      {u"modeAppendBinary", static_cast<std::int32_t>(OvFileMode::modeAppendBinary)},
+      {u"modeReadWrite", static_cast<std::int32_t>(OvFileMode::modeReadWrite)},
+  };
+  static constexpr com::DispatchEnum kEnums[] = {{kOvFileModeName, kModes}};
+  return kEnums;
 }
 
 }  // namespace quillet::filestream

@@ -4,8 +4,10 @@
 //
 // Behaviour chosen where the contract leaves it open:
 // - Open's message after "The data file could not be opened because of this error: " is
-//   the file name, ": " and the system's error text, cut to 254 characters. A directory
-//   cannot be opened as a file.
+//   the file name, ": " and the system's error text, at most 254 characters: a longer
+//   file name is shortened in its middle ("/home/us...name.bin") so that the error text
+//   stays whole. A directory cannot be opened as a file.
+// - Writing to a file opened with modeReadBinary fails as an access denial (cause 5).
 // - WriteData never reads past the array: a count larger than the array writes the whole
 //   array, a negative count writes nothing; either way ErrorInformation tells so
 //   (kCountTooLarge / kCountNegative, also shown in the message box) and the result is
@@ -39,6 +41,8 @@ inline constexpr std::size_t kMaxFileLayerMessage = 254;
 class OvStream : public com::DispatchObject<OvStream, IOvStream> {
  public:
   static constexpr std::u16string_view kSourceName = u"OvFileIO.OvStream";
+  static constexpr std::u16string_view kTypeName = kIOvStreamName;
+  static constexpr std::u16string_view kTypeHelp = kIOvStreamHelp;
 
   explicit OvStream(com::ModuleState& module) : DispatchObject(&module) {}
   ~OvStream() override;
@@ -54,8 +58,11 @@ class OvStream : public com::DispatchObject<OvStream, IOvStream> {
   HRESULT get_ShowDialogErrorBox(std::int32_t* value) override;
   HRESULT put_ShowDialogErrorBox(std::int32_t value) override;
 
-  // The dispatch table: ids 1 to 9 in the interface's order, with their help texts.
+  // The dispatch table: ids 1 to 9 in the interface's order, with their help texts,
+  // parameters and result types.
   static std::span<const com::DispatchMember<OvStream>> Members();
+  // OvFileMode, the type of Open's mode.
+  static std::span<const com::DispatchEnum> Enums();
 
  private:
   // Records a failure and shows it when message boxes are on.

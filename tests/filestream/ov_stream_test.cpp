@@ -67,10 +67,60 @@ TEST_F(OvStreamTest, NoBoxesByDefault) {
   EXPECT_TRUE(user_.Messages().empty());
 }
 
-TEST_F(OvStreamTest, OpenMessageIsLimited) {
-  const std::u16string longName = Path(std::string(300, 'n') + "/x");
-  EXPECT_EQ(stream_->Open(longName, OvFileMode::modeReadBinary), E_FAIL);
-  EXPECT_EQ(Error().size(), kOpenFailedPrefix.size() + kMaxFileLayerMessage);
+// True when every surrogate in s stands in a whole pair.
+bool PairsAreWhole(std::u16string_view s) {
+  auto lead = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  auto trail = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (lead(s[i]) && (i + 1 == s.size() || !trail(s[i + 1]))) return false;
+    if (trail(s[i]) && (i == 0 || !lead(s[i - 1]))) return false;
+  }
+  return true;
+}
+
+// A long name gives way in its middle; the reason after it stays whole.
+TEST_F(OvStreamTest, LongNamesAreShortenedInTheMiddle) {
+  std::string deep;  // short parts, long in all: the file is simply not there
+  for (int i = 0; i < 8; ++i)
+    deep += std::string(40, static_cast<char>('a' + i)) + "/";
+  std::string faces;  // a part too long for the file system, of surrogate pairs
+  for (int i = 0; i < 150; ++i)
+    faces += "\xF0\x9F\x98\x80";
+  struct Case {
+    std::string name;
+    std::u16string_view reason;
+  } cases[] = {
+      {"none/x.bin", u": No such file or directory"},
+      {deep + "x.bin", u": No such file or directory"},
+      {std::string(300, 'n') + "/x.bin", u": File name too long"},
+      // Either cut may fall inside a pair, whatever the folder's length.
+      {faces + "/x.bin", u": File name too long"},
+      {"a" + faces + "/xy.bin", u": File name too long"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string name = Path(c.name);
+    EXPECT_EQ(stream_->Open(name, OvFileMode::modeReadBinary), E_FAIL);
+    const std::u16string error = Error();
+    SCOPED_TRACE(text::ToUtf8(error));
+    ASSERT_TRUE(error.starts_with(kOpenFailedPrefix));
+    const std::u16string message = error.substr(kOpenFailedPrefix.size());
+    EXPECT_LE(message.size(), kMaxFileLayerMessage);
+    ASSERT_TRUE(message.ends_with(c.reason));
+    const std::u16string shown = message.substr(0, message.size() - c.reason.size());
+    if (name.size() + c.reason.size() <= kMaxFileLayerMessage) {
+      EXPECT_EQ(shown, name);
+      continue;
+    }
+    // The room is used, less a unit where a cut would split a surrogate pair.
+    EXPECT_GE(message.size() + 2, kMaxFileLayerMessage);
+    EXPECT_TRUE(PairsAreWhole(shown));
+    const std::size_t dots = shown.find(u"...");
+    ASSERT_NE(dots, std::u16string::npos);
+    // The start of the path and the end of the name are those of the real name.
+    EXPECT_TRUE(name.starts_with(shown.substr(0, dots)));
+    EXPECT_TRUE(name.ends_with(shown.substr(dots + 3)));
+    EXPECT_TRUE(shown.ends_with(name.substr(name.rfind(u'/'))));
+  }
 }
 
 TEST_F(OvStreamTest, DirectoryIsNotAFile) {
@@ -94,6 +144,29 @@ TEST_F(OvStreamTest, FailedWriteClosesTheFileWhenBoxesAreOn) {
   EXPECT_EQ(user_.Messages()[1].prompt, kFileClosed);
   EXPECT_EQ(stream_->WriteData(Bytes("abc"), 3), E_FAIL);
   EXPECT_EQ(Error(), kFileNotValid);
+}
+
+// A failed write's cause comes from the system's error number, as the platform gives it.
+TEST_F(OvStreamTest, WriteFailuresReportTheirCause) {
+  std::ofstream(dir_ / "existing.bin") << "keep";
+  struct Case {
+    std::u16string file;
+    OvFileMode mode;
+    std::u16string_view cause;
+  } cases[] = {
+      {Path("existing.bin"), OvFileMode::modeReadBinary, u"The file could not be accessed."},
+      {u"/dev/full", OvFileMode::modeWriteBinary, u"The disk is full."},
+  };
+  for (const auto& c : cases) {
+    if (!std::filesystem::exists(text::ToUtf8(c.file))) continue;
+    auto stream = com::MakeObject<OvStream>(module_);
+    ASSERT_EQ(stream->Open(c.file, c.mode), S_OK);
+    EXPECT_EQ(stream->WriteData(Bytes("abc"), 3), S_OK);
+    std::u16string error;
+    stream->get_ErrorInformation(&error);
+    EXPECT_EQ(error, c.cause) << text::ToUtf8(c.file);
+  }
+  EXPECT_EQ(Read("existing.bin"), "keep");
 }
 
 // The count never lets a write read past the array.

@@ -10,6 +10,7 @@
 #include "../platform/registry/temp_dir.h"
 #include "platform/com/activation.h"
 #include "platform/com/server.h"
+#include "platform/com/type_info.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
 
@@ -132,11 +133,85 @@ TEST_F(OvFileIOTest, ModuleDataAndUnloading) {
   auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(module, "DllCanUnloadNow"));
   ASSERT_NE(canUnload, nullptr);
   EXPECT_EQ(canUnload(), S_OK);
-  Stream();
+  ComPtr<ITypeInfo> typeInfo;
+  ASSERT_EQ(Stream().GetTypeInfo(0, typeInfo.Put()), S_OK);
   EXPECT_EQ(canUnload(), S_FALSE);
   stream_.Reset();
+  EXPECT_EQ(canUnload(), S_FALSE);  // the type information is still held
+  typeInfo.Reset();
   EXPECT_EQ(canUnload(), S_OK);
   dlclose(module);
+}
+
+// What a client reads of IOvStream: the interface, every member with its dispatch id,
+// parameters and help text, and the open modes that Open's mode names.
+TEST_F(OvFileIOTest, TypeInformationOfIOvStream) {
+  std::uint32_t count = 0;
+  ASSERT_EQ(Stream().GetTypeInfoCount(&count), S_OK);
+  ASSERT_EQ(count, 1u);
+  ComPtr<ITypeInfo> info;
+  ASSERT_EQ(Stream().GetTypeInfo(0, info.Put()), S_OK);
+  TypeAttr attr;
+  ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr.name, u"IOvStream");
+  EXPECT_EQ(attr.guid, MakeGuid("{81E1E81E-4998-11D3-8117-004033A00444}"));
+  EXPECT_EQ(attr.help, u"IOvStream Interface");
+
+  struct Member {
+    std::u16string_view name;
+    DispId id;
+    MemberKind kind;
+    std::u16string_view params;  // "type name, ..."
+    std::u16string_view result;
+  } members[] = {
+      {u"Open", 1, MemberKind::Method, u"BSTR fileName, OvFileMode mode", u""},
+      {u"WriteData", 2, MemberKind::Method, u"VARIANT data, long count", u""},
+      {u"Close", 3, MemberKind::Method, u"", u""},
+      {u"OvWriteTest", 4, MemberKind::Method, u"", u""},
+      {u"ReadData", 5, MemberKind::Method, u"long count", u"VARIANT"},
+      {u"GetFileSize", 6, MemberKind::Method, u"", u"long"},
+      {u"DoesFileExist", 7, MemberKind::Method, u"BSTR fileName", u"long"},
+      {u"ErrorInformation", 8, MemberKind::PropertyGet, u"", u"BSTR"},
+      {u"ShowDialogErrorBox", 9, MemberKind::PropertyGet, u"", u"long"},
+      {u"ShowDialogErrorBox", 9, MemberKind::PropertyPut, u"long value", u""},
+  };
+  ASSERT_EQ(attr.funcCount, std::size(members));
+  for (std::uint32_t i = 0; i < attr.funcCount; ++i) {
+    FuncDesc f;
+    ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);
+    const std::string name = text::ToUtf8(members[i].name);
+    std::u16string params;
+    for (const auto& p : f.params)
+      params += (params.empty() ? u"" : u", ") + p.type + u" " + p.name;
+    EXPECT_EQ(f.name, members[i].name);
+    EXPECT_EQ(f.id, members[i].id) << name;
+    EXPECT_EQ(f.kind, members[i].kind) << name;
+    EXPECT_EQ(params, members[i].params) << name;
+    EXPECT_EQ(f.resultType, members[i].result) << name;
+    const std::u16string help =
+        (f.kind == MemberKind::Method ? u"method " : u"property ") + std::u16string(f.name);
+    EXPECT_EQ(f.help, help) << name;
+    // The id a client finds by name is the one the description gives.
+    DispId byName = DISPID_UNKNOWN;
+    const std::u16string_view names[] = {members[i].name};
+    EXPECT_EQ(Stream().GetIDsOfNames(names, std::span<DispId>(&byName, 1)), S_OK);
+    EXPECT_EQ(byName, f.id) << name;
+  }
+
+  ComPtr<ITypeInfo> modes;
+  ASSERT_EQ(info->GetRefTypeInfo(u"OvFileMode", modes.Put()), S_OK);
+  ASSERT_EQ(modes->GetTypeAttr(&attr), S_OK);
+  EXPECT_EQ(attr.name, u"OvFileMode");
+  EXPECT_EQ(attr.kind, TypeKind::Enum);
+  const std::u16string_view modeNames[] = {u"modeReadBinary", u"modeWriteBinary",
+                                           u"modeAppendBinary", u"modeReadWrite"};
+  ASSERT_EQ(attr.varCount, std::size(modeNames));
+  for (std::uint32_t i = 0; i < attr.varCount; ++i) {
+    VarDesc v;
+    ASSERT_EQ(modes->GetVarDesc(i, &v), S_OK);
+    EXPECT_EQ(v.name, modeNames[i]);
+    EXPECT_EQ(v.value, static_cast<std::int32_t>(i));
+  }
 }
 
 TEST_F(OvFileIOTest, UnknownProgIdAndInterface) {
@@ -220,11 +295,11 @@ TEST_F(OvFileIOTest, ModesOutsideTheTableReadAndWrite) {
   EXPECT_EQ(Read("data.bin"), "new");
 }
 
-TEST_F(OvFileIOTest, WriteOnAReadOnlyFileReportsTheCause) {
+TEST_F(OvFileIOTest, WriteOnAReadOnlyFileIsDeniedAccess) {
   std::ofstream(dir_ / "data.bin") << "keep";
   ASSERT_EQ(Call(u"Open", {Variant(Path("data.bin")), Variant(0)}).hr, S_OK);
   EXPECT_EQ(Call(u"WriteData", {Bytes("xx"), Variant(2)}).hr, S_OK);
-  EXPECT_EQ(ErrorInformation(), u"There was an attempt to use an invalid file handle.");
+  EXPECT_EQ(ErrorInformation(), u"The file could not be accessed.");
   EXPECT_TRUE(Call(u"GetFileSize").value == Variant(4));
   Call(u"Close");
   EXPECT_EQ(Read("data.bin"), "keep");

@@ -83,6 +83,34 @@ TEST_F(ToolsTest, RegisterScriptUnregister) {
   EXPECT_NE(gone.text.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << gone.text;
 }
 
+TEST_F(ToolsTest, DescribeShowsTheTypeInformation) {
+  ASSERT_EQ(Run(std::string(REGSVR_TOOL) + " -q " + module_).exitCode, 0);
+  const std::string automate = AUTOMATE_TOOL;
+  const char* const lines[] = {
+      "interface IOvStream {81E1E81E-4998-11D3-8117-004033A00444} \"IOvStream Interface\"\n",
+      "  1 method Open(BSTR fileName, OvFileMode mode) \"method Open\"\n",
+      "  5 method ReadData(long count) -> VARIANT \"method ReadData\"\n",
+      "  8 get ErrorInformation -> BSTR \"property ErrorInformation\"\n",
+      "  9 put ShowDialogErrorBox(long value) \"property ShowDialogErrorBox\"\n",
+      "enum OvFileMode\n  modeReadBinary = 0\n  modeWriteBinary = 1\n  modeAppendBinary = 2\n"
+      "  modeReadWrite = 3\n",
+  };
+  // On the command line, and in a script for the object it created.
+  for (const std::string& command : {automate + " describe OvFileIO.OvStream",
+                                     automate + " -e 'create OvFileIO.OvStream' -e describe"}) {
+    Output out = Run(command);
+    EXPECT_EQ(out.exitCode, 0) << out.text;
+    for (const char* line : lines)
+      EXPECT_NE(out.text.find(line), std::string::npos) << line << "\n" << out.text;
+  }
+  Output unknown = Run(automate + " describe OvFileIO.NoSuchClass");
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_NE(unknown.text.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << unknown.text;
+  Output noObject = Run(automate + " -e describe");
+  EXPECT_EQ(noObject.exitCode, 1);
+  EXPECT_NE(noObject.text.find("no object"), std::string::npos) << noObject.text;
+}
+
 TEST_F(ToolsTest, RegsvrReportsAMissingModule) {
   Output out = Run(std::string(REGSVR_TOOL) + " " + (dir_ / "missing.so").string());
   EXPECT_EQ(out.exitCode, 1);

@@ -1,5 +1,6 @@
 // The automation interface: members found by name (without regard to case) and invoked
-// by dispatch id as a method, a property read or a property write.
+// by dispatch id as a method, a property read or a property write; an object may also
+// describe itself through type information (platform/com/type_info.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace quillet::com {
 
 class Variant;
+struct ITypeInfo;
 
 using DispId = std::int32_t;
 inline constexpr DispId DISPID_UNKNOWN = -1;
@@ -33,6 +35,11 @@ struct IDispatch : IUnknown {
   using Base = IUnknown;
   static constexpr Guid kIid = MakeGuid("{00020400-0000-0000-C000-000000000046}");
 
+  // How many type descriptions the object gives: 1, or 0 when it does not describe itself.
+  virtual HRESULT GetTypeInfoCount(std::uint32_t* count) = 0;
+  // The description of the object's interface (index 0); DISP_E_BADINDEX for any other
+  // index or an object without one. The caller owns the reference it gets.
+  virtual HRESULT GetTypeInfo(std::uint32_t index, ITypeInfo** info) = 0;
   // names[0] is a member name; any further names (named parameters) are not supported
   // and come back as DISPID_UNKNOWN with DISP_E_UNKNOWNNAME. ids has names.size() slots.
   virtual HRESULT GetIDsOfNames(std::span<const std::u16string_view> names,

@@ -2,7 +2,9 @@
 //
 //   class Counter : public DispatchObject<Counter> {
 //    public:
+//     static constexpr std::u16string_view kTypeName = u"ICounter";
 //     static std::span<const DispatchMember<Counter>> Members() {
+//       static constexpr DispatchParam kAddParams[] = {{u"n", u"long"}};
 //       static constexpr DispatchMember<Counter> kMembers[] = {
 //           {u"Add", 1, MemberKind::Method, 1,
 //            [](Counter& self, DispatchCall& call) {
@@ -10,9 +12,11 @@
 //              if (HRESULT hr = call.Int32(0, n); Failed(hr)) return hr;
 //              self.total_ += n;
 //              return S_OK;
-//            }},
+//            },
+//            u"Adds n to the total.", kAddParams},
 //           {u"Total", 2, MemberKind::PropertyGet, 0,
-//            [](Counter& self, DispatchCall& call) { return call.Return(self.total_); }},
+//            [](Counter& self, DispatchCall& call) { return call.Return(self.total_); },
+//            u"The total.", kNoParams, u"long"},
 //       };
 //       return kMembers;
 //     }
@@ -22,6 +26,11 @@
 // count (DISP_E_MEMBERNOTFOUND, DISP_E_BADPARAMCOUNT); argument conversion failures come
 // back as DISP_E_TYPEMISMATCH with the argument's index; any other failure a handler
 // returns becomes DISP_E_EXCEPTION with that code and the handler's description.
+//
+// A class that names its interface in kTypeName describes itself through GetTypeInfo:
+// the interface's identifier (Interface::kIid), its help text (kTypeHelp, optional), the
+// table's members with their help texts, parameters and result types, and the
+// enumerations that T::Enums() lists (optional).
 #pragma once
 
 #include <cstddef>
@@ -29,15 +38,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/type_info.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 #include "platform/text/text.h"
 
 namespace quillet::com {
-
-enum class MemberKind { Method, PropertyGet, PropertyPut };
 
 // The arguments and result of one call, with conversions for the handler.
 class DispatchCall {
@@ -84,6 +93,27 @@ class DispatchCall {
   std::uint32_t argError_ = 0;
 };
 
+// A parameter's name and type (written as type_info.h says).
+struct DispatchParam {
+  std::u16string_view name;
+  std::u16string_view type;
+};
+
+// The parameters of a member that takes none, for a table row that names a result type.
+inline constexpr std::span<const DispatchParam> kNoParams{};
+
+struct DispatchEnumValue {
+  std::u16string_view name;
+  std::int32_t value;
+};
+
+// An enumeration that parameters name as their type.
+struct DispatchEnum {
+  std::u16string_view name;
+  std::span<const DispatchEnumValue> values;
+  std::u16string_view help = {};
+};
+
 template <class T>
 struct DispatchMember {
   std::u16string_view name;
@@ -92,6 +122,8 @@ struct DispatchMember {
   std::size_t paramCount;  // a property write counts its value
   HRESULT (*handler)(T& self, DispatchCall& call);
   std::u16string_view help = {};
+  std::span<const DispatchParam> params = {};  // paramCount of them, for type information
+  std::u16string_view resultType = {};         // empty when the member returns nothing
 };
 
 // IDispatch (or an interface derived from it) implemented from T::Members().
@@ -100,6 +132,19 @@ struct DispatchMember {
 template <class T, class Interface = IDispatch>
 class DispatchObject : public Implements<Interface> {
  public:
+  HRESULT GetTypeInfoCount(std::uint32_t* count) override {
+    if (!count) return E_POINTER;
+    *count = kDescribed ? 1 : 0;
+    return S_OK;
+  }
+
+  HRESULT GetTypeInfo(std::uint32_t index, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (!kDescribed || index != 0) return DISP_E_BADINDEX;
+    return MakeTypeInfo(Describe(), this->module(), info);
+  }
+
   HRESULT GetIDsOfNames(std::span<const std::u16string_view> names,
                         std::span<DispId> ids) override {
     if (ids.size() < names.size()) return E_INVALIDARG;
@@ -156,6 +201,39 @@ class DispatchObject : public Implements<Interface> {
 
  protected:
   explicit DispatchObject(ModuleState* module = nullptr) : Implements<Interface>(module) {}
+
+ private:
+  static constexpr bool kDescribed = requires { T::kTypeName; };
+
+  // The interface first, then the enumerations its parameters may name.
+  static std::vector<TypeDescription> Describe() {
+    std::vector<TypeDescription> types(1);
+    TypeDescription& self = types[0];
+    if constexpr (kDescribed) self.name = std::u16string(T::kTypeName);
+    if constexpr (requires { T::kTypeHelp; }) self.help = std::u16string(T::kTypeHelp);
+    self.guid = Interface::kIid;
+    for (const auto& m : T::Members()) {
+      FuncDesc& f = self.funcs.emplace_back();
+      f.name = m.name;
+      f.id = m.id;
+      f.kind = m.kind;
+      for (const DispatchParam& p : m.params)
+        f.params.push_back({std::u16string(p.name), std::u16string(p.type)});
+      f.resultType = m.resultType;
+      f.help = m.help;
+    }
+    if constexpr (requires { T::Enums(); }) {
+      for (const DispatchEnum& e : T::Enums()) {
+        TypeDescription& type = types.emplace_back();
+        type.name = e.name;
+        type.kind = TypeKind::Enum;
+        type.help = e.help;
+        for (const DispatchEnumValue& v : e.values)
+          type.vars.push_back({std::u16string(v.name), v.value, {}});
+      }
+    }
+    return types;
+  }
 };
 
 }  // namespace quillet::com

@@ -6,7 +6,7 @@
 namespace quillet::com {
 
 std::string_view ResultName(HRESULT hr) {
-  static constexpr std::array<std::pair<HRESULT, std::string_view>, 34> kNames{{
+  static constexpr std::array<std::pair<HRESULT, std::string_view>, 35> kNames{{
       {S_OK, "S_OK"},
       {S_FALSE, "S_FALSE"},
       {E_NOTIMPL, "E_NOTIMPL"},
@@ -40,6 +40,7 @@ std::string_view ResultName(HRESULT hr) {
       {DISP_E_ARRAYISLOCKED, "DISP_E_ARRAYISLOCKED"},
       {DISP_E_BADPARAMCOUNT, "DISP_E_BADPARAMCOUNT"},
       {DISP_E_PARAMNOTOPTIONAL, "DISP_E_PARAMNOTOPTIONAL"},
+      {TYPE_E_ELEMENTNOTFOUND, "TYPE_E_ELEMENTNOTFOUND"},
       {MakeResult(0x80070002), "ERROR_FILE_NOT_FOUND"},
   }};
   for (const auto& [code, name] : kNames) {

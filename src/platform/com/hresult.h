@@ -55,6 +55,7 @@ inline constexpr HRESULT DISP_E_BADINDEX = MakeResult(0x8002000B);
 inline constexpr HRESULT DISP_E_ARRAYISLOCKED = MakeResult(0x8002000D);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeResult(0x8002000E);
 inline constexpr HRESULT DISP_E_PARAMNOTOPTIONAL = MakeResult(0x8002000F);
+inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeResult(0x8002802B);
 
 // The constant's name ("E_FAIL"), or "" for a code not listed above.
 std::string_view ResultName(HRESULT hr);

@@ -62,7 +62,12 @@ class ComPtr {
   }
   // Gives up the reference without releasing it.
   T* Detach() { return std::exchange(p_, nullptr); }
-  // Releases the current reference and returns the slot for an out parameter.
+  // Releases the current reference and returns the slot for an out parameter, typed or
+  // (for QueryInterface) untyped.
+  T** Put() {
+    Reset();
+    return &p_;
+  }
   void** PutVoid() {
     Reset();
     return reinterpret_cast<void**>(&p_);
@@ -129,6 +134,8 @@ class Implements : public Interface {
   ~Implements() override {
     if (module_) --module_->objects;
   }
+  // The module that counts this object, or null.
+  ModuleState* module() const { return module_; }
   Implements(const Implements&) = delete;
   Implements& operator=(const Implements&) = delete;
 
