@@ -64,6 +64,9 @@ def hostile_inputs():
         out.append((f"nested div {n}", ("<div>" * n + "x" + "</div>" * n).encode()))
     for n in (25_000, 100_000):
         out.append((f"<p> + unclosed b {n}", ("<p>" + "<b>x" * n).encode()))
+    for n in (5_000, 20_000):
+        span = '<span style="font-size:12pt;color:red">'
+        out.append((f"nested styled span {n}", (span * n + "x").encode()))
     for n in (12_500, 50_000):
         attrs = " ".join(f"a{i}=v{i}" for i in range(n))
         out.append((f"tag with {n} attributes", f"<p {attrs}>x</p>".encode()))
