@@ -222,10 +222,10 @@ void FilterIncomingHtml(std::u16string& html, std::u16string_view base) {
 }
 
 void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16string_view base,
-                        std::span<const std::u16string> fonts) {
+                        std::span<const std::u16string> fonts, CharacterReferences references) {
   if (!fonts.empty()) ApplyDefaultFontFace(html, face, fonts);
   if (!base.empty()) RebaseUrls(UrlMode::Relative, html, base);
-  EncodeSpecialCharacters(html);
+  EncodeSpecialCharacters(html, references);
   UnprotectSpecialContent(html);
 }
 
@@ -276,7 +276,7 @@ void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
   }
 }
 
-void EncodeSpecialCharacters(std::u16string& html) {
+void EncodeSpecialCharacters(std::u16string& html, CharacterReferences references) {
   std::u16string out;
   out.reserve(html.size() + html.size() / 16);
   int preformatted = 0;
@@ -294,7 +294,7 @@ void EncodeSpecialCharacters(std::u16string& html) {
     const unsigned a = ansi->Code(c).value_or(0);
     if (IsEncodedCode(a)) {
       out += u"&#";
-      out += text::FormatGeneralNumber(a);
+      out += text::FormatGeneralNumber(references == CharacterReferences::Unicode ? c : a);
       out += u';';
     } else {
       out.push_back(c);

@@ -10,6 +10,11 @@ namespace quillet::html {
 
 enum class UrlMode { Absolute = 0, Relative = 1 };
 
+// How the characters at 128-159 of the ANSI code page are referenced: by their codes there,
+// as the browsers read HTML, or by their Unicode values, as an XML reader needs (it takes
+// "&#128;" as the control U+0080, not the euro sign).
+enum class CharacterReferences { CodePage, Unicode };
+
 // Absolute links against base (when base is not empty), then protection of active content.
 void FilterIncomingHtml(std::u16string& html, std::u16string_view base);
 
@@ -17,7 +22,8 @@ void FilterIncomingHtml(std::u16string& html, std::u16string_view base);
 // relative to base (when not empty), special characters encoded, protection removed.
 // face is the default face; an empty one becomes the first of fonts.
 void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16string_view base,
-                        std::span<const std::u16string> fonts);
+                        std::span<const std::u16string> fonts,
+                        CharacterReferences references = CharacterReferences::CodePage);
 
 // Rewrites src of IMG and background of TABLE, TH and TD: absolute mode joins relative
 // addresses to base; relative mode removes base from them.
@@ -30,7 +36,8 @@ void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
 // Drops line breaks and writes "|" and the characters at 128-159 of the ANSI code page as
 // numeric references. Inside PRE, TEXTAREA and LISTING a line break is kept as "&#10;",
 // so preformatted lines are not glued together.
-void EncodeSpecialCharacters(std::u16string& html);
+void EncodeSpecialCharacters(std::u16string& html,
+                             CharacterReferences references = CharacterReferences::CodePage);
 
 // Rewrites the 25 named entities of the 128-159 range as numeric references (exact names).
 void NamedEntitiesToNumeric(std::u16string& html);

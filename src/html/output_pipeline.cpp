@@ -95,7 +95,8 @@ std::u16string PrepareOutgoingHtml(engine::Element& body, const OutgoingOptions&
   for (const auto& attribute : options.removeAttributes) {
     if (!attribute.empty()) RemoveAttribute(html, attribute);
   }
-  FilterOutgoingHtml(html, defaultFace, pageBaseUrl, fonts);
+  FilterOutgoingHtml(html, defaultFace, pageBaseUrl, fonts,
+                     xhtml ? CharacterReferences::Unicode : CharacterReferences::CodePage);
   return html;
 }
 

@@ -3,6 +3,7 @@
 #include "html/filter_html.h"
 #include "html/parse_html.h"
 #include "html/string_functions.h"
+#include "platform/engine/node.h"
 
 namespace quillet::html {
 namespace {
@@ -43,6 +44,12 @@ void ProtectSpecialContent(std::u16string& html) {
 void UnprotectSpecialContent(std::u16string& html) {
   RemoveSpans(html, u"<DIV id=\"Safe Tag\">", u"<COMMENT>", false, Compare::Text);
   RemoveSpans(html, kProtectCloser, u"", false, Compare::Text);
+}
+
+bool IsProtectedContent(const engine::Element& element) {
+  const engine::Element* wrapper = element.parentRaw();
+  return element.tagId() == engine::TagId::COMMENT && wrapper != nullptr &&
+         wrapper->tagId() == engine::TagId::DIV && wrapper->getAttribute(u"id") == u"Safe Tag";
 }
 
 void StripEditorMarkers(std::u16string& html) {

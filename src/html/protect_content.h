@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace quillet::engine {
+class Element;
+}
+
 namespace quillet::html {
 
 inline constexpr std::u16string_view kProtectOpener = u"<DIV id=\"Safe Tag\">&nbsp;<COMMENT>";
@@ -15,6 +19,9 @@ inline constexpr std::u16string_view kProtectCloser = u"</COMMENT></DIV>";
 void ProtectSpecialContent(std::u16string& html);
 // Removes the protection wrappers, keeping what they wrapped.
 void UnprotectSpecialContent(std::u16string& html);
+// True for the COMMENT of a protection wrapper in the document: its raw text is the
+// protected HTML.
+bool IsProtectedContent(const engine::Element& element);
 // Removes design-time attributes and comment markers, then the protection wrappers.
 void StripEditorMarkers(std::u16string& html);
 

@@ -9,8 +9,11 @@
 
 #include "html/element_access.h"
 #include "html/parse_html.h"
+#include "html/protect_content.h"
 #include "html/string_functions.h"
+#include "html/xml_text.h"
 #include "platform/engine/collection.h"
+#include "platform/engine/entities.h"
 #include "platform/engine/serializer.h"
 #include "platform/text/number.h"
 #include "platform/text/text.h"
@@ -350,13 +353,37 @@ void CloseOpenElementsAt(engine::Element& e, std::size_t depth, bool& markersWri
 
 // ---- XHTML
 
-// True for names XHTML can carry: no namespace prefix other than xml and xmlns (office
-// attributes such as o:spid or v:shapes have no declared namespace).
+// True for names XHTML can carry: XML names with no namespace prefix other than xml and
+// xmlns (office attributes such as o:spid or v:shapes have no declared namespace).
 bool IsXhtmlAttributeName(std::u16string_view name) {
   const std::size_t colon = name.find(u':');
-  if (colon == std::u16string_view::npos) return true;
+  if (colon == std::u16string_view::npos) return IsXmlName(name, false);
   const std::u16string_view prefix = name.substr(0, colon);
-  return text::EqualsIgnoreCase(prefix, u"xml") || text::EqualsIgnoreCase(prefix, u"xmlns");
+  return (text::EqualsIgnoreCase(prefix, u"xml") || text::EqualsIgnoreCase(prefix, u"xmlns")) &&
+         IsXmlName(name.substr(colon + 1), false);
+}
+
+// The ids of the written document: those its elements carry, and those made from names.
+using XhtmlIds = std::unordered_set<std::u16string>;
+
+// Raw text read as the browser reads it: TEXTAREA and TITLE decode their references, the
+// others (XMP, PLAINTEXT, COMMENT) show everything as written.
+std::u16string RawTextValue(const engine::Element& e, std::u16string_view raw) {
+  if (e.tagId() != engine::TagId::TEXTAREA && e.tagId() != engine::TagId::TITLE) {
+    return std::u16string(raw);
+  }
+  std::u16string value;
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw[i] == u'&') {
+      if (auto ref = engine::DecodeReference(raw, i, false)) {
+        engine::AppendCodePoint(value, ref->codePoint);
+        i += ref->length;
+        continue;
+      }
+    }
+    value.push_back(raw[i++]);
+  }
+  return value;
 }
 
 // Markup kept verbatim in HTML ("<!-- -->", "<![if ...]>", "<?...>") as an XML comment: the
@@ -398,38 +425,66 @@ std::u16string XhtmlAttributes(const CAttributeCollection& attributes) {
     out += u' ';
     out += name;
     out += u"=\"";
-    for (char16_t c : value) {
-      switch (c) {
-        case u'&':
-          out += u"&amp;";
-          break;
-        case u'<':
-          out += u"&lt;";
-          break;
-        case u'>':
-          out += u"&gt;";
-          break;
-        case u'"':
-          out += u"&quot;";
-          break;
-        default:
-          out.push_back(c);
-      }
-    }
+    AppendXmlEscaped(out, value, true);
     out += u'"';
   }
   return out;
 }
 
-void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t depth) {
+// Adds an id made from the element's name when it has none, the name is an XML name and no
+// other element takes that id (radio buttons share their name).
+void AddIdFromName(CAttributeCollection& attributes, XhtmlIds& ids) {
+  const auto name = attributes.Item(u"name");
+  if (!name || attributes.Item(u"id")) return;
+  std::u16string id = DecodeAttributeText(name->nodeValue());
+  if (!IsXmlName(id, false) || !ids.insert(std::move(id)).second) return;
+  attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
+}
+
+void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t depth, XhtmlIds& ids);
+
+// The content of an element nested deeper than the passes go: its text stands for the
+// markup, which is not walked.
+void WriteXhtmlText(const engine::Element& e, std::u16string& out) {
+  std::u16string t = e.innerText();
+  ReplaceText(t, u"\r\n", u" ");
+  std::u16string escaped;
+  AppendXmlEscaped(escaped, t, false);
+  AppendXhtmlText(out, escaped);
+}
+
+// The content of an element without child elements.
+void WriteXhtmlLeaf(const engine::Element& e, std::u16string& out, std::size_t depth,
+                    XhtmlIds& ids) {
+  std::u16string i = GetInnerHtml(e);
+  if (IsProtectedContent(e)) {
+    // The protected SCRIPT, APPLET or EMBED is written as the XHTML it would give.
+    const engine::ElementPtr holder = engine::CreateElement(engine::TagId::DIV);
+    holder->setInnerHTML(i);
+    WriteXhtmlAt(*holder, out, depth + 1, ids);
+    return;
+  }
+  std::u16string o = GetOuterHtml(e);
+  if (i == o) i.clear();
+  FixEmptyParagraph(o, i);
+  if (IsScriptOrStyle(e.TagName())) {
+    WrapCData(i);
+  } else if (engine::HasFlag(e.tagId(), engine::kRawText)) {
+    std::u16string escaped;
+    AppendXmlEscaped(escaped, RawTextValue(e, i), false);
+    i = std::move(escaped);
+  }
+  AppendXhtmlText(out, i);
+}
+
+void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t depth, XhtmlIds& ids) {
   const auto children = ChildElements(e);
-  if (children.empty() || depth >= kMaxPassDepth) {
-    std::u16string i = GetInnerHtml(e);
-    std::u16string o = GetOuterHtml(e);
-    if (i == o) i.clear();
-    FixEmptyParagraph(o, i);
-    if (IsScriptOrStyle(e.TagName())) WrapCData(i);
-    AppendXhtmlText(out, i);
+  if (children.empty()) {
+    WriteXhtmlLeaf(e, out, depth, ids);
+    return;
+  }
+  if (depth >= kMaxPassDepth) {
+    WriteXhtmlText(e, out);
     return;
   }
   // The text between element children is written as the element's inner HTML holds it
@@ -453,26 +508,25 @@ void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t dep
       const std::size_t oe = FindMarkupEnd(0, o);
       const std::size_t cs = oe == kNotFound ? o.size() : FindContentStart(oe, o, i);
       AppendXhtmlText(out, XmlComment(o.substr(0, std::min(cs, o.size()))));
-      WriteXhtmlAt(child, out, depth + 1);
+      WriteXhtmlAt(child, out, depth + 1, ids);
       continue;
     }
     const std::u16string_view tagName = child.TagName();
-    if (tagName.find(u':') != std::u16string_view::npos) {
-      // An office element (w:sdt, st1:place, ...) has no namespace in XHTML: its content
-      // stands in its place.
-      WriteXhtmlAt(child, out, depth + 1);
+    if (tagName.find(u':') != std::u16string_view::npos || !IsXmlName(tagName)) {
+      // An office element (w:sdt, st1:place, ...) has no namespace in XHTML, and a name
+      // that is no XML name (a stray end tag's "/B") cannot be written: the content stands
+      // in its place.
+      WriteXhtmlAt(child, out, depth + 1, ids);
       continue;
     }
     CAttributeCollection attributes;
     attributes.AddFromHTMLElement(child);
-    if (auto name = attributes.Item(u"name"); name && !attributes.Item(u"id")) {
-      attributes.Add(std::make_shared<CAttribute>(u"id", name->nodeValue(), true), u"id");
-    }
+    AddIdFromName(attributes, ids);
     const bool closed = engine::WritesEndTag(child);
     std::u16string start = u"<" + text::ToLower(tagName) + XhtmlAttributes(attributes);
     start += closed ? u">" : u" />";
     AppendXhtmlText(out, start);
-    WriteXhtmlAt(child, out, depth + 1);
+    WriteXhtmlAt(child, out, depth + 1, ids);
     if (closed) AppendXhtmlText(out, u"</" + text::ToLower(tagName) + u">");
   }
   flushRun();
@@ -603,7 +657,15 @@ void CloseOpenElements(engine::Element& element, std::size_t depth, const PassPr
 }
 
 void WriteXhtml(const engine::Element& element, std::u16string& out) {
-  WriteXhtmlAt(element, out, 0);
+  XhtmlIds ids;
+  for (const auto& e : element.All()) {
+    if (auto id = e->getAttribute(u"id")) ids.insert(std::move(*id));
+  }
+  const std::size_t start = out.size();
+  WriteXhtmlAt(element, out, 0, ids);
+  // Whatever the text holds that XML forbids (controls, U+FFFE, unpaired surrogates) goes;
+  // the writer's own markup never holds any.
+  RemoveNonXmlCharacters(out, start);
 }
 
 void AppendXhtmlText(std::u16string& out, std::u16string_view t) {
@@ -632,7 +694,12 @@ bool IsScriptOrStyle(std::u16string_view tagName) {
 }
 
 void WrapCData(std::u16string& t) {
-  if (t.starts_with(u"<![CDATA[") && t.ends_with(u"]]>")) return;
+  constexpr std::u16string_view kOpen = u"<![CDATA[";
+  constexpr std::u16string_view kClose = u"]]>";
+  if (t.starts_with(kOpen) && t.ends_with(kClose) && t.size() >= kOpen.size() + kClose.size() &&
+      t.find(kClose, kOpen.size()) == t.size() - kClose.size()) {
+    return;
+  }
   if (t.starts_with(u"<!--") && t.ends_with(u"-->")) {
     t.erase(0, 4);
     if (t.ends_with(u"//-->")) {
@@ -641,7 +708,9 @@ void WrapCData(std::u16string& t) {
       t.resize(t.size() - 3);
     }
   }
-  t = u"<![CDATA[" + t + u"]]>";
+  // A "]]>" inside would end the section early: it is split between two sections.
+  ReplaceText(t, kClose, u"]]]]><![CDATA[>", false, Compare::Binary);
+  t = std::u16string(kOpen) + t + std::u16string(kClose);
 }
 
 }  // namespace quillet::html

@@ -66,6 +66,9 @@ TEST_P(CorpusThroughQuillet, EveryDocument) {
   const std::string mode = GetParam();
   const auto files = testing::CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus beside the checkout";
+  if (mode == "xhtml") {
+    ASSERT_EQ(testing::XmlProblem(u""), "");
+  }
   int failures = 0;
   for (const auto& path : files) {
     const RunResult run = RunQuillet({"--param", ModeOptions(mode), path.string()});
@@ -88,6 +91,10 @@ TEST_P(CorpusThroughQuillet, EveryDocument) {
     }
     if (mode == "xhtml") {
       if (auto p = testing::XmlProblem(body); !p.empty()) problems.push_back("XML: " + p);
+      for (const auto& error : testing::XhtmlValidityErrors(body)) {
+        if (!testing::IsKeptMarkupError(error.code))
+          problems.push_back("invalid: " + error.message);
+      }
     }
     if (!problems.empty()) {
       ++failures;

@@ -1,6 +1,7 @@
 // The outgoing pipeline over every document of the shared corpus of real office and web
 // HTML: nothing a reader sees is lost, the clean-up leaves no office markup and no unclosed
-// element, and a second run changes nothing more.
+// element, a second run changes nothing more, and the XHTML is well-formed XML that the
+// XHTML 1.0 Transitional DTD finds fault with only for markup kept from the document.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -38,6 +39,21 @@ TEST(XmlProblem, DetectsBrokenAndAcceptsEntities) {
   EXPECT_EQ(XmlProblem(u"<p>a&nbsp;&eacute;<br /></p>"), "");
   EXPECT_NE(XmlProblem(u"<p>a<br></p>"), "");
   EXPECT_NE(XmlProblem(u"<p>a & b</p>"), "");
+  EXPECT_NE(XmlProblem(u"<p>a\u0001</p>"), "");
+  // Code-page references read as C1 controls; Unicode values are what is meant.
+  EXPECT_NE(XmlProblem(u"<p>&#147;q&#x94;</p>"), "");
+  EXPECT_EQ(XmlProblem(u"<p>&#124;&#8220;q&#8221;</p>"), "");
+}
+
+TEST(XhtmlValidityErrors, TellsKeptMarkupFromTheWritersFaults) {
+  EXPECT_TRUE(testing::XhtmlValidityErrors(u"<p><a name=\"n\" id=\"n\">x</a></p>").empty());
+  const auto kept = testing::XhtmlValidityErrors(u"<ul><p>x</p></ul><img src=\"a.gif\" />");
+  ASSERT_FALSE(kept.empty());
+  for (const auto& error : kept)
+    EXPECT_TRUE(testing::IsKeptMarkupError(error.code)) << error.message;
+  const auto twice = testing::XhtmlValidityErrors(u"<p id=\"n\">x</p><p id=\"n\">y</p>");
+  ASSERT_EQ(twice.size(), 1u);
+  EXPECT_FALSE(testing::IsKeptMarkupError(twice.front().code)) << twice.front().message;
 }
 
 class CorpusPipeline : public ::testing::TestWithParam<const char16_t*> {};
@@ -46,8 +62,12 @@ TEST_P(CorpusPipeline, KeepsTextCleansAndSettles) {
   const std::u16string mode = GetParam();
   const auto files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus beside the checkout";
+  if (mode == u"xhtml") {
+    ASSERT_EQ(XmlProblem(u""), "");
+  }
   int failures = 0;
   int unsettled = 0;
+  int valid = 0;
   for (const auto& path : files) {
     engine::Document doc;
     doc.setDocumentHTML(engine::DecodeHtmlBytes(testing::ReadBytes(path)));
@@ -61,7 +81,13 @@ TEST_P(CorpusPipeline, KeepsTextCleansAndSettles) {
     if (mode != u"xhtml" && VisibleText(out) != before) problems.push_back("text changed");
     if (mode == u"xhtml") {
       if (const std::string problem = XmlProblem(out); !problem.empty()) {
-        problems.push_back("not well-formed XML: " + problem);
+        problems.push_back("XML: " + problem);
+      }
+      const auto invalid = testing::XhtmlValidityErrors(out);
+      if (invalid.empty()) ++valid;
+      for (const auto& error : invalid) {
+        if (!testing::IsKeptMarkupError(error.code))
+          problems.push_back("invalid: " + error.message);
       }
     }
     if (mode != u"minimal") {
@@ -90,6 +116,11 @@ TEST_P(CorpusPipeline, KeepsTextCleansAndSettles) {
   std::cout << text::ToUtf8(mode) << ": " << files.size() - unsettled << " of " << files.size()
             << " documents unchanged by a second run\n";
   EXPECT_LE(unsettled, 9);
+  if (mode == u"xhtml") {
+    std::cout << "xhtml: " << valid << " of " << files.size()
+              << " documents valid XHTML 1.0 Transitional (the others keep markup the DTD "
+                 "does not allow)\n";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CorpusPipeline,

@@ -79,6 +79,18 @@ TEST(EncodeSpecialCharacters, Table) {
   ExpectRewrites(cases, [](std::u16string& html) { EncodeSpecialCharacters(html); });
 }
 
+// For XML the same characters are written by their Unicode values.
+TEST(EncodeSpecialCharacters, UnicodeValuesForXml) {
+  const RewriteCase cases[] = {
+      {u"a|b \u20AC 5", u"a&#124;b &#8364; 5"},
+      {u"\u201Cq\u201D \u2122 \u0178", u"&#8220;q&#8221; &#8482; &#376;"},
+      {u"<pre>a\nb</pre>\u00E9", u"<pre>a&#10;b</pre>\u00E9"},
+  };
+  ExpectRewrites(cases, [](std::u16string& html) {
+    EncodeSpecialCharacters(html, CharacterReferences::Unicode);
+  });
+}
+
 TEST(NamedEntitiesToNumeric, ExactNamesOnly) {
   const RewriteCase cases[] = {
       {u"&euro;&EURO;&Dagger;&dagger;&trade;&Yuml;&amp;",

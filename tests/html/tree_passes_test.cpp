@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "html/element_access.h"
+#include "html/filter_html.h"
 #include "html/output_pipeline.h"
 #include "platform/engine/document.h"
 #include "platform/text/text.h"
+#include "support/corpus.h"
 #include "support/rewrite_cases.h"
 
 namespace quillet::html {
@@ -134,31 +136,103 @@ TEST(WriteXhtml, Table) {
   });
 }
 
+// The xhtml mode as the control runs it (active content protected on the way in): every
+// result reads as XML.
+std::u16string Xhtml(std::u16string html) {
+  FilterIncomingHtml(html, u"");
+  Body body(html);
+  OutgoingOptions options;
+  options.mode = u"xhtml";
+  std::u16string face;
+  return PrepareOutgoingHtml(body.element(), options, face, u"", {}, nullptr);
+}
+
+TEST(PrepareOutgoingHtml, XhtmlIsWellFormedXml) {
+  const std::u16string loneSurrogate(1, char16_t{0xD800});
+  const PassCase cases[] = {
+      // Characters XML forbids, written or referenced, go; a surrogate pair stays.
+      {u"<P>a\u0011b&#1;c&#xFFFE;d\uFFFF&#65535;e</P>", u"<p>abcde</p>"},
+      {u"<P>a" + loneSurrogate + u"b\U0001F600</P>", u"<p>ab\U0001F600</p>"},
+      {u"<P title=\"x\u0002y&#31;z\">t</P>", u"<p title=\"xyz\">t</p>"},
+      // Attributes and elements whose names are not XML names: the attribute goes, the
+      // element's content stands in its place.
+      {u"<P 1a=x title=t>a</P>", u"<p title=\"t\">a</p>"},
+      {u"<P x\"y=2 title=t>a</P>", u"<p title=\"t\">a</p>"},
+      {u"<P>a<B\"C>b</B\"C>c</P>", u"<p>abc</p>"},
+      // Scripts arrive protected, yet are written as CDATA like styles.
+      {u"<SCRIPT>if (a<b && c) x=1;</SCRIPT>", u"<script><![CDATA[if (a<b && c) x=1;]]></script>"},
+      {u"<P>x</P><SCRIPT type=\"text/javascript\">s=\"]]>\";</SCRIPT>",
+       u"<p>x</p><script type=\"text/javascript\"><![CDATA[s=\"]]]]><![CDATA[>\";]]></script>"},
+      {u"<EMBED src=m.swf><APPLET code=A><PARAM name=p value=1></APPLET>",
+       u"<embed src=\"m.swf\" /><applet code=\"A\"><param name=\"p\" value=\"1\" id=\"p\" />"
+       u"</applet>"},
+      // Other raw text is text: TEXTAREA's references read as the browser reads them, XMP
+      // and COMMENT as written.
+      {u"<TEXTAREA><P>t</TEXTAREA>", u"<textarea>&lt;P&gt;t</textarea>"},
+      {u"<TEXTAREA>a &amp; b &lt;c&gt; &#1;</TEXTAREA>",
+       u"<textarea>a &amp; b &lt;c&gt; </textarea>"},
+      {u"<XMP>a &amp; <b></XMP>", u"<xmp>a &amp;amp; &lt;b&gt;</xmp>"},
+      {u"<COMMENT>a<b</COMMENT>", u"<comment>a&lt;b</comment>"},
+      // An id is made from a name only when it is an XML name that no other id takes.
+      {u"<A name=n>1</A><A name=n>2</A><A name=\"a b\">3</A><A name=m>4</A><P id=m>x</P>",
+       u"<a name=\"n\" id=\"n\">1</a><a name=\"n\">2</a><a name=\"a b\">3</a><a name=\"m\">4</a>"
+       u"<p id=\"m\">x</p>"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string out = Xhtml(c.input);
+    EXPECT_EQ(out, c.expected) << U8(c.input);
+    EXPECT_EQ(testing::XmlProblem(out), "") << U8(c.input);
+  }
+}
+
+// Nesting deeper than the passes go is written as its text.
+TEST(WriteXhtml, DeeperThanThePassesGoStaysXml) {
+  std::u16string html;
+  for (std::size_t i = 0; i < kMaxPassDepth + 2; ++i)
+    html += u"<DIV>";
+  html += u"a<BR>b&amp;c";
+  for (std::size_t i = 0; i < kMaxPassDepth + 2; ++i)
+    html += u"</DIV>";
+  Body body(html);
+  std::u16string out;
+  WriteXhtml(body.element(), out);
+  EXPECT_EQ(testing::XmlProblem(out), "");
+  EXPECT_NE(out.find(u"a b&amp;c"), std::u16string::npos);
+}
+
 TEST(WrapCData, Forms) {
   const PassCase cases[] = {
       {u"<![CDATA[x]]>", u"<![CDATA[x]]>"},
       {u"<!-- a -->", u"<![CDATA[ a ]]>"},
       {u"<!-- a //-->", u"<![CDATA[ a ]]>"},
       {u"a < b", u"<![CDATA[a < b]]>"},
+      // A "]]>" inside is split between two sections, so the first does not end early.
+      {u"s=\"]]>\";", u"<![CDATA[s=\"]]]]><![CDATA[>\";]]>"},
+      {u"<![CDATA[a]]>b]]>", u"<![CDATA[<![CDATA[a]]]]><![CDATA[>b]]]]><![CDATA[>]]>"},
+      {u"<!-- a]]>b -->", u"<![CDATA[ a]]]]><![CDATA[>b ]]>"},
   };
   testing::ExpectRewrites(cases, WrapCData);
 }
 
 TEST(PrepareOutgoingHtml, Modes) {
   const std::u16string input =
-      u"<P class=MsoNormal><SPAN style=\"font-size:12pt\">Caf\u00E9 |<o:p></o:p></SPAN></P>"
-      u"<UL><LI>one<LI>two</UL>";
+      u"<P class=MsoNormal><SPAN style=\"font-size:12pt\">Caf\u00E9 | \u20AC\u201C<o:p></o:p>"
+      u"</SPAN></P><UL><LI>one<LI>two</UL>";
   struct ModeCase {
     std::u16string mode;
     std::u16string expected;
   };
   const ModeCase cases[] = {
+      // The HTML modes write the characters at 128-159 of the code page by their codes
+      // there, as the browsers read them; XML needs their Unicode values.
       {u"minimal",
-       u"<P class=MsoNormal><SPAN style=\"font-size:12pt\">Caf\u00E9 &#124;<o:p></o:p></SPAN>"
-       u"</P><UL><LI>one<LI>two</UL>"},
-      {u"clean-html", u"<P><FONT size=3>Caf\u00E9 &#124;</FONT></P><UL><LI>one<LI>two</UL>"},
+       u"<P class=MsoNormal><SPAN style=\"font-size:12pt\">Caf\u00E9 &#124; &#128;&#147;"
+       u"<o:p></o:p></SPAN></P><UL><LI>one<LI>two</UL>"},
+      {u"clean-html",
+       u"<P><FONT size=3>Caf\u00E9 &#124; &#128;&#147;</FONT></P><UL><LI>one<LI>two</UL>"},
       {u"xhtml",
-       u"<p><font size=\"3\">Caf\u00E9 &#124;</font></p><ul><li>one</li><li>two</li></ul>"},
+       u"<p><font size=\"3\">Caf\u00E9 &#124; &#8364;&#8220;</font></p>"
+       u"<ul><li>one</li><li>two</li></ul>"},
   };
   for (const auto& c : cases) {
     Body body(input);
