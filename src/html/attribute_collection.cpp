@@ -39,11 +39,15 @@ bool IsWritten(const CAttribute& a) {
 }  // namespace
 
 std::u16string DecodeAttributeText(std::u16string_view written) {
+  return DecodeCharacterReferences(written, true);
+}
+
+std::u16string DecodeCharacterReferences(std::u16string_view written, bool inAttribute) {
   std::u16string value;
   value.reserve(written.size());
   for (std::size_t i = 0; i < written.size();) {
     if (written[i] == u'&') {
-      if (auto ref = engine::DecodeReference(written, i, true)) {
+      if (auto ref = engine::DecodeReference(written, i, inAttribute)) {
         engine::AppendCodePoint(value, ref->codePoint);
         i += ref->length;
         continue;

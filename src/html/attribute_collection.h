@@ -52,6 +52,9 @@ using AttributePtr = std::shared_ptr<CAttribute>;
 
 // An attribute value as written in HTML ("a &amp; b") as the value it stands for ("a & b").
 std::u16string DecodeAttributeText(std::u16string_view written);
+// Text with its character references read as the characters they stand for; inAttribute
+// leaves a name without ";" that is followed by "=" alone, as attribute values do.
+std::u16string DecodeCharacterReferences(std::u16string_view written, bool inAttribute);
 
 // Raised by Remove for an index or key the collection does not have.
 class AttributeNotFound : public std::out_of_range {

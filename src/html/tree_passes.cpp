@@ -372,18 +372,7 @@ std::u16string RawTextValue(const engine::Element& e, std::u16string_view raw) {
   if (e.tagId() != engine::TagId::TEXTAREA && e.tagId() != engine::TagId::TITLE) {
     return std::u16string(raw);
   }
-  std::u16string value;
-  for (std::size_t i = 0; i < raw.size();) {
-    if (raw[i] == u'&') {
-      if (auto ref = engine::DecodeReference(raw, i, false)) {
-        engine::AppendCodePoint(value, ref->codePoint);
-        i += ref->length;
-        continue;
-      }
-    }
-    value.push_back(raw[i++]);
-  }
-  return value;
+  return DecodeCharacterReferences(raw, false);
 }
 
 // Markup kept verbatim in HTML ("<!-- -->", "<![if ...]>", "<?...>") as an XML comment: the
