@@ -75,6 +75,7 @@ std::size_t FindDocumentTag(std::u16string_view html, std::u16string_view name) 
 // The raw-text element that html leaves open at its end, read as the engine reads it, or
 // an empty text.
 std::u16string_view OpenRawTextElement(std::u16string_view html) {
+  html::StartTagReader tags(html);
   for (std::size_t p = html.find(u'<'); p != text::kNotFound; p = html.find(u'<', p)) {
     if (html.substr(p).starts_with(u"<!--")) {
       const std::size_t end = html.find(u"-->", p + 4);
@@ -87,7 +88,7 @@ std::u16string_view OpenRawTextElement(std::u16string_view html) {
       ++p;
       continue;
     }
-    const std::size_t tagEnd = html::StartTagReader(html).End(p);
+    const std::size_t tagEnd = tags.End(p);
     if (tagEnd == text::kNotFound) return {};  // the tag itself does not end
     std::size_t close = tagEnd;
     for (;;) {
