@@ -76,10 +76,12 @@ std::size_t FindDocumentTag(std::u16string_view html, std::u16string_view name) 
 // an empty text.
 std::u16string_view OpenRawTextElement(std::u16string_view html) {
   html::StartTagReader tags(html);
+  // A comment runs to the next "-->"; past the last one, a "<!--" is text.
+  const std::size_t lastCommentEnd = html.rfind(u"-->");
   for (std::size_t p = html.find(u'<'); p != text::kNotFound; p = html.find(u'<', p)) {
     if (html.substr(p).starts_with(u"<!--")) {
-      const std::size_t end = html.find(u"-->", p + 4);
-      p = end == text::kNotFound ? p + 4 : end + 3;
+      const bool ends = lastCommentEnd != text::kNotFound && lastCommentEnd >= p + 4;
+      p = ends ? html.find(u"-->", p + 4) + 3 : p + 4;
       continue;
     }
     const auto raw = std::ranges::find_if(
