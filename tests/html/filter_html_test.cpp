@@ -63,6 +63,7 @@ TEST(RemoveAttribute, RemovesWholeAttributesOnly) {
       {u"<P title=\"a id=1>x <B id=2>", u"<P title=\"a id=1>x <B >"},
       // Comments and the content of raw-text elements are not tags.
       {u"<!-- <P id=1> --><P id=2>", u"<!-- <P id=1> --><P >"},
+      {u"<!-- <P id=1><P id=2>", u"<!-- <P ><P >"},  // without its end, "<!--" is text
       {u"<SCRIPT id=s>document.write('<P id=1>')</SCRIPT><P id=2>",
        u"<SCRIPT >document.write('<P id=1>')</SCRIPT><P >"},
       {u"<IMG id=5/>", u"<IMG />"},
