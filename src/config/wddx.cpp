@@ -86,7 +86,8 @@ void GrowTo(std::vector<T>& list, std::size_t index) {
 // marker's next place is remembered, so a scan through the packet stays linear.
 class Cells {
  public:
-  Cells(std::u16string_view packet, std::array<std::u16string_view, 3> markers)
+  static constexpr std::size_t kMarkers = 5;
+  Cells(std::u16string_view packet, std::array<std::u16string_view, kMarkers> markers)
       : packet_(packet), markers_(markers) {}
 
   struct Found {
@@ -108,9 +109,9 @@ class Cells {
 
  private:
   std::u16string_view packet_;
-  std::array<std::u16string_view, 3> markers_;
-  std::array<std::size_t, 3> next_{};
-  std::array<bool, 3> searched_{};
+  std::array<std::u16string_view, kMarkers> markers_;
+  std::array<std::size_t, kMarkers> next_{};
+  std::array<bool, kMarkers> searched_{};
 };
 
 }  // namespace
@@ -157,10 +158,11 @@ void ParseWddx(std::u16string_view packet) {
 
     // Each value is a cell of its own: a null (or an empty element of the field's kind)
     // is an empty value in its row.
-    const std::u16string_view open = field->isNumber ? u"<number>" : u"<string>";
-    const std::u16string_view close = field->isNumber ? u"</number>" : u"</string>";
-    const std::u16string_view emptyValue = field->isNumber ? u"<number/>" : u"<string/>";
-    Cells cells(packet, {open, u"<null/>", emptyValue});
+    const bool number = field->isNumber;
+    const std::u16string_view open = number ? u"<number>" : u"<string>";
+    const std::u16string_view close = number ? u"</number>" : u"</string>";
+    Cells cells(packet, {open, u"<null/>", u"<null />", number ? u"<number/>" : u"<string/>",
+                         number ? u"<number />" : u"<string />"});
     for (std::size_t i = 1;; ++i) {
       const auto [cell, kind] = cells.Next(pos);
       if (cell == std::u16string_view::npos || cell > end) break;

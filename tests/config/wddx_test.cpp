@@ -58,8 +58,8 @@ TEST(Wddx, CellsKeepTheirRows) {
   ParseWddx(Field(u"IMAGE_TITLE", u"<string>One</string><null/><string>Three</string>") +
             Field(u"IMAGE_LOCATION",
                   u"<string>/1.gif</string><string>/2.gif</string>"
-                  u"<string/><string>/4.gif</string>") +
-            Field(u"IMAGE_WIDTH", u"<null/><number>20</number><number/><number>40</number>") +
+                  u"<string /><string>/4.gif</string>") +
+            Field(u"IMAGE_WIDTH", u"<null /><number>20</number><number/><number>40</number>") +
             u"<field name=\"FONT_FACE\"><array length='2'><string>Arial</string><null/>"
             u"<string>Verdana</string></array></field>");
   struct Row {
