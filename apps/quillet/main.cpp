@@ -161,6 +161,11 @@ int Run(int argc, char** argv) {
   }
   CommandLineSite site(settings.pageUrl);
   quillet->SetSite(&site);
+  // The control forgets the site before it goes, also when memory runs out on the way.
+  struct SiteKept {
+    control::IQuilletControl& control;
+    ~SiteKept() { control.SetSite(nullptr); }
+  } siteKept{*quillet};
 
   control::MemoryPropertyBag bag;
   for (const auto& [name, value] : settings.params)
@@ -177,7 +182,6 @@ int Run(int argc, char** argv) {
   if (com::Succeeded(hr)) {
     hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
   }
-  quillet->SetSite(nullptr);
   if (com::Failed(hr)) {
     std::cerr << "quillet: " << text::ToUtf8(excep.description) << " (" << com::ResultName(hr)
               << ")\n";
