@@ -1,6 +1,8 @@
 #include "apps/quillet/container.h"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/engine/html_bytes.h"
@@ -31,6 +33,45 @@ bool NamesAnsiCharset(std::string_view head) {
     if (name.starts_with(ansi)) return true;
   }
   return false;
+}
+
+struct Signature {
+  std::string_view bytes;
+  std::string_view what;
+};
+
+constexpr Signature kBinarySignatures[] = {
+    {"\x7F"
+     "ELF",
+     "an ELF executable"},
+    {"\xCA\xFE\xBA\xBE", "a Java class or Mach-O executable"},
+    {"\xCF\xFA\xED\xFE", "a Mach-O executable"},
+    {"PK\x03\x04", "a ZIP archive (or an office document inside one)"},
+    {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", "an OLE compound file (such as a .doc)"},
+    {"%PDF-", "a PDF document"},
+    {"\x1F\x8B", "a gzip archive"},
+    {"\xFD"
+     "7zXZ",
+     "an xz archive"},
+    {"7z\xBC\xAF\x27\x1C", "a 7-Zip archive"},
+    {"Rar!\x1A\x07", "a RAR archive"},
+    {"\x89PNG\r\n\x1A\n", "a PNG picture"},
+    {"\xFF\xD8\xFF", "a JPEG picture"},
+    {"GIF87a", "a GIF picture"},
+    {"GIF89a", "a GIF picture"},
+    {"SQLite format 3", "an SQLite database"},
+};
+
+constexpr std::size_t kSniffedBytes = 64 * 1024;
+
+// C0 control characters that text does not hold.
+constexpr bool IsBinaryControl(unsigned char c) {
+  return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A &&
+         c != 0x1B;
+}
+
+bool HasUtf16ByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
 }  // namespace
@@ -85,10 +126,35 @@ std::vector<std::pair<std::u16string, std::u16string>> ReadParamsFile(
   return params;
 }
 
+std::optional<std::string> NotTextReason(std::string_view bytes) {
+  if (HasUtf16ByteOrderMark(bytes)) return std::nullopt;
+  for (const Signature& signature : kBinarySignatures) {
+    if (bytes.starts_with(signature.bytes)) return std::string(signature.what);
+  }
+  const std::string_view head = bytes.substr(0, kSniffedBytes);
+  const auto controls = static_cast<std::size_t>(std::ranges::count_if(
+      head, [](char c) { return IsBinaryControl(static_cast<unsigned char>(c)); }));
+  // A stray control character or two is a fault of the text; more than one in 32 is no text.
+  if (controls >= 8 && controls * 32 > head.size()) {
+    return std::to_string(controls) + " control characters in its first " +
+           std::to_string(head.size()) + " bytes";
+  }
+  return std::nullopt;
+}
+
 std::u16string DecodeDocument(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return text::FromUtf8(bytes.substr(3));
-  if (NamesAnsiCharset(bytes.substr(0, 4096))) return text::DecodeAnsi(bytes);
-  return engine::DecodeHtmlBytes(bytes);
+  std::u16string html;
+  if (HasUtf16ByteOrderMark(bytes)) {
+    html = text::FromUtf16Bytes(bytes.substr(2), bytes.front() == '\xFE');
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    html = text::FromUtf8(bytes.substr(3));
+  } else if (NamesAnsiCharset(bytes.substr(0, 4096))) {
+    html = text::DecodeAnsi(bytes);
+  } else {
+    html = engine::DecodeHtmlBytes(bytes);
+  }
+  std::erase(html, u'\0');
+  return html;
 }
 
 }  // namespace quillet::app

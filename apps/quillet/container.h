@@ -24,9 +24,15 @@ Settings ParseCommandLine(const std::vector<std::string>& args);
 std::vector<std::pair<std::u16string, std::u16string>> ReadParamsFile(
     const std::filesystem::path& path);
 
-// The text of an HTML document's bytes: UTF-8 with a byte order mark, the ANSI code page
-// when a meta charset names windows-1252 (or its ISO 8859-1 and ASCII kin), else UTF-8
-// when the bytes are valid UTF-8, else the ANSI code page.
+// Why bytes are no text document: they begin with a known binary signature, or their first
+// 64 KB hold many C0 control characters (other than tab, line breaks, form feed, escape and
+// the end-of-file mark); nullopt for text. UTF-16 with a byte order mark is text.
+std::optional<std::string> NotTextReason(std::string_view bytes);
+
+// The text of an HTML document's bytes: UTF-16 with a byte order mark, UTF-8 with a byte
+// order mark, the ANSI code page when a meta charset names windows-1252 (or its ISO 8859-1
+// and ASCII kin), else UTF-8 when the bytes are valid UTF-8, else the ANSI code page. NUL
+// characters are dropped, as HTML parsers drop them.
 std::u16string DecodeDocument(std::string_view bytes);
 
 }  // namespace quillet::app

@@ -1,7 +1,8 @@
 // quillet: a command-line container of the Quillet control. It creates the control by its
 // ProgID, gives it a property bag from --param entries, loads a document through TextHTML,
 // runs the user-interface loop until the document is complete and the start-up checks
-// have run, and writes the HTML the control gives back.
+// have run, and writes the HTML the control gives back. It writes nothing when the input
+// is no text, when the control failed and when memory ran out.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,9 +10,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "apps/quillet/container.h"
+#include "apps/quillet/output.h"
 #include "config/progress_dialog.h"
 #include "control/quillet_object.h"
 #include "platform/com/activation.h"
@@ -105,9 +108,11 @@ com::HRESULT CreateControl(const fs::path& self, com::ComPtr<com::IDispatch>& ob
   return com::CreateObject(progId, object);
 }
 
-}  // namespace
+std::string InputName(const app::Settings& settings) {
+  return settings.input ? settings.input->string() : std::string("standard input");
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   app::Settings settings;
   try {
     settings = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -124,9 +129,12 @@ int main(int argc, char** argv) {
   }
   const auto bytes = ReadAll(settings.input);
   if (!bytes) {
-    std::cerr << "quillet: cannot read "
-              << (settings.input ? settings.input->string() : std::string("standard input"))
-              << "\n";
+    std::cerr << "quillet: cannot read " << InputName(settings) << "\n";
+    return kInputError;
+  }
+  if (const auto reason = app::NotTextReason(*bytes)) {
+    std::cerr << "quillet: " << InputName(settings) << " is not a text document (" << *reason
+              << "); nothing converted\n";
     return kInputError;
   }
   std::u16string html = app::DecodeDocument(*bytes);
@@ -153,6 +161,11 @@ int main(int argc, char** argv) {
   }
   CommandLineSite site(settings.pageUrl);
   quillet->SetSite(&site);
+  // The control forgets the site before it goes, also when memory runs out on the way.
+  struct SiteKept {
+    control::IQuilletControl& control;
+    ~SiteKept() { control.SetSite(nullptr); }
+  } siteKept{*quillet};
 
   control::MemoryPropertyBag bag;
   for (const auto& [name, value] : settings.params)
@@ -169,23 +182,37 @@ int main(int argc, char** argv) {
   if (com::Succeeded(hr)) {
     hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
   }
-  quillet->SetSite(nullptr);
   if (com::Failed(hr)) {
     std::cerr << "quillet: " << text::ToUtf8(excep.description) << " (" << com::ResultName(hr)
               << ")\n";
     return kControlError;
   }
 
-  const std::string out = text::ToUtf8(result.Get<com::Bstr>() ? *result.Get<com::Bstr>() : u"");
-  if (settings.output) {
-    std::ofstream file(*settings.output, std::ios::binary | std::ios::trunc);
-    file << out;
-    if (!file) {
-      std::cerr << "quillet: cannot write " << settings.output->string() << "\n";
-      return kInputError;
-    }
-  } else {
-    std::cout << out;
+  if (host.errors > 0) {
+    std::cerr << "quillet: the control reported an error; nothing written\n";
+    return kControlError;
   }
-  return host.errors > 0 ? kControlError : kOk;
+
+  const std::string out = text::ToUtf8(result.Get<com::Bstr>() ? *result.Get<com::Bstr>() : u"");
+  const auto failure =
+      settings.output ? app::WriteOutputFile(*settings.output, out) : app::WriteStandardOutput(out);
+  if (failure) {
+    std::cerr << "quillet: cannot write "
+              << (settings.output ? settings.output->string() : std::string("standard output"))
+              << " (" << *failure << ")\n";
+    return kInputError;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Whatever was done is incomplete: nothing has been written.
+    std::cerr << "quillet: out of memory; nothing written\n";
+    return kControlError;
+  }
 }

@@ -1,5 +1,6 @@
 #include "config/wddx.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -81,6 +82,38 @@ void GrowTo(std::vector<T>& list, std::size_t index) {
   if (list.size() < index) list.resize(index);
 }
 
+// The cells of a field: the first of several markers at or after a position. Each
+// marker's next place is remembered, so a scan through the packet stays linear.
+class Cells {
+ public:
+  static constexpr std::size_t kMarkers = 5;
+  Cells(std::u16string_view packet, std::array<std::u16string_view, kMarkers> markers)
+      : packet_(packet), markers_(markers) {}
+
+  struct Found {
+    std::size_t at;    // npos when there is no marker left
+    std::size_t kind;  // index of the marker
+  };
+  Found Next(std::size_t from) {
+    Found first{std::u16string_view::npos, 0};
+    for (std::size_t k = 0; k < markers_.size(); ++k) {
+      if (!searched_[k] || (next_[k] != std::u16string_view::npos && next_[k] < from)) {
+        next_[k] = packet_.find(markers_[k], from);
+        searched_[k] = true;
+      }
+      if (next_[k] < first.at) first = {next_[k], k};
+    }
+    return first;
+  }
+  std::size_t Length(std::size_t kind) const { return markers_[kind].size(); }
+
+ private:
+  std::u16string_view packet_;
+  std::array<std::u16string_view, kMarkers> markers_;
+  std::array<std::size_t, kMarkers> next_{};
+  std::array<bool, kMarkers> searched_{};
+};
+
 }  // namespace
 
 void WddxLists::GrowPictures(std::size_t index) {
@@ -99,8 +132,7 @@ WddxLists& ThreadWddxLists() {
 }
 
 void ParseWddx(std::u16string_view packet) {
-  constexpr std::u16string_view kFieldStart = u"<field name='";
-  constexpr std::u16string_view kNameEnd = u"'>";
+  constexpr std::u16string_view kFieldStart = u"<field name=";
   constexpr std::u16string_view kFieldEnd = u"</field>";
   WddxLists& lists = ThreadWddxLists();
   lists = WddxLists{};
@@ -109,8 +141,14 @@ void ParseWddx(std::u16string_view packet) {
   for (;;) {
     const std::size_t start = packet.find(kFieldStart, pos);
     if (start == std::u16string_view::npos) return;
-    const std::size_t nameStart = start + kFieldStart.size();
-    const std::size_t nameEnd = packet.find(kNameEnd, nameStart);
+    // The name stands in single or double quotes.
+    const std::size_t quote = start + kFieldStart.size();
+    if (quote >= packet.size()) return;
+    pos = quote;
+    if (packet[quote] != u'\'' && packet[quote] != u'"') continue;
+    const std::size_t nameStart = quote + 1;
+    const char16_t nameEndMarker[] = {packet[quote], u'>'};
+    const std::size_t nameEnd = packet.find(std::u16string_view(nameEndMarker, 2), nameStart);
     if (nameEnd == std::u16string_view::npos) return;
     pos = nameEnd;
     const FieldName* field = LookUpField(packet.substr(nameStart, nameEnd - nameStart));
@@ -118,12 +156,22 @@ void ParseWddx(std::u16string_view packet) {
     const std::size_t end = packet.find(kFieldEnd, pos);
     if (end == std::u16string_view::npos) return;
 
-    const std::u16string_view open = field->isNumber ? u"<number>" : u"<string>";
-    const std::u16string_view close = field->isNumber ? u"</number>" : u"</string>";
+    // Each value is a cell of its own: a null (or an empty element of the field's kind)
+    // is an empty value in its row.
+    const bool number = field->isNumber;
+    const std::u16string_view open = number ? u"<number>" : u"<string>";
+    const std::u16string_view close = number ? u"</number>" : u"</string>";
+    Cells cells(packet, {open, u"<null/>", u"<null />", number ? u"<number/>" : u"<string/>",
+                         number ? u"<number />" : u"<string />"});
     for (std::size_t i = 1;; ++i) {
-      const std::size_t valueOpen = packet.find(open, pos);
-      if (valueOpen == std::u16string_view::npos || valueOpen > end) break;
-      const std::size_t valueStart = valueOpen + open.size();
+      const auto [cell, kind] = cells.Next(pos);
+      if (cell == std::u16string_view::npos || cell > end) break;
+      if (kind != 0) {
+        pos = cell + cells.Length(kind);
+        Store(lists, field->field, i, std::u16string());
+        continue;
+      }
+      const std::size_t valueStart = cell + open.size();
       const std::size_t valueClose = packet.find(close, valueStart);
       if (valueClose == std::u16string_view::npos) return;
       pos = valueClose;

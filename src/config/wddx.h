@@ -36,8 +36,10 @@ struct WddxLists {
 // The lists of the calling user-interface thread.
 WddxLists& ThreadWddxLists();
 
-// Empties the thread's lists and fills them from the packet's known fields. Parsing stops
-// quietly at the first missing terminator, keeping what was read before.
+// Empties the thread's lists and fills them from the packet's known fields (the name in
+// single or double quotes). The i-th cell of a field goes to entry i: a null cell, or an
+// empty element of the field's kind, is an empty value. Parsing stops quietly at the first
+// missing terminator, keeping what was read before.
 void ParseWddx(std::u16string_view packet);
 
 // 1-based index of the first font face that contains text (ignoring case), or 0.

@@ -1,5 +1,6 @@
 #include "control/do_command.h"
 
+#include <new>
 #include <string>
 
 #include "config/msgbox.h"
@@ -17,8 +18,10 @@ void DoCommand(editing::EditingComponent& component, int command, const com::Var
           u"Command is not enabled at this time: " + text::FromUtf8(std::to_string(command)), 0,
           u"");
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // running out of memory is no failure of the command alone
   } catch (const std::exception&) {
-    // Any failure ends the command quietly.
+    // Any other failure ends the command quietly.
   }
 }
 

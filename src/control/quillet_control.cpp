@@ -13,7 +13,6 @@
 #include "html/guarded.h"
 #include "html/page_location.h"
 #include "html/parse_html.h"
-#include "html/string_functions.h"
 #include "platform/text/text.h"
 
 namespace quillet::control {
@@ -34,6 +33,26 @@ bool CommentThenFont(std::u16string_view html, std::u16string_view font) {
   std::u16string look = u"-->";
   look += font;
   return html.find(look, 4) != std::u16string_view::npos;
+}
+
+// Removes every comment that begins with the version comment's prefix, through the "-->"
+// that ends that comment.
+void RemoveVersionComments(std::u16string& html) {
+  const std::u16string prefix = u"<!-- " + std::u16string(kProductName) + u" ";
+  std::u16string out;
+  std::size_t copied = 0;
+  for (std::size_t from = 0;;) {
+    const std::size_t start = text::FindIgnoreCase(html, prefix, from);
+    if (start == text::kNotFound) break;
+    const std::size_t end = html.find(u"-->", start + prefix.size());
+    if (end == text::kNotFound) break;
+    out.append(html, copied, start - copied);
+    copied = end + 3;
+    from = copied;
+  }
+  if (copied == 0) return;
+  out.append(html, copied);
+  html = std::move(out);
 }
 
 }  // namespace
@@ -112,8 +131,7 @@ std::u16string Quillet::TextHTML() {
     Step([&] {
       wrapper_.SetDefaultFontName(fontName_);
       html = wrapper_.OutgoingBodyHtml();
-      html::RemoveSpans(html, u"<!-- " + std::u16string(kProductName) + u" ", u" -->", false,
-                        html::Compare::Text);
+      RemoveVersionComments(html);
       html = WrapInDefaultFont(std::move(html));
     });
   }

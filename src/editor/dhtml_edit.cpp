@@ -1,5 +1,6 @@
 #include "editor/dhtml_edit.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "config/localize.h"
@@ -10,6 +11,7 @@
 #include "html/guarded.h"
 #include "html/output_pipeline.h"
 #include "html/page_location.h"
+#include "html/parse_html.h"
 #include "platform/engine/style.h"
 #include "platform/text/number.h"
 #include "platform/text/text.h"
@@ -21,6 +23,112 @@ using html::Step;
 namespace {
 
 constexpr std::u16string_view kEmptyDocumentBody = u"\r\n<P>&nbsp;</P>";
+
+// Elements whose content the engine reads verbatim up to their end tag.
+constexpr std::u16string_view kRawTextTags[] = {u"SCRIPT", u"STYLE",   u"TEXTAREA", u"TITLE",
+                                                u"XMP",    u"COMMENT", u"PLAINTEXT"};
+
+constexpr bool EndsTagName(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' ||
+         c == u'>';
+}
+
+// True when "<" + name, ignoring case, stands at html[at] as a whole tag name.
+bool TagNameAt(std::u16string_view html, std::size_t at, std::u16string_view name) {
+  const std::size_t after = at + 1 + name.size();
+  return after < html.size() && html[at] == u'<' &&
+         text::EqualsIgnoreCase(html.substr(at + 1, name.size()), name) && EndsTagName(html[after]);
+}
+
+// The "<" of the document tag called name: a whole tag name outside comments, with a ">"
+// after it; kNotFound when there is none. A "<name" without them is text, not that tag.
+std::size_t FindDocumentTag(std::u16string_view html, std::u16string_view name) {
+  std::u16string look = u"<";
+  look += name;
+  std::size_t comment = html.find(u"<!--");
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text::FindIgnoreCase(html, look, from);
+    if (at == text::kNotFound) return text::kNotFound;
+    // A comment runs to the next "-->"; without one its "<!--" is text.
+    bool inComment = false;
+    while (comment < at) {
+      const std::size_t end = html.find(u"-->", comment + 4);
+      if (end == text::kNotFound) {
+        comment = text::kNotFound;
+        break;
+      }
+      comment = html.find(u"<!--", end + 3);
+      if (end + 3 > at) {
+        inComment = true;
+        from = end + 3;
+        break;
+      }
+    }
+    if (inComment) continue;
+    if (TagNameAt(html, at, name)) {
+      return html.find(u'>', at) == text::kNotFound ? text::kNotFound : at;
+    }
+    from = at + 1;
+  }
+}
+
+// The raw-text element that html leaves open at its end, read as the engine reads it, or
+// an empty text.
+std::u16string_view OpenRawTextElement(std::u16string_view html) {
+  html::StartTagReader tags(html);
+  // A comment runs to the next "-->"; past the last one, a "<!--" is text.
+  const std::size_t lastCommentEnd = html.rfind(u"-->");
+  for (std::size_t p = html.find(u'<'); p != text::kNotFound; p = html.find(u'<', p)) {
+    if (html.substr(p).starts_with(u"<!--")) {
+      const bool ends = lastCommentEnd != text::kNotFound && lastCommentEnd >= p + 4;
+      p = ends ? html.find(u"-->", p + 4) + 3 : p + 4;
+      continue;
+    }
+    const auto raw = std::ranges::find_if(
+        kRawTextTags, [&](std::u16string_view name) { return TagNameAt(html, p, name); });
+    if (raw == std::end(kRawTextTags)) {
+      ++p;
+      continue;
+    }
+    const std::size_t tagEnd = tags.End(p);
+    if (tagEnd == text::kNotFound) return {};  // the tag itself does not end
+    std::size_t close = tagEnd;
+    for (;;) {
+      close = text::FindIgnoreCase(html, u"</" + std::u16string(*raw), close + 1);
+      if (close == text::kNotFound) return *raw;
+      const std::size_t after = close + 2 + raw->size();
+      if (after == html.size() || EndsTagName(html[after])) break;
+    }
+    p = close + 2;
+  }
+  return {};
+}
+
+// How a fragment ends so that nothing in it reads on into the "</BODY>" written after it:
+// an open raw-text element is closed, and every "<" after the last ">" (a tag that never
+// ends) is written as "&lt;", which the engine reads as the text it would be with no more
+// markup after it. The fragment is html's first keep characters followed by tail.
+struct FragmentEnd {
+  std::size_t keep = 0;
+  std::u16string tail;
+};
+
+FragmentEnd EndFragment(std::u16string_view html) {
+  const std::u16string_view raw = OpenRawTextElement(html);
+  if (!raw.empty()) return {html.size(), u"</" + std::u16string(raw) + u">"};
+  const std::size_t lastGt = html.rfind(u'>');
+  const std::size_t open = html.find(u'<', lastGt == text::kNotFound ? 0 : lastGt + 1);
+  if (open == text::kNotFound) return {html.size(), {}};
+  FragmentEnd end{open, {}};
+  for (const char16_t c : html.substr(open)) {
+    if (c == u'<') {
+      end.tail += u"&lt;";
+    } else {
+      end.tail += c;
+    }
+  }
+  return end;
+}
 
 }  // namespace
 
@@ -42,17 +150,17 @@ std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view
       out.append(part);
     return out;
   };
-  const std::size_t body = text::FindIgnoreCase(html, u"<BODY");
+  const std::size_t body = FindDocumentTag(html, u"BODY");
   if (body == text::kNotFound) {
-    return join({u"<HEAD>", styleBlock, u"</HEAD><BODY>", html, u"</BODY>"});
+    const FragmentEnd end = EndFragment(html);
+    return join(
+        {u"<HEAD>", styleBlock, u"</HEAD><BODY>", html.substr(0, end.keep), end.tail, u"</BODY>"});
   }
-  const std::size_t head = text::FindIgnoreCase(html, u"<HEAD");
+  const std::size_t head = FindDocumentTag(html, u"HEAD");
   if (head != text::kNotFound) {
     const std::size_t close = html.find(u'>', head);
-    if (close == text::kNotFound) return {};
     return join({html.substr(0, close + 1), styleBlock, html.substr(close + 1)});
   }
-  if (html.find(u'>', body) == text::kNotFound) return {};
   return join({html.substr(0, body), u"<HEAD>", styleBlock, u"</HEAD>", html.substr(body)});
 }
 

@@ -86,8 +86,10 @@ class CDhtmlEdit : public config::LongTask {
 
 // The style rule that marks misspelled words with the given picture (empty: no rule).
 std::u16string MisspellingStyleRule(std::u16string_view picture);
-// The document the wrapper loads for html with the given style block; empty when html has
-// a body tag but no place for the head.
+// The document the wrapper loads for html with the given style block. Only whole BODY and
+// HEAD tags outside comments count, and only when a ">" follows them; a fragment without a
+// BODY tag is ended before the body's end tag (an open raw-text element closed, a tag that
+// never ends written as text), so that nothing reads on into it.
 std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view styleBlock);
 
 }  // namespace quillet::editor

@@ -13,4 +13,9 @@ constexpr bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
 }
 
+// A letter of the ASCII range: after "<" it begins a tag.
+constexpr bool IsAsciiLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 }  // namespace quillet::html

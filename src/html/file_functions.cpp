@@ -37,6 +37,11 @@ void ResolveUrl(std::u16string& url) {
   SlashesForBackslashes(url);
   if (IsAbsoluteUrl(url)) return;
   const PageLocation& page = ThreadPageLocation();
+  // Where the site root is a file location, "/..." is an absolute file path, as a drive
+  // path such as c:\x is.
+  if (IsRootRelativeUrl(url) && text::StartsWith(page.baseUrl, u"file:", text::Compare::Text)) {
+    return;
+  }
   url = JoinUrl(IsRootRelativeUrl(url) ? page.baseUrl : page.folderUrl, url);
 }
 

@@ -21,7 +21,9 @@ void SlashesForBackslashes(std::u16string& text);
 
 // Makes url absolute against the page location of this user-interface thread: a
 // root-relative URL is joined to the page's base URL, another relative URL to the page's
-// folder; absolute URLs stay. Backslashes become slashes first.
+// folder; absolute URLs stay. When the base URL is a file location ("file:..."), a URL
+// beginning with "/" is an absolute file path and stays too. Backslashes become slashes
+// first.
 void ResolveUrl(std::u16string& url);
 [[nodiscard]] std::u16string ResolveUrl(std::u16string_view url);
 

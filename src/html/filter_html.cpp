@@ -81,35 +81,42 @@ bool EndsAttributeName(std::u16string_view html, std::size_t e) {
          IsWhitespace(html[e]);
 }
 
-// The "=" that belongs to the attribute name ending at e, if any, before limit.
-std::size_t EqualsAfterName(std::u16string_view html, std::size_t e, std::size_t limit) {
-  std::size_t i = e;
-  while (i < limit && IsWhitespace(html[i]))
-    ++i;
-  return i < limit && html[i] == u'=' ? i : kNotFound;
-}
-
 // Elements whose content is raw text: it is copied as it stands.
 constexpr std::array<std::u16string_view, 6> kRawTextTags = {u"SCRIPT",   u"STYLE",   u"XMP",
                                                              u"TEXTAREA", u"COMMENT", u"TITLE"};
 
+// The raw-text element whose start tag begins at html[at] ("<"), if any.
+std::optional<std::u16string_view> RawTextTagAt(std::u16string_view html, std::size_t at) {
+  for (std::u16string_view name : kRawTextTags) {
+    const std::size_t after = at + 1 + name.size();
+    if (StartsWithAt(html, at + 1, name) && (after == html.size() || EndsTagName(html[after]))) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// The "<" of the end tag "</name" that closes raw text read from start, or kNotFound.
+std::size_t RawTextClose(std::u16string_view html, std::u16string_view name, std::size_t start) {
+  return text::FindIgnoreCase(html, Concat({u"</", name}), start);
+}
+
 // The end of the markup that starts at html[at] ("<"): a comment, a raw-text element with
-// its content and end tag, or a tag. Returns the position of its last character.
-std::size_t EndOfMarkup(std::u16string_view html, std::size_t at) {
+// its content and end tag, or a tag, whose quoted values may hold ">". Returns the position
+// of its last character.
+std::size_t EndOfMarkup(std::u16string_view html, std::size_t at, StartTagReader& tags) {
   if (html.substr(at).starts_with(u"<!--")) {
     const std::size_t end = html.find(u"-->", at + 4);
     return end == kNotFound ? html.size() - 1 : end + 2;
   }
-  for (std::u16string_view name : kRawTextTags) {
-    const std::size_t after = at + 1 + name.size();
-    if (StartsWithAt(html, at + 1, name) && (after == html.size() || EndsTagName(html[after]))) {
-      const std::size_t close = text::FindIgnoreCase(html, Concat({u"</", name}), after);
-      if (close == kNotFound) return html.size() - 1;
-      const std::size_t end = html.find(u'>', close);
-      return end == kNotFound ? html.size() - 1 : end;
-    }
+  if (const auto name = RawTextTagAt(html, at)) {
+    const std::size_t close = RawTextClose(html, *name, at + 1 + name->size());
+    if (close == kNotFound) return html.size() - 1;
+    const std::size_t end = html.find(u'>', close);
+    return end == kNotFound ? html.size() - 1 : end;
   }
-  const std::size_t end = FindMarkupEnd(at, html);
+  const bool startTag = at + 1 < html.size() && IsAsciiLetter(html[at + 1]);
+  const std::size_t end = startTag ? tags.End(at) : FindMarkupEnd(at, html);
   return end == kNotFound ? html.size() - 1 : end;
 }
 
@@ -119,11 +126,12 @@ std::size_t EndOfMarkup(std::u16string_view html, std::size_t at) {
 void KeepEdgeSpaces(std::u16string& html) {
   std::u16string out;
   out.reserve(html.size() + 64);
+  StartTagReader tags(html);
   char16_t previous = 0;
   for (std::size_t i = 0; i < html.size(); ++i) {
     const char16_t c = html[i];
     if (c == u'<') {
-      const std::size_t end = EndOfMarkup(html, i);
+      const std::size_t end = EndOfMarkup(html, i, tags);
       out.append(html, i, end - i + 1);
       previous = html[end];
       i = end;
@@ -335,31 +343,41 @@ void NamedEntitiesToNumeric(std::u16string& html) {
 
 void RemoveAttribute(std::u16string& html, std::u16string_view name) {
   if (name.empty()) return;
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t p = text::FindIgnoreCase(html, name, pos);
-    if (p == kNotFound) return;
-    const std::size_t s = p;
-    std::size_t e = p + name.size();
-    if ((p != 0 && !IsWhitespace(html[p - 1])) || !EndsAttributeName(html, e)) {
-      pos = p + 1;
-      continue;
+  StartTagReader tags(html);
+  std::u16string out;
+  std::size_t copied = 0;
+  std::vector<TagAttribute> matches;  // of the tag being read
+  // A comment runs to the next "-->"; past the last one, a "<!--" is text.
+  const std::size_t lastCommentEnd = html.rfind(u"-->");
+  for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound;) {
+    std::size_t next = p + 1;
+    if (html.compare(p, 4, u"<!--") == 0) {
+      const bool ends = lastCommentEnd != kNotFound && lastCommentEnd >= p + 4;
+      next = ends ? html.find(u"-->", p + 4) + 3 : p + 4;
+    } else if (p + 1 < html.size() && IsAsciiLetter(html[p + 1])) {
+      matches.clear();
+      const std::size_t end = tags.Read(p, [&](const TagAttribute& a) {
+        if (text::EqualsIgnoreCase(std::u16string_view(html).substr(a.name, a.nameLength), name)) {
+          matches.push_back(a);
+        }
+      });
+      if (end == kNotFound) break;  // a tag without its end is left as it stands
+      for (const TagAttribute& a : matches) {
+        out.append(html, copied, a.name - copied);
+        copied = a.end;
+      }
+      next = end + 1;
+      // The content of a raw-text element is text, not tags.
+      if (const auto raw = RawTextTagAt(html, p)) {
+        next = RawTextClose(html, *raw, next);
+        if (next == kNotFound) break;
+      }
     }
-    const std::size_t nextTag = html.find(u'<', e);
-    const TagEnd t = FindTagEnd(e, html);
-    if (t.position == kNotFound) return;
-    if (nextTag != kNotFound && t.position > nextTag) {
-      pos = p + 1;  // in text, not in a tag
-      continue;
-    }
-    const std::size_t eq = EqualsAfterName(html, e, t.position);
-    if (eq != kNotFound) {
-      const AttributeValue v = ParseAttributeValue(eq + 1, html);
-      e = v.start + v.length;
-    }
-    html.erase(s, e - s);
-    pos = s;
+    p = text::FindChar(html, u'<', next);
   }
+  if (copied == 0) return;
+  out.append(html, copied);
+  html = std::move(out);
 }
 
 void RemoveRedundantTags(std::u16string& html) {

@@ -42,8 +42,10 @@ void EncodeSpecialCharacters(std::u16string& html,
 // Rewrites the 25 named entities of the 128-159 range as numeric references (exact names).
 void NamedEntitiesToNumeric(std::u16string& html);
 
-// Removes the attribute, with its value, from every tag. Only a whole attribute name is
-// removed: a longer name that begins with it, and the name inside a value or in text, stay.
+// Removes the attribute, with its value, from every start tag, reading tags as the engine
+// does. Only a whole attribute name is removed: a longer name that begins with it, and the
+// name inside a quoted value, in text, in a comment or in the content of a raw-text element
+// (SCRIPT, STYLE, ...), stay. A tag without its ">" is left as it stands.
 void RemoveAttribute(std::u16string& html, std::u16string_view name);
 
 // Removes adjacent duplicate and empty inline tags until nothing changes.

@@ -36,6 +36,48 @@ std::size_t FindTag(std::size_t start, std::u16string_view s, std::u16string_vie
   }
 }
 
+std::size_t StartTagReader::NextQuote(char16_t q, std::size_t from) {
+  Seen& seen = quotes_[q == u'"' ? 0 : 1];
+  if (seen.from == kNotFound || from < seen.from || (seen.at != kNotFound && from > seen.at)) {
+    seen = {from, s_.find(q, from)};
+  }
+  return seen.at;
+}
+
+std::size_t StartTagReader::ReadAttribute(std::size_t i, TagAttribute& attribute, bool& done) {
+  const std::size_t n = s_.size();
+  attribute.name = i;
+  ++i;
+  while (i < n && !IsTagBlank(s_[i]) && s_[i] != u'/' && s_[i] != u'>' && s_[i] != u'=')
+    ++i;
+  attribute.nameLength = i - attribute.name;
+  attribute.end = i;
+  std::size_t j = i;
+  while (j < n && IsTagBlank(s_[j]))
+    ++j;
+  if (j >= n || s_[j] != u'=') return i;
+  ++j;
+  while (j < n && IsTagBlank(s_[j]))
+    ++j;
+  if (j < n && IsQuote(s_[j])) {
+    const std::size_t close = NextQuote(s_[j], j + 1);
+    if (close == kNotFound) {
+      // No closing quote: the value runs to the tag's end.
+      const std::size_t gt = s_.find(u'>', j + 1);
+      attribute.end = gt == kNotFound ? n : gt;
+      done = true;
+      return gt;
+    }
+    attribute.end = close + 1;
+    return close + 1;
+  }
+  while (j < n && !IsTagBlank(s_[j]) && s_[j] != u'>')
+    ++j;
+  // An unquoted value stops before the "/" of a "/>" that ends the tag.
+  attribute.end = j < n && s_[j] == u'>' && j > i && s_[j - 1] == u'/' ? j - 1 : j;
+  return j;
+}
+
 std::size_t FindMatchingEndTag(std::size_t start, std::u16string_view s, std::u16string_view name) {
   if (start >= s.size()) return kNotFound;
   std::u16string close = u"</";

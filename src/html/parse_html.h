@@ -44,6 +44,72 @@ struct TagEnd {
 // just before it.
 TagEnd FindTagEnd(std::size_t start, std::u16string_view s);
 
+// One attribute of a start tag as StartTagReader reads it.
+struct TagAttribute {
+  std::size_t name = 0;  // where its name begins
+  std::size_t nameLength = 0;
+  std::size_t end = 0;  // one past its value, or past its name when it has none
+};
+
+// Reads start tags the way the engine's parser does, for a pass that walks forward through
+// one text: a quote opens a value only after "=" (blanks between allowed), so a ">" inside
+// a quoted value does not end the tag; a value whose closing quote is missing runs to the
+// first ">" after its quote. The reader remembers where the next quotes lie, so a walk over
+// every tag of a text reads it a bounded number of times.
+class StartTagReader {
+ public:
+  explicit StartTagReader(std::u16string_view s) : s_(s) {}
+
+  // The ">" that ends the start tag whose "<" is at pos (a "<" followed by a letter), or
+  // kNotFound when the tag does not end. Each attribute read goes to onAttribute.
+  template <class OnAttribute>
+  std::size_t Read(std::size_t pos, OnAttribute&& onAttribute);
+  std::size_t End(std::size_t pos) {
+    return Read(pos, [](const TagAttribute&) {});
+  }
+
+ private:
+  // The next q at or after from, or kNotFound.
+  std::size_t NextQuote(char16_t q, std::size_t from);
+  // Reads the attribute beginning at i; returns where reading goes on, or the tag's ">"
+  // (with done set) when a value without its closing quote ends the tag.
+  std::size_t ReadAttribute(std::size_t i, TagAttribute& attribute, bool& done);
+
+  std::u16string_view s_;
+  struct Seen {
+    std::size_t from = kNotFound;  // the search began here ...
+    std::size_t at = kNotFound;    // ... and found the quote here (kNotFound: none after)
+  };
+  Seen quotes_[2];
+};
+
+// Blanks between the parts of a tag, as the engine's parser reads them.
+constexpr bool IsTagBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+template <class OnAttribute>
+std::size_t StartTagReader::Read(std::size_t pos, OnAttribute&& onAttribute) {
+  const std::size_t n = s_.size();
+  std::size_t i = pos + 1;
+  while (i < n && !IsTagBlank(s_[i]) && s_[i] != u'/' && s_[i] != u'>')
+    ++i;
+  while (i < n) {
+    const char16_t c = s_[i];
+    if (c == u'>') return i;
+    if (IsTagBlank(c) || c == u'/' || c == u'=') {
+      ++i;
+      continue;
+    }
+    TagAttribute attribute;
+    bool done = false;
+    i = ReadAttribute(i, attribute, done);
+    onAttribute(attribute);
+    if (done) return i;
+  }
+  return kNotFound;
+}
+
 struct AttributeValue {
   std::size_t start = 0;   // for a quoted value, the opening quote
   std::size_t length = 0;  // for a quoted value, including both quotes

@@ -1,12 +1,18 @@
 // The quillet container run as a user runs it, over the corpus and on bad input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/engine/html_bytes.h"
 #include "platform/text/text.h"
@@ -20,18 +26,51 @@ namespace fs = std::filesystem;
 struct RunResult {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
+struct RunOptions {
+  std::string input;                   // standard input
+  std::string outputPath;              // standard output goes here instead of the result
+  std::optional<rlim_t> addressSpace;  // a memory limit
+  std::optional<rlim_t> fileSize;      // a limit on the size of files written
+};
+
+RunOptions Input(std::string input) {
+  RunOptions options;
+  options.input = std::move(input);
+  return options;
+}
+
 // Runs quillet with args, its registry in a file of the test's own.
-RunResult RunQuillet(const std::vector<std::string>& args) {
+RunResult RunQuillet(const std::vector<std::string>& args, const RunOptions& options = {}) {
   static const std::string registry = (fs::temp_directory_path() / "quillet_app_test.db").string();
+  const std::string stem =
+      (fs::temp_directory_path() / ("quillet_app_run_" + std::to_string(getpid()) + "_")).string();
+  const std::string inPath = stem + "in", errPath = stem + "err";
+  std::ofstream(inPath, std::ios::binary) << options.input;
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipeFd[1], STDOUT_FILENO);
+    const int in = open(inPath.c_str(), O_RDONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out =
+        options.outputPath.empty() ? pipeFd[1] : open(options.outputPath.c_str(), O_WRONLY);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
     close(pipeFd[0]);
     close(pipeFd[1]);
+    if (options.addressSpace) {
+      const rlimit limit{*options.addressSpace, *options.addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    if (options.fileSize) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+      const rlimit limit{*options.fileSize, *options.fileSize};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     setenv("QUILLET_REGISTRY", registry.c_str(), 1);
     setenv("QUILLET_MODULE", QUILLET_MODULE_PATH, 1);
     std::vector<char*> argv{const_cast<char*>(QUILLET_APP)};
@@ -51,8 +90,38 @@ RunResult RunQuillet(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.err = testing::ReadBytes(errPath);
+  fs::remove(inPath);
+  fs::remove(errPath);
   return result;
 }
+
+// A folder of the test's own, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "quillet_app_XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  // The names of the files in the folder.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
 
 std::string ModeOptions(const std::string& mode) {
   return "Options=<options><filter on-get='" + mode + "'/></options>";
@@ -160,6 +229,153 @@ TEST(QuilletApp, BadInputGivesAClearErrorAndWritesNothing) {
   }
   EXPECT_EQ(testing::ReadBytes(input), "<p>keep me</p>");
   fs::remove(input);
+}
+
+// Input is decoded as text of any of its encodings, and bytes that are no text are refused
+// with a message instead of being converted.
+TEST(QuilletApp, TakesTextAndRefusesWhatIsNot) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string name, input;
+    int status;
+    std::string out;  // after the version comment; for a refusal, part of the message
+  };
+  std::string elf =
+      "\x7F"
+      "ELF\x02\x01\x01"s +
+      std::string(400, '\0');
+  std::string controls;
+  for (int i = 0; i < 300; ++i)
+    controls += static_cast<char>(i % 7 == 0 ? i % 32 : 'a' + i % 26);
+  const Case cases[] = {
+      {"UTF-16 LE", "\xFF\xFE<\0p\0>\0h\0\xE9\0\xAC\x20<\0/\0p\0>\0"s, 0, "<P>h\xC3\xA9&#128;</P>"},
+      {"UTF-16 BE", "\xFE\xFF\0<\0p\0>\0h\0\xE9\x20\xAC\0<\0/\0p\0>"s, 0, "<P>h\xC3\xA9&#128;</P>"},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF<p>h\xC3\xA9</p>", 0, "<P>h\xC3\xA9</P>"},
+      {"windows-1252", "<meta charset=windows-1252><p>h\xE9\x80</p>", 0,
+       "<META charset=windows-1252><P>h\xC3\xA9&#128;</P>"},
+      {"tabs, form feeds and escapes", "<p>a\tb\fc\x1B</p>", 0, "<P>a b\fc\x1B</P>"},
+      {"NUL in text and names", "<p a\0b=1>x\0y</p>"s, 0, "<P ab=1>xy</P>"},
+      {"ELF executable", elf, 1, "not a text document (an ELF executable)"},
+      {"PNG picture", "\x89PNG\r\n\x1A\n<p>x</p>", 1, "not a text document (a PNG picture)"},
+      {"control characters", controls, 1, "control characters in its first 300 bytes"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunQuillet({"-p", ModeOptions("minimal"), "-"}, Input(c.input));
+    EXPECT_EQ(run.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, "<!-- Quillet 1.7.0.3 -->" + c.out) << c.name;
+    } else {
+      EXPECT_EQ(run.out, "") << c.name;
+      EXPECT_NE(run.err.find(c.out), std::string::npos) << c.name << ": " << run.err;
+    }
+  }
+}
+
+// A failed write is reported, and an output file is replaced only by a whole new one.
+TEST(QuilletApp, OutputIsWrittenWholeOrNotAtAll) {
+  const TempFolder folder;
+  const fs::path input = folder / "in.html";
+  const fs::path output = folder / "out.html";
+  std::ofstream(input) << "<p>" << std::string(300000, 'x') << "</p>";
+  const std::string old = "<p>the old output</p>";
+  std::ofstream(output) << old;
+  fs::permissions(output, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  RunOptions toFullDevice;
+  toFullDevice.outputPath = "/dev/full";
+  const RunResult full = RunQuillet({input.string()}, toFullDevice);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write standard output"), std::string::npos) << full.err;
+  EXPECT_EQ(RunQuillet({"-o", "/dev/full", input.string()}).status, 1);
+
+  // A disk that fills up part way: the old output stays, and no temporary file is left.
+  RunOptions smallDisk;
+  smallDisk.fileSize = 100000;  // more than the registry, less than the output
+  const RunResult tooBig = RunQuillet({"-o", output.string(), input.string()}, smallDisk);
+  EXPECT_EQ(tooBig.status, 1);
+  EXPECT_NE(tooBig.err.find("cannot write " + output.string()), std::string::npos) << tooBig.err;
+  EXPECT_EQ(testing::ReadBytes(output), old);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in.html", "out.html"}));
+
+  const RunResult done = RunQuillet({"-o", output.string(), input.string()});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(testing::ReadBytes(output).substr(0, 27), "<!-- Quillet 1.7.0.3 --><P>");
+  EXPECT_EQ(fs::status(output).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"in.html", "out.html"}));
+}
+
+// When the exit code says the control failed, nothing is written.
+TEST(QuilletApp, AControlErrorWritesNothing) {
+  const TempFolder folder;
+  const fs::path input = folder / "in.html";
+  const fs::path output = folder / "out.html";
+  std::ofstream(input) << "<p>new</p>";
+  std::ofstream(output) << "<p>old</p>";
+  const std::string badOptions = "Options=<options><broken></options>";
+  const RunResult toFile = RunQuillet({"-p", badOptions, "-o", output.string(), input.string()});
+  EXPECT_EQ(toFile.status, 3);
+  EXPECT_EQ(testing::ReadBytes(output), "<p>old</p>");
+  const RunResult toStdout = RunQuillet({"-p", badOptions, input.string()});
+  EXPECT_EQ(toStdout.status, 3);
+  EXPECT_EQ(toStdout.out, "");
+  EXPECT_NE(toStdout.err.find("nothing written"), std::string::npos) << toStdout.err;
+}
+
+// In an application window, an options document named by its absolute path is read.
+TEST(QuilletApp, OptionsByAbsolutePath) {
+  const TempFolder folder;
+  const fs::path options = folder / "options.xml";
+  std::ofstream(options) << "<options><filter on-get='minimal'/></options>";
+  const RunResult run =
+      RunQuillet({"-p", "Options=" + options.string(), "-"}, Input("<p><b>a</b><b>b</b></p>"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "<!-- Quillet 1.7.0.3 --><P><B>a</B><B>b</B></P>");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLET_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLET_UNDER_ASAN 1
+#endif
+#endif
+
+// Running out of memory is no error to skip: quillet says so, exits with 3 and leaves the
+// old output alone. The memory limit is found by trying: the smallest of a ladder of limits
+// under which a small document goes through, which a large one then exceeds.
+TEST(QuilletApp, RunningOutOfMemoryFailsAndKeepsTheOldOutput) {
+#ifdef QUILLET_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#else
+  std::optional<rlim_t> limit;
+  for (rlim_t mb = 32; mb <= 2048 && !limit; mb += 16) {
+    const rlim_t bytes = mb << 20;
+    RunOptions options = Input("<p>small</p>");
+    options.addressSpace = bytes;
+    const RunResult small = RunQuillet({"-"}, options);
+    if (small.status == 0) limit = bytes;
+  }
+  if (!limit) GTEST_SKIP() << "no memory limit lets quillet start";
+
+  const TempFolder folder;
+  const fs::path input = folder / "large.html";
+  const fs::path output = folder / "out.html";
+  {
+    std::ofstream large(input);
+    const std::string paragraph = "<p>" + std::string(2000, 'w') + " <b>bold</b></p>\n";
+    for (int i = 0; i < 4000; ++i)
+      large << paragraph;
+  }
+  std::ofstream(output) << "<p>old</p>";
+  RunOptions limited;
+  limited.addressSpace = *limit;
+  const RunResult run = RunQuillet({"-o", output.string(), input.string()}, limited);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+  EXPECT_EQ(testing::ReadBytes(output), "<p>old</p>");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"large.html", "out.html"}));
+#endif
 }
 
 }  // namespace

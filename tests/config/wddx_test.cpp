@@ -52,6 +52,32 @@ TEST(Wddx, StopsQuietlyAtAMissingTerminator) {
   EXPECT_TRUE(ThreadWddxLists().fontFaces.empty());
 }
 
+// A null (or empty) cell keeps its row: later values stay in theirs. Field names may stand
+// in double quotes, as other serializers write them.
+TEST(Wddx, CellsKeepTheirRows) {
+  ParseWddx(Field(u"IMAGE_TITLE", u"<string>One</string><null/><string>Three</string>") +
+            Field(u"IMAGE_LOCATION",
+                  u"<string>/1.gif</string><string>/2.gif</string>"
+                  u"<string /><string>/4.gif</string>") +
+            Field(u"IMAGE_WIDTH", u"<null /><number>20</number><number/><number>40</number>") +
+            u"<field name=\"FONT_FACE\"><array length='2'><string>Arial</string><null/>"
+            u"<string>Verdana</string></array></field>");
+  struct Row {
+    std::u16string title, location;
+    std::int32_t width;
+  };
+  const Row rows[] = {
+      {u"One", u"/1.gif", 0}, {u"", u"/2.gif", 20}, {u"Three", u"", 0}, {u"", u"/4.gif", 40}};
+  const auto& pictures = ThreadWddxLists().pictures;
+  ASSERT_EQ(pictures.size(), std::size(rows));
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].title, rows[i].title) << i;
+    EXPECT_EQ(pictures[i].location, rows[i].location) << i;
+    EXPECT_EQ(pictures[i].width, rows[i].width) << i;
+  }
+  EXPECT_EQ(ThreadWddxLists().fontFaces, (std::vector<std::u16string>{u"Arial", u"", u"Verdana"}));
+}
+
 TEST(Wddx, Numbers) {
   const std::pair<std::u16string_view, int> cases[] = {
       {u"120", 120}, {u"120abc", 120}, {u"abc", 0}, {u"  7", 7}, {u"-3.5", -4},       {u"0.5", 0},

@@ -112,6 +112,24 @@ TEST_F(ControlTest, OneVersionCommentWhateverWasLoaded) {
   EXPECT_EQ(q->TextHTML(), first);
 }
 
+// An old version comment goes through its own end, also when it lacks the blank before
+// "-->": what follows it stays.
+TEST_F(ControlTest, VersionCommentsGoThroughTheirOwnEnd) {
+  struct Case {
+    std::u16string loaded, returned;
+  };
+  const Case cases[] = {
+      {u"<!-- Quillet 1.0--><P>keep</P><!-- note --><P>after</P>",
+       u"<!-- Quillet 1.7.0.3 --><P>keep</P><!-- note --><P>after</P>"},
+      {u"<!-- Quillet 1.0--><P>a</P><!-- Quillet 2-->", u"<!-- Quillet 1.7.0.3 --><P>a</P>"},
+      {u"<P>a</P><!-- Quillet is -- here --><P>b</P>", u"<!-- Quillet 1.7.0.3 --><P>a</P><P>b</P>"},
+  };
+  for (const auto& c : cases) {
+    auto q = LoadHtml(c.loaded);
+    EXPECT_EQ(q->TextHTML(), c.returned) << text::ToUtf8(c.loaded);
+  }
+}
+
 TEST_F(ControlTest, BusyComponentDropsAndGivesNothing) {
   auto q = LoadHtml(u"<P>kept</P>");
   q->Component().SetBusy(true);

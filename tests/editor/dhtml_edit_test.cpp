@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "html/page_location.h"
+#include "html/string_functions.h"
 #include "platform/text/text.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/event_loop.h"
@@ -49,9 +50,57 @@ TEST(BuildEditorDocument, PlacesTheStyleBlock) {
             u"<html><head><STYLE>r</STYLE><title>t</title></head><body>b</body>");
   EXPECT_EQ(BuildEditorDocument(u"<Body bgcolor=red>b</body>", style),
             u"<HEAD><STYLE>r</STYLE></HEAD><Body bgcolor=red>b</body>");
-  EXPECT_EQ(BuildEditorDocument(u"<head", style),
-            u"<HEAD><STYLE>r</STYLE></HEAD><BODY><head</BODY>");
-  EXPECT_EQ(BuildEditorDocument(u"x<BODY", style), u"");
+}
+
+// Only whole BODY and HEAD tags count, and a fragment ends before the body's end tag: no
+// document comes back empty and the style block never lands in the body.
+TEST(BuildEditorDocument, FindsWholeTagsAndEndsFragments) {
+  struct Case {
+    std::u16string html, document;
+  };
+  const Case cases[] = {
+      {u"<p>my <bodyguard> two</p>", u"<H><BODY><p>my <bodyguard> two</p></BODY>"},
+      {u"<body\nbgcolor=red>b", u"<H><body\nbgcolor=red>b"},
+      {u"<header>h</header><body>b", u"<header>h</header><H><body>b"},
+      {u"<!-- <body> --><p>x</p>", u"<H><BODY><!-- <body> --><p>x</p></BODY>"},
+      {u"<!-- <head> --><body>b", u"<!-- <head> --><H><body>b"},
+      {u"<!-- <body -->x", u"<H><BODY><!-- <body -->x</BODY>"},
+      {u"<body>b</body><head", u"<H><body>b</body><head"},
+      // A BODY tag that never ends is text, as is any tag that never ends.
+      {u"<p>a</p><body", u"<H><BODY><p>a</p>&lt;body</BODY>"},
+      {u"<head", u"<H><BODY>&lt;head</BODY>"},
+      {u"<p>x</p><p title=\"a<b", u"<H><BODY><p>x</p>&lt;p title=\"a&lt;b</BODY>"},
+      // An open raw-text element is closed before the body's end.
+      {u"<p>x</p><script>var a=1;", u"<H><BODY><p>x</p><script>var a=1;</SCRIPT></BODY>"},
+      {u"<style type=\"a>b\">p {}", u"<H><BODY><style type=\"a>b\">p {}</STYLE></BODY>"},
+      {u"<textarea>a</textareax><b>", u"<H><BODY><textarea>a</textareax><b></TEXTAREA></BODY>"},
+      {u"<xmp>a</XMP ><Title>t<p", u"<H><BODY><xmp>a</XMP ><Title>t<p</TITLE></BODY>"},
+      {u"<xmp>a</xmp><!-- <script> --><p>b", u"<H><BODY><xmp>a</xmp><!-- <script> --><p>b</BODY>"},
+      {u"<script>if (a<b) x();</script>", u"<H><BODY><script>if (a<b) x();</script></BODY>"},
+  };
+  for (const auto& c : cases) {
+    std::u16string expected = c.document;
+    html::ReplaceText(expected, u"<H>", u"<HEAD><STYLE>r</STYLE></HEAD>");
+    EXPECT_EQ(BuildEditorDocument(c.html, u"<STYLE>r</STYLE>"), expected) << text::ToUtf8(c.html);
+  }
+}
+
+// What the tester saw: the editor's style leaking into the body, markup swallowing the
+// body's end, and documents coming back empty.
+TEST_F(DhtmlEditTest, LoadedFragmentsComeBackWhole) {
+  struct Case {
+    std::u16string html, body;
+  };
+  const Case cases[] = {
+      {u"<p>my <bodyguard> two</p>", u"\r\n<P>my <BODYGUARD> two</P>"},
+      {u"<p>x</p><script>var a=1;", u"\r\n<P>x</P><SCRIPT>var a=1;</SCRIPT>"},
+      {u"<p>a</p><p>b</p><body", u"\r\n<P>a</P>\r\n<P>b</P>&lt;body"},
+      {u"<body><p>x</p></body><head", u"\r\n<P>x</P>&lt;head"},
+  };
+  for (const auto& c : cases) {
+    Load(c.html);
+    EXPECT_EQ(edit.BodyHTML(), c.body) << text::ToUtf8(c.html);
+  }
 }
 
 TEST(MisspellingStyleRule, QualifiesThePicture) {

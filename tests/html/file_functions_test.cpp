@@ -97,6 +97,23 @@ TEST_F(ResolveUrlTest, AgainstThePageLocation) {
   }
 }
 
+// With a file location for the site, "/..." is an absolute file path, not a path on the site.
+TEST_F(ResolveUrlTest, AbsoluteFilePathsAgainstAFileLocation) {
+  const struct {
+    std::u16string base, url, expected;
+  } cases[] = {
+      {u"file:///opt/quillet/", u"/home/me/options.xml", u"/home/me/options.xml"},
+      {u"FILE:///opt/quillet/", u"\\home\\me\\o.xml", u"/home/me/o.xml"},
+      {u"file:///opt/quillet/", u"options.xml", u"file:///opt/quillet/options.xml"},
+      {u"file:///opt/quillet/", u"file:///etc/o.xml", u"file:///etc/o.xml"},
+      {u"http://host:8080", u"/home/me/options.xml", u"http://host:8080/home/me/options.xml"},
+  };
+  for (const auto& c : cases) {
+    ThreadPageLocation() = {c.base, c.base, u""};
+    EXPECT_EQ(ResolveUrl(std::u16string_view(c.url)), c.expected) << ToUtf8(c.url);
+  }
+}
+
 TEST(PathParts, NameFolderExtension) {
   const struct {
     std::u16string path, name, folder, extension;

@@ -54,6 +54,19 @@ TEST(RemoveAttribute, RemovesWholeAttributesOnly) {
       {u"<P idx=1 title=\"my id\">", u"<P idx=1 title=\"my id\">"},
       {u"<TD id nowrap class=x>", u"<TD  nowrap class=x>"},
       {u"<P id = 7 class=x>", u"<P  class=x>"},
+      // The name inside a quoted value is part of the value.
+      {u"<IMG alt=\"a id=5\" src=x>", u"<IMG alt=\"a id=5\" src=x>"},
+      {u"<IMG title='b id=7 c' id=3 src=x>", u"<IMG title='b id=7 c'  src=x>"},
+      {u"<IMG alt=\"x > id=1\" id=2>t", u"<IMG alt=\"x > id=1\" >t"},
+      {u"<IMG id=\"a\"id=b>", u"<IMG >"},
+      // A value without its closing quote runs to the tag's end.
+      {u"<P title=\"a id=1>x <B id=2>", u"<P title=\"a id=1>x <B >"},
+      // Comments and the content of raw-text elements are not tags.
+      {u"<!-- <P id=1> --><P id=2>", u"<!-- <P id=1> --><P >"},
+      {u"<!-- <P id=1><P id=2>", u"<!-- <P ><P >"},  // without its end, "<!--" is text
+      {u"<SCRIPT id=s>document.write('<P id=1>')</SCRIPT><P id=2>",
+       u"<SCRIPT >document.write('<P id=1>')</SCRIPT><P >"},
+      {u"<IMG id=5/>", u"<IMG />"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { RemoveAttribute(html, u"id"); });
 }
@@ -161,6 +174,16 @@ TEST(RemoveOfficeMarkup, Table) {
       {u"<![if !supportEmptyParas]><![endif]>", u"&nbsp;"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { RemoveOfficeMarkup(html); });
+}
+
+// A quoted value is part of its tag, ">" or not.
+TEST(PrepareHtmlForElement, LeavesTagsWhole) {
+  const RewriteCase cases[] = {
+      {u"<IMG alt=\"a > b\">", u"<IMG alt=\"a > b\">"},
+      {u" <IMG alt='a > b' title=\"c > d\"> x", u"&nbsp;<IMG alt='a > b' title=\"c > d\">&nbsp;x"},
+      {u"<P title=\"a>b </P>", u"<P title=\"a>b&nbsp;</P>"},  // no closing quote
+  };
+  ExpectRewrites(cases, [](std::u16string& html) { PrepareHtmlForElement(html); });
 }
 
 TEST(PrepareHtmlForElement, KeepsEdgeSpacesAndProtects) {

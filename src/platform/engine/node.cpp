@@ -1,5 +1,6 @@
 #include "platform/engine/node.h"
 
+#include <new>
 #include <utility>
 
 #include "platform/engine/collection.h"
@@ -54,7 +55,7 @@ const std::u16string& Element::EmptyText() {
 
 // Children are released from a work list rather than by nested destructors, so a tree of
 // any depth is destroyed without deep recursion. A child still referenced elsewhere is
-// only detached.
+// only detached. Out of memory, a child is released by its own destructor instead.
 Element::~Element() {
   std::vector<NodePtr> pending = std::move(children_);
   for (NodePtr& c : pending)
@@ -66,7 +67,12 @@ Element::~Element() {
       auto& grandChildren = static_cast<Element&>(*node).children_;
       for (NodePtr& c : grandChildren) {
         c->parent_ = nullptr;
-        pending.push_back(std::move(c));
+        try {
+          pending.push_back(std::move(c));
+        } catch (const std::bad_alloc&) {
+          // Out of memory: this child is released by clear() below, through its own
+          // destructor. A destructor must not throw.
+        }
       }
       grandChildren.clear();
     }

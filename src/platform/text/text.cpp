@@ -1,6 +1,7 @@
 #include "platform/text/text.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -100,6 +101,22 @@ std::u16string FromUtf8(std::string_view utf8) {
       out.push_back(U16_TRAIL(c));
     }
   }
+  return out;
+}
+
+std::u16string FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(
+      ucnv_open(bigEndian ? "UTF-16BE" : "UTF-16LE", &status), ucnv_close);
+  if (U_FAILURE(status)) return {};
+  std::u16string out(bytes.size() / 2 + 1, u'\0');
+  const char* source = bytes.data();
+  UChar* target = out.data();
+  // Ill-formed input gets the converter's substitute, U+FFFD.
+  ucnv_toUnicode(conv.get(), &target, out.data() + out.size(), &source, bytes.data() + bytes.size(),
+                 nullptr, true, &status);
+  if (U_FAILURE(status)) return {};
+  out.resize(static_cast<std::size_t>(target - out.data()));
   return out;
 }
 

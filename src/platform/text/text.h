@@ -19,6 +19,9 @@ enum class Compare { Binary = 0, Text = 1 };
 // UTF-8 <-> UTF-16. Ill-formed input is replaced by U+FFFD, never rejected.
 std::u16string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
+// UTF-16 bytes in the given byte order, without a byte order mark, to text. Unpaired
+// surrogates and an odd last byte become U+FFFD.
+std::u16string FromUtf16Bytes(std::string_view bytes, bool bigEndian);
 
 // Simple case folding of one code unit (surrogates are returned unchanged).
 char16_t FoldChar(char16_t c);

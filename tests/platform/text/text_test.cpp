@@ -21,6 +21,27 @@ TEST(Utf, IllFormedInputBecomesReplacementCharacter) {
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
 }
 
+TEST(Utf, Utf16BytesInEitherOrder) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes;
+    bool bigEndian;
+    std::u16string text;
+  } cases[] = {
+      {"<\0p\0>\0\xE9\0\xAC\x20"s, false, u"<p>\u00E9\u20AC"},
+      {"\0<\0p\0>\0\xE9\x20\xAC"s, true, u"<p>\u00E9\u20AC"},
+      {"\x3D\xD8\x00\xDE"s, false, u"\U0001F600"},
+      {"a\0\x00\xD8"s
+       "b\0"s,
+       false, u"a\uFFFDb"},          // unpaired surrogate
+      {"a\0b"s, false, u"a\uFFFD"},  // odd last byte
+      {""s, false, u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FromUtf16Bytes(c.bytes, c.bigEndian), c.text) << ToUtf8(c.text);
+  }
+}
+
 TEST(CaseFolding, ComparesAndSearchesIgnoringCase) {
   EXPECT_TRUE(EqualsIgnoreCase(u"MsoNormal", u"msonormal"));
   EXPECT_TRUE(EqualsIgnoreCase(u"\u00C9T\u00C9", u"\u00E9t\u00E9"));
