@@ -74,11 +74,17 @@ bool InnerHtmlIsEmpty(const engine::Element& element) {
 bool UnwrapInPlace(engine::Element& element) {
   engine::Element* parent = element.parentRaw();
   if (parent == nullptr) return false;
+  // The siblings after the element are taken off the end and put back after its children,
+  // so the cost is theirs plus the children's, as for one write of the parent's list.
   const std::size_t at = element.indexInParent();
-  std::vector<engine::NodePtr> children = element.takeChildren();
+  std::vector<engine::NodePtr> after;
+  while (parent->childNodes().size() > at + 1)
+    after.push_back(parent->removeChildAt(parent->childNodes().size() - 1));
   const engine::NodePtr keep = parent->removeChildAt(at);
-  for (std::size_t i = 0; i < children.size(); ++i)
-    parent->insertChildAt(at + i, std::move(children[i]));
+  for (auto& child : element.takeChildren())
+    parent->appendChild(std::move(child));
+  for (auto it = after.rbegin(); it != after.rend(); ++it)
+    parent->appendChild(std::move(*it));
   return true;
 }
 
