@@ -29,8 +29,7 @@ constexpr std::u16string_view kRawTextTags[] = {u"SCRIPT", u"STYLE",   u"TEXTARE
                                                 u"XMP",    u"COMMENT", u"PLAINTEXT"};
 
 constexpr bool EndsTagName(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'/' ||
-         c == u'>';
+  return html::IsTagBlank(c) || c == u'/' || c == u'>';
 }
 
 // True when "<" + name, ignoring case, stands at html[at] as a whole tag name.
@@ -76,12 +75,10 @@ std::size_t FindDocumentTag(std::u16string_view html, std::u16string_view name) 
 // an empty text.
 std::u16string_view OpenRawTextElement(std::u16string_view html) {
   html::StartTagReader tags(html);
-  // A comment runs to the next "-->"; past the last one, a "<!--" is text.
   const std::size_t lastCommentEnd = html.rfind(u"-->");
   for (std::size_t p = html.find(u'<'); p != text::kNotFound; p = html.find(u'<', p)) {
     if (html.substr(p).starts_with(u"<!--")) {
-      const bool ends = lastCommentEnd != text::kNotFound && lastCommentEnd >= p + 4;
-      p = ends ? html.find(u"-->", p + 4) + 3 : p + 4;
+      p = html::AfterComment(html, p, lastCommentEnd);
       continue;
     }
     const auto raw = std::ranges::find_if(

@@ -347,13 +347,11 @@ void RemoveAttribute(std::u16string& html, std::u16string_view name) {
   std::u16string out;
   std::size_t copied = 0;
   std::vector<TagAttribute> matches;  // of the tag being read
-  // A comment runs to the next "-->"; past the last one, a "<!--" is text.
   const std::size_t lastCommentEnd = html.rfind(u"-->");
   for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound;) {
     std::size_t next = p + 1;
     if (html.compare(p, 4, u"<!--") == 0) {
-      const bool ends = lastCommentEnd != kNotFound && lastCommentEnd >= p + 4;
-      next = ends ? html.find(u"-->", p + 4) + 3 : p + 4;
+      next = AfterComment(html, p, lastCommentEnd);
     } else if (p + 1 < html.size() && IsAsciiLetter(html[p + 1])) {
       matches.clear();
       const std::size_t end = tags.Read(p, [&](const TagAttribute& a) {

@@ -83,6 +83,11 @@ class StartTagReader {
   Seen quotes_[2];
 };
 
+// Where reading goes on after the "<!--" at html[at]: past the "-->" that ends the comment,
+// or just past the "<!--" when no "-->" follows (it is then text). lastCommentEnd is
+// html.rfind("-->"), found once by the caller so a walk over many comments stays linear.
+std::size_t AfterComment(std::u16string_view html, std::size_t at, std::size_t lastCommentEnd);
+
 // Blanks between the parts of a tag, as the engine's parser reads them.
 constexpr bool IsTagBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
