@@ -72,31 +72,48 @@ void AppendChildren(const Element& root, bool preformatted, std::u16string& out)
     bool preformatted;
   };
   std::vector<Frame> stack{{&root, 0, preformatted}};
+  // True while the output ends with the content of a PRE or LISTING written without its end
+  // tag: a line break written before a block now would read back as part of that content.
+  bool endsInOpenPre = false;
+  const auto closeElement = [&](const Element& e) {
+    if (WritesEndTag(e)) {
+      AppendEndTag(e, out);
+      endsInOpenPre = false;
+    } else if (HasFlag(e.tagId(), kPreformatted)) {
+      endsInOpenPre = true;
+    }
+  };
   while (!stack.empty()) {
     Frame& top = stack.back();
     const auto& children = top.element->childNodes();
     if (top.next >= children.size()) {
       const Element* done = top.element;
       stack.pop_back();
-      if (!stack.empty()) AppendEndTag(*done, out);
+      if (!stack.empty()) closeElement(*done);
       continue;
     }
     const Node& node = *children[top.next++];
     if (const Text* t = node.asText()) {
       AppendText(*t, out);
+      if (!t->data().empty()) endsInOpenPre = false;
       continue;
     }
     const auto& e = static_cast<const Element&>(node);
-    if (AppendLeaf(e, out)) continue;
-    if (!top.preformatted && (e.isBlock() || top.element->tagId() == TagId::HEAD)) {
+    if (AppendLeaf(e, out)) {
+      endsInOpenPre = false;
+      continue;
+    }
+    if (!top.preformatted && !endsInOpenPre &&
+        (e.isBlock() || top.element->tagId() == TagId::HEAD)) {
       out.append(kCrLf);
     }
     AppendStartTag(e, out);
+    endsInOpenPre = false;
     if (e.hasChildNodes()) {
       const bool childPre = top.preformatted || KeepsWhiteSpace(e);
       stack.push_back({&e, 0, childPre});  // invalidates `top`
     } else {
-      AppendEndTag(e, out);
+      closeElement(e);
     }
   }
 }

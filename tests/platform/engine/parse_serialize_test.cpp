@@ -125,6 +125,9 @@ const Case kCases[] = {
     {"PreKeepsWhiteSpace", u"<pre>  a\n\n b  <b> c </b>\n</pre>",
      "\r\n<PRE>  a\n\n b  <B> c </B>\n</PRE>"},
     {"NoLineBreakAddedInsidePre", u"<pre>a<p>b</p></pre>", "\r\n<PRE>a<P>b</P></PRE>"},
+    // A PRE closed by a table row keeps no line break: it would read back as its content.
+    {"NoLineBreakAfterUnclosedPre", u"<table><tr><td><pre>a<tr><td>b</table>",
+     "\r\n<TABLE>\r\n<TR>\r\n<TD>\r\n<PRE>a<TR>\r\n<TD>b</TABLE>"},
     {"ListingKeepsWhiteSpace", u"<listing> x  y </listing>", "\r\n<LISTING> x  y </LISTING>"},
     // Head and body tags inside a fragment are ignored.
     {"StructureTagsIgnored", u"<html><body bgcolor=red>a</body></html>b", "ab"},
