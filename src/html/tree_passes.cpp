@@ -524,12 +524,14 @@ void WriteXhtmlAt(const engine::Element& e, std::u16string& out, std::size_t dep
 }  // namespace
 
 void PushInlineFormatting(engine::Element& body, const PassProgress& progress) {
-  // Each round rewrites one candidate; a text seen before means the rewrites go round in
-  // a circle, so the pass stops there.
+  // Each round rewrites one candidate, every copy of it at once. The pass stops when the
+  // rewrites go round in a circle (a text seen before) or cannot remove the candidate (its
+  // rewrite holds it whole, as when a "<" inside a tag is read as a tag and the rewrite
+  // only adds an end tag), and after twice as many rounds as the body had elements.
   std::unordered_set<std::size_t> seen;
-  for (;;) {
+  for (std::size_t rounds = 2 * body.All().length() + 1; rounds > 0; --rounds) {
     const auto candidate = FindInlineCandidate(body, progress);
-    if (!candidate) return;
+    if (!candidate || candidate->newHtml.find(candidate->oldHtml) != kNotFound) return;
     std::u16string html = GetInnerHtml(body);
     if (ReplaceText(html, candidate->oldHtml, candidate->newHtml, false, Compare::Text) == 0) {
       return;

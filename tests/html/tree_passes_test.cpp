@@ -93,6 +93,9 @@ TEST(PushInlineFormatting, PushesFormattingPastEndTags) {
       {u"<B>plain</B>", u"<B>plain</B>"},
       {u"<B>x<I>y<U>z</B>w", u"<B>x<I>y<U>z</B>w"},
       {u"<PRE><B>a\r\n<I>b\r</I>\nc</B></PRE>", u"<PRE><B>a<I>b\r</I>\nc</B></PRE>"},
+      // A "<" inside a tag read as a tag: each rewrite would add an end tag, for ever.
+      {u"<FONT size=2><FONT a<font>x</FOTN></FONT>",
+       u"<FONT size=2><FONT a<font>x</FONT></FOTN></FONT>"},
   };
   ExpectPass(cases, [](engine::Element& e) { PushInlineFormatting(e); });
 }
