@@ -127,17 +127,21 @@ int Run(int argc, char** argv) {
       return kUsageError;
     }
   }
-  const auto bytes = ReadAll(settings.input);
-  if (!bytes) {
-    std::cerr << "quillet: cannot read " << InputName(settings) << "\n";
-    return kInputError;
+  // The input's bytes go as soon as they are decoded: a long document is held once.
+  std::u16string html;
+  {
+    const auto bytes = ReadAll(settings.input);
+    if (!bytes) {
+      std::cerr << "quillet: cannot read " << InputName(settings) << "\n";
+      return kInputError;
+    }
+    if (const auto reason = app::NotTextReason(*bytes)) {
+      std::cerr << "quillet: " << InputName(settings) << " is not a text document (" << *reason
+                << "); nothing converted\n";
+      return kInputError;
+    }
+    html = app::DecodeDocument(*bytes);
   }
-  if (const auto reason = app::NotTextReason(*bytes)) {
-    std::cerr << "quillet: " << InputName(settings) << " is not a text document (" << *reason
-              << "); nothing converted\n";
-    return kInputError;
-  }
-  std::u16string html = app::DecodeDocument(*bytes);
 
   // The container runs the control's loop on a virtual clock: timers fire as soon as the
   // loop is advanced, with nothing to wait for.
@@ -172,10 +176,14 @@ int Run(int argc, char** argv) {
     bag.Set(name, com::Variant(value));
   quillet->Load(bag);
 
-  const com::Variant content[] = {com::Variant(std::move(html))};
   com::ExcepInfo excep;
-  com::HRESULT hr =
-      com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr, &excep);
+  com::HRESULT hr = com::S_OK;
+  {
+    // The control keeps its own copy; this one goes before the conversion runs.
+    const com::Variant content[] = {com::Variant(std::move(html))};
+    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr,
+                           &excep);
+  }
   ui::DoEvents();                   // the document completes
   ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
   com::Variant result;

@@ -35,9 +35,14 @@ void GapText::Erase(std::size_t at, std::size_t count) {
 void GapText::Replace(std::size_t at, std::size_t count, std::u16string_view replacement) {
   Erase(at, count);
   if (gapEnd_ - gapStart_ < replacement.size()) {
-    // Widen the gap by at least the text's length, so that growth is amortized.
-    const std::size_t extra = std::max(replacement.size(), buffer_.size() / 2 + 16);
-    buffer_.insert(gapEnd_, extra, u'\0');
+    // Widen the gap by an eighth of the text at least, so that growth is amortized, into a
+    // buffer of just that size: a long document is not held twice over.
+    const std::size_t extra = std::max(replacement.size(), buffer_.size() / 8 + 16);
+    std::u16string grown(buffer_.size() + extra, u'\0');
+    std::copy_n(buffer_.begin(), gapStart_, grown.begin());
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), buffer_.end(),
+              grown.begin() + static_cast<std::ptrdiff_t>(gapEnd_ + extra));
+    buffer_ = std::move(grown);
     gapEnd_ += extra;
   }
   std::copy(replacement.begin(), replacement.end(),

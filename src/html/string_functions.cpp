@@ -41,6 +41,60 @@ std::uint64_t RoundedScaled(std::uint64_t value, std::uint64_t unit, std::uint64
   return (value * scale + unit / 2) / unit;
 }
 
+// Text being shortened in place: kept pieces move down over removed ones. Everything
+// before the write position is final and everything from the read position on is still
+// as it was, so searches from the read position see the original text.
+class Compactor {
+ public:
+  explicit Compactor(std::u16string& text) : text_(text) {}
+  // Keeps text[read..from), then puts replacement where text[from..to) was.
+  void Replace(std::size_t from, std::size_t to, std::u16string_view replacement) {
+    Keep(from);
+    std::char_traits<char16_t>::copy(text_.data() + write_, replacement.data(), replacement.size());
+    write_ += replacement.size();
+    read_ = to;
+  }
+  std::size_t Read() const { return read_; }
+  // Keeps the rest and cuts the text to what was written.
+  void Finish() {
+    Keep(text_.size());
+    text_.resize(write_);
+  }
+
+ private:
+  void Keep(std::size_t until) {
+    if (write_ != read_) {
+      std::char_traits<char16_t>::move(text_.data() + write_, text_.data() + read_, until - read_);
+    }
+    write_ += until - read_;
+    read_ = until;
+  }
+
+  std::u16string& text_;
+  std::size_t write_ = 0;
+  std::size_t read_ = 0;
+};
+
+// ReplaceText for a replacement no longer than what it replaces: the text is edited where
+// it stands, without a second copy of a long document.
+std::size_t ReplaceInPlace(std::u16string& text, std::u16string_view findView,
+                           std::u16string_view replacementView, bool firstOnly, Compare mode) {
+  // Own copies: either may point into the text that is being rewritten.
+  const std::u16string find(findView);
+  const std::u16string replacement(replacementView);
+  Compactor compactor(text);
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t found = text::Find(text, find, compactor.Read(), mode);
+    if (found == kNotFound) break;
+    compactor.Replace(found, found + find.size(), replacement);
+    ++count;
+    if (firstOnly) break;
+  }
+  if (count > 0) compactor.Finish();
+  return count;
+}
+
 }  // namespace
 
 std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
@@ -50,6 +104,9 @@ std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
   const std::u16string_view in = text;
   const bool guard = skipInsideReplacement && !replacement.empty() &&
                      text::Find(replacement, find, 0, mode) != kNotFound;
+  if (!guard && replacement.size() <= find.size()) {
+    return ReplaceInPlace(text, find, replacement, firstOnly, mode);
+  }
   // The working text is always out followed by in[read..]; the search cursor sits at the
   // end of out, so every piece of input is copied once.
   std::u16string out;
@@ -90,31 +147,29 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
   return result;
 }
 
-std::size_t RemoveSpans(std::u16string& text, std::u16string_view startText,
-                        std::u16string_view endText, bool firstOnly, Compare mode) {
-  if (startText.empty()) return 0;
-  const std::u16string_view in = text;
-  std::u16string out;
-  std::size_t read = 0;
+std::size_t RemoveSpans(std::u16string& text, std::u16string_view startTextView,
+                        std::u16string_view endTextView, bool firstOnly, Compare mode) {
+  if (startTextView.empty()) return 0;
+  // Spans are only ever removed, so the text is shortened where it stands; the markers are
+  // copied first, as they may point into it.
+  const std::u16string startText(startTextView);
+  const std::u16string endText(endTextView);
+  Compactor compactor(text);
   std::size_t count = 0;
   for (;;) {
-    const std::size_t start = text::Find(in, startText, read, mode);
+    const std::size_t start = text::Find(text, startText, compactor.Read(), mode);
     if (start == kNotFound) break;
     std::size_t resume = start + startText.size();
     if (!endText.empty()) {
-      const std::size_t end = text::Find(in, endText, start, mode);
+      const std::size_t end = text::Find(text, endText, start, mode);
       if (end == kNotFound) break;
       resume = end + endText.size();
     }
-    if (count == 0) out.reserve(in.size());
-    out.append(in.substr(read, start - read));
-    read = resume;
+    compactor.Replace(start, resume, u"");
     ++count;
     if (firstOnly) break;
   }
-  if (count == 0) return 0;
-  out.append(in.substr(read));
-  text = std::move(out);
+  if (count > 0) compactor.Finish();
   return count;
 }
 

@@ -109,6 +109,15 @@ TEST(ReplaceText, FindMayPointIntoTheText) {
   const std::u16string_view dash = std::u16string_view(s).substr(1, 1);
   EXPECT_EQ(ReplaceText(s, dash, u"+"), 2u);
   EXPECT_EQ(s, u"a+b+c");
+  // The same when the text is shortened where it stands.
+  std::u16string t = u"<x>ab<x>cd<x>";
+  EXPECT_EQ(
+      ReplaceText(t, std::u16string_view(t).substr(0, 3), std::u16string_view(t).substr(3, 1)), 3u);
+  EXPECT_EQ(t, u"aabacda");
+  std::u16string u = u"[a][b]c";
+  const std::u16string_view view(u);
+  EXPECT_EQ(RemoveSpans(u, view.substr(0, 1), view.substr(2, 1)), 2u);
+  EXPECT_EQ(u, u"c");
 }
 
 std::u16string RandomText(std::mt19937& rng, std::u16string_view alphabet, std::size_t max) {
