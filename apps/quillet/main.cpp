@@ -5,6 +5,7 @@
 // is no text, when the control failed and when memory ran out.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,18 @@ std::optional<std::string> ReadAll(const std::optional<fs::path>& input) {
   }
   std::ifstream in(*input, std::ios::binary);
   if (!in || fs::is_directory(*input)) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A file of known size is read in one piece; anything else (a pipe) as it comes.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(*input, ec);
+  std::string bytes;
+  if (!ec && size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    in.clear();
+  }
+  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
 }

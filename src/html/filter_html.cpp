@@ -152,15 +152,19 @@ void KeepEdgeSpaces(std::u16string& html) {
 std::vector<bool> PresentAtTags(std::u16string_view html,
                                 const std::vector<std::u16string>& patterns) {
   std::vector<bool> present(patterns.size(), false);
-  for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound;
+  std::vector<char16_t> seconds;  // each pattern's character after "<", folded
+  for (const auto& pattern : patterns)
+    seconds.push_back(text::FoldChar(pattern[1]));
+  std::size_t missing = patterns.size();
+  for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound && missing > 0;
        p = text::FindChar(html, u'<', p + 1)) {
     const std::u16string_view at = html.substr(p);
     if (at.size() < 2) break;
     const char16_t second = text::FoldChar(at[1]);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
-      if (!present[i] && text::FoldChar(patterns[i][1]) == second &&
-          text::StartsWith(at, patterns[i], Compare::Text)) {
+      if (!present[i] && seconds[i] == second && text::StartsWith(at, patterns[i], Compare::Text)) {
         present[i] = true;
+        --missing;
       }
     }
   }

@@ -6,9 +6,11 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace quillet::text {
 namespace {
@@ -141,14 +143,29 @@ char16_t FoldChar(char16_t c) {
   return FoldTable()[c];
 }
 
+// ASCII text is mapped without ICU: its only case pairs are the ASCII letters, and their
+// folding is their lower case.
+std::optional<std::u16string> MapAsciiCase(std::u16string_view s, bool upper) {
+  if (!std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) return std::nullopt;
+  std::u16string out(s);
+  const char16_t first = upper ? u'a' : u'A';
+  for (char16_t& c : out) {
+    if (c >= first && c <= first + 25) c ^= 0x20;
+  }
+  return out;
+}
+
 std::u16string Fold(std::u16string_view s) {
+  if (auto ascii = MapAsciiCase(s, false)) return std::move(*ascii);
   return MapCodePoints(s, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
 }
 
 std::u16string ToLower(std::u16string_view s) {
+  if (auto ascii = MapAsciiCase(s, false)) return std::move(*ascii);
   return MapCodePoints(s, u_tolower);
 }
 std::u16string ToUpper(std::u16string_view s) {
+  if (auto ascii = MapAsciiCase(s, true)) return std::move(*ascii);
   return MapCodePoints(s, u_toupper);
 }
 

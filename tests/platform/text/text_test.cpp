@@ -66,6 +66,16 @@ TEST(CaseFolding, TableAgreesWithIcuEverywhere) {
   EXPECT_EQ(FoldChar(u'\u1FBE'), u'\u03B9');
 }
 
+// ASCII text is mapped without ICU; it must agree with ICU on every ASCII character.
+TEST(CaseFolding, AsciiMapsAsIcuDoes) {
+  for (char16_t c = 0; c < 0x80; ++c) {
+    const std::u16string one(1, c);
+    EXPECT_EQ(ToLower(one)[0], u_tolower(c)) << int(c);
+    EXPECT_EQ(ToUpper(one)[0], u_toupper(c)) << int(c);
+    EXPECT_EQ(Fold(one)[0], u_foldCase(c, U_FOLD_CASE_DEFAULT)) << int(c);
+  }
+}
+
 TEST(CaseFolding, FoldKeepsLength) {
   const std::u16string s = u"Stra\u00DFe \u1E9E \U00010400";  // ẞ and Deseret capital
   EXPECT_EQ(Fold(s).size(), s.size());
