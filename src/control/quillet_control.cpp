@@ -120,7 +120,7 @@ void Quillet::SetTextHTML(std::u16string html) {
     Step([&] { html::FilterIncomingHtml(html, html::ThreadPageLocation().baseUrl); });
   }
   Step([&] { html = WrapInDefaultFont(std::move(html)); });
-  Step([&] { wrapper_.SetBodyHTML(html); });
+  Step([&] { wrapper_.SetBodyHTML(std::move(html)); });
 }
 
 std::u16string Quillet::TextHTML() {

@@ -225,13 +225,16 @@ void CDhtmlEdit::SetViewAsHtml(bool value) {
   }
 }
 
-void CDhtmlEdit::SetBodyHTML(std::u16string_view htmlText) {
+void CDhtmlEdit::SetBodyHTML(std::u16string htmlText) {
   if (sourceView_) SetViewAsHtml(false);
   const std::u16string picture =
       options_->AttrValue(u"spellcheck/as-you-type", u"mark-misspelled-src", u"wavyred.gif");
   const std::u16string rule = MisspellingStyleRule(picture);
   const std::u16string styleBlock = rule.empty() ? u"" : u"<STYLE>" + rule + u"</STYLE>";
-  if (component_ != nullptr) component_->DocumentHTML(BuildEditorDocument(htmlText, styleBlock));
+  if (component_ == nullptr) return;
+  const std::u16string document = BuildEditorDocument(htmlText, styleBlock);
+  std::u16string().swap(htmlText);
+  component_->DocumentHTML(document);
 }
 
 std::u16string CDhtmlEdit::BodyHTML() {

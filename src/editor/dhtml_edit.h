@@ -43,8 +43,9 @@ class CDhtmlEdit : public config::LongTask {
   bool ViewAsHtml() const { return sourceView_; }
   void SetViewAsHtml(bool value);
 
-  // Loads a body (or a whole document) with the misspelling style in its head.
-  void SetBodyHTML(std::u16string_view html);
+  // Loads a body (or a whole document) with the misspelling style in its head. The text is
+  // let go once the editor document is built, before it is parsed.
+  void SetBodyHTML(std::u16string html);
   // The body's HTML without editor markers, read in the visual view.
   std::u16string BodyHTML();
 

@@ -1,5 +1,7 @@
 #include "html/protect_content.h"
 
+#include <optional>
+
 #include "html/filter_html.h"
 #include "html/parse_html.h"
 #include "html/string_functions.h"
@@ -8,11 +10,30 @@
 namespace quillet::html {
 namespace {
 
-// Wraps html[first..last] and returns the position just after the closer.
-std::size_t Wrap(std::u16string& html, std::size_t first, std::size_t last) {
-  html.insert(last + 1, kProtectCloser);
-  html.insert(first, kProtectOpener);
-  return last + 1 + kProtectOpener.size() + kProtectCloser.size();
+struct Range {
+  std::size_t first;
+  std::size_t last;
+};
+
+// Wraps every range that findFrom(start) gives (the next one at or after start) in the
+// protection markers, building the text once: inserting per range would move the rest of
+// a long document each time.
+template <class FindFrom>
+void WrapAll(std::u16string& html, FindFrom findFrom) {
+  std::u16string out;
+  std::size_t copied = 0;
+  bool wrapped = false;
+  for (std::optional<Range> range = findFrom(0); range; range = findFrom(copied)) {
+    out.append(html, copied, range->first - copied);
+    out += kProtectOpener;
+    out.append(html, range->first, range->last + 1 - range->first);
+    out += kProtectCloser;
+    copied = range->last + 1;
+    wrapped = true;
+  }
+  if (!wrapped) return;
+  out.append(html, copied);
+  html = std::move(out);
 }
 
 }  // namespace
@@ -20,24 +41,24 @@ std::size_t Wrap(std::u16string& html, std::size_t first, std::size_t last) {
 void ProtectSpecialContent(std::u16string& html) {
   UnprotectSpecialContent(html);
 
-  for (std::size_t start = 0;;) {
+  WrapAll(html, [&](std::size_t start) -> std::optional<Range> {
     const std::size_t p = FindTag(start, html, u"EMBED");
-    if (p == kNotFound) break;
+    if (p == kNotFound) return std::nullopt;
     const std::size_t e = FindMarkupEnd(p, html);
-    if (e == kNotFound) break;
-    start = Wrap(html, p, e);
-  }
+    if (e == kNotFound) return std::nullopt;
+    return Range{p, e};
+  });
 
   for (std::u16string_view tag : {std::u16string_view(u"SCRIPT"), std::u16string_view(u"APPLET")}) {
-    for (std::size_t start = 0;;) {
+    WrapAll(html, [&](std::size_t start) -> std::optional<Range> {
       const std::size_t p = FindTag(start, html, tag);
-      if (p == kNotFound) break;
+      if (p == kNotFound) return std::nullopt;
       const std::size_t c = FindMatchingEndTag(p + 1 + tag.size(), html, tag);
-      if (c == kNotFound) break;
+      if (c == kNotFound) return std::nullopt;
       const std::size_t e = FindMarkupEnd(c, html);
-      if (e == kNotFound) break;
-      start = Wrap(html, p, e);
-    }
+      if (e == kNotFound) return std::nullopt;
+      return Range{p, e};
+    });
   }
 }
 

@@ -23,7 +23,7 @@ class DhtmlEditTest : public ::testing::Test {
   void TearDown() override { html::ThreadPageLocation() = {}; }
 
   void Load(std::u16string_view html) {
-    edit.SetBodyHTML(html);
+    edit.SetBodyHTML(std::u16string(html));
     ui::DoEvents();  // DocumentComplete arrives through the loop
   }
   void SetOptions(std::u16string_view xml) {

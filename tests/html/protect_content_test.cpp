@@ -21,6 +21,20 @@ TEST(ProtectSpecialContent, WrapsActiveContentOnce) {
   EXPECT_EQ(html, input);
 }
 
+TEST(ProtectSpecialContent, WrapsEachOfMany) {
+  std::u16string html = u"<SCRIPT>a</SCRIPT>x<SCRIPT>b</SCRIPT><EMBED a><EMBED b>";
+  ProtectSpecialContent(html);
+  const std::u16string_view open = kProtectOpener;
+  const std::u16string_view close = kProtectCloser;
+  std::u16string expected;
+  for (std::u16string_view piece :
+       {open, u"<SCRIPT>a</SCRIPT>", close, u"x", open, u"<SCRIPT>b</SCRIPT>", close, open,
+        u"<EMBED a>", close, open, u"<EMBED b>", close}) {
+    expected += piece;
+  }
+  EXPECT_EQ(html, expected);
+}
+
 TEST(ProtectSpecialContent, ScriptWithoutEndTagStaysUnwrapped) {
   std::u16string html = u"<SCRIPT>x();<SCRIPT type=a>y</SCRIPT>";
   ProtectSpecialContent(html);
