@@ -27,9 +27,9 @@ TEST(ProtectSpecialContent, WrapsEachOfMany) {
   const std::u16string_view open = kProtectOpener;
   const std::u16string_view close = kProtectCloser;
   std::u16string expected;
-  for (std::u16string_view piece :
-       {open, u"<SCRIPT>a</SCRIPT>", close, u"x", open, u"<SCRIPT>b</SCRIPT>", close, open,
-        u"<EMBED a>", close, open, u"<EMBED b>", close}) {
+  for (std::u16string_view piece : std::initializer_list<std::u16string_view>{
+           open, u"<SCRIPT>a</SCRIPT>", close, u"x", open, u"<SCRIPT>b</SCRIPT>", close, open,
+           u"<EMBED a>", close, open, u"<EMBED b>", close}) {
     expected += piece;
   }
   EXPECT_EQ(html, expected);
