@@ -1,6 +1,9 @@
 # Warnings everywhere, kept at zero; sanitizers for the checking build.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
                     -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(QUILLET_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(QUILLET_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

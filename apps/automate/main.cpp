@@ -138,7 +138,9 @@ class Runner {
       if (!excep.source.empty()) line += " from " + text::ToUtf8(excep.source);
     } else {
       if (Succeeded(hr) && flags != DISPATCH_PROPERTYPUT) line += FormatValue(result) + " ";
-      line += "[" + FormatResult(hr) + "]";
+      line += '[';
+      line += FormatResult(hr);
+      line += ']';
       if (hr == DISP_E_TYPEMISMATCH) line += " argument " + std::to_string(argError + 1);
     }
     std::printf("%s\n", line.c_str());

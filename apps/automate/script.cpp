@@ -136,7 +136,12 @@ std::string FormatValue(const Variant& value) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *d);
     return std::string(buf, end);
   }
-  if (const auto* s = v.Get<com::Bstr>()) return "\"" + text::ToUtf8(*s) + "\"";
+  if (const auto* s = v.Get<com::Bstr>()) {
+    std::string quoted = "\"";
+    quoted += text::ToUtf8(*s);
+    quoted += '"';
+    return quoted;
+  }
   if (const auto* a = v.Get<com::SafeArray>()) {
     std::string out = "bytes[" + std::to_string(a->Count()) + "]";
     com::ArrayLock lock(*a);
@@ -158,7 +163,10 @@ std::string FormatResult(com::HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
   std::string out = buf;
-  if (auto name = com::ResultName(hr); !name.empty()) out += " " + std::string(name);
+  if (auto name = com::ResultName(hr); !name.empty()) {
+    out += ' ';
+    out += name;
+  }
   return out;
 }
 

@@ -1,8 +1,16 @@
 #include "apps/quillet/container.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <ranges>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/engine/html_bytes.h"
@@ -78,17 +86,35 @@ bool HasUtf16ByteOrderMark(std::string_view bytes) {
 
 Settings ParseCommandLine(const std::vector<std::string>& args) {
   Settings settings;
+  std::optional<std::string> mode;
+  std::vector<std::string> positional;
+  bool standardInput = false;
   auto value = [&](std::size_t& i) -> const std::string& {
     if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
     return args[++i];
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--param" || a == "-p") {
+    if (a == "--help" || a == "-h") {
+      settings.help = true;
+    } else if (a == "--param" || a == "-p") {
       settings.params.push_back(SplitParam(value(i)));
     } else if (a == "--params") {
       for (auto& p : ReadParamsFile(value(i)))
         settings.params.push_back(std::move(p));
+    } else if (a == "--options") {
+      const std::string& path = value(i);
+      const FileBytes file = ReadFileBytes(path);
+      if (!file.bytes) {
+        throw std::invalid_argument("cannot read the options file " + path + ": " + file.error);
+      }
+      settings.params.emplace_back(u"Options", text::FromUtf8(*file.bytes));
+    } else if (a == "--mode") {
+      const std::string& name = value(i);
+      if (std::ranges::find(kModes, name) == std::end(kModes)) {
+        throw std::invalid_argument("--mode takes minimal, clean-html or xhtml, not " + name);
+      }
+      mode = name;
     } else if (a == "--page-url") {
       settings.pageUrl = text::FromUtf8(value(i));
     } else if (a == "--clean-office") {
@@ -99,23 +125,148 @@ Settings ParseCommandLine(const std::vector<std::string>& args) {
       settings.cleanOffice = answer == "yes";
     } else if (a == "-o" || a == "--output") {
       settings.output = value(i);
+    } else if (a == "--out-dir") {
+      settings.outDir = value(i);
+    } else if (a == "-r" || a == "--recursive") {
+      settings.recursive = true;
+    } else if (a == "--jobs" || a == "-j") {
+      const std::string& n = value(i);
+      unsigned jobs = 0;
+      const auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), jobs);
+      if (error != std::errc() || end != n.data() + n.size() || jobs == 0) {
+        throw std::invalid_argument("--jobs takes a number of threads from 1 up, not " + n);
+      }
+      settings.jobs = jobs;
     } else if (a == "-") {
-      settings.input.reset();
+      standardInput = true;
     } else if (a.starts_with("-")) {
       throw std::invalid_argument("unknown option " + a);
-    } else if (settings.input) {
-      throw std::invalid_argument("only one input document");
     } else {
-      settings.input = a;
+      positional.push_back(a);
+    }
+  }
+  if (settings.outDir) {
+    if (settings.output) throw std::invalid_argument("-o and --out-dir cannot go together");
+    if (standardInput) throw std::invalid_argument("--out-dir takes files, not standard input");
+    if (positional.empty() && !settings.help) {
+      throw std::invalid_argument("--out-dir needs the files to convert");
+    }
+    settings.inputs.assign(positional.begin(), positional.end());
+  } else {
+    if (settings.recursive) throw std::invalid_argument("-r goes with --out-dir");
+    if (positional.size() > 1) {
+      throw std::invalid_argument("only one input document (use --out-dir for many)");
+    }
+    if (!positional.empty()) settings.input = positional.front();
+  }
+  if (mode) {
+    // The last Options entry is the one in effect; its on-get becomes the mode.
+    auto options = std::ranges::find_if(settings.params | std::views::reverse, [](const auto& p) {
+      return text::ToLower(p.first) == u"options";
+    });
+    if (options == (settings.params | std::views::reverse).end()) {
+      settings.params.emplace_back(u"Options", WithOutputMode(u"", text::FromUtf8(*mode)));
+    } else {
+      std::u16string& document = options->second;
+      const std::size_t start = document.find_first_not_of(u" \t\r\n");
+      if (start == std::u16string::npos || document[start] != u'<') {
+        // A location: the file it names is read here so that its mode can be set.
+        const std::string path = text::ToUtf8(document);
+        const FileBytes file = ReadFileBytes(path);
+        if (!file.bytes) {
+          throw std::invalid_argument("cannot read the options file " + path + ": " + file.error);
+        }
+        document = text::FromUtf8(*file.bytes);
+      }
+      document = WithOutputMode(document, text::FromUtf8(*mode));
     }
   }
   return settings;
 }
 
+std::u16string WithOutputMode(std::u16string_view options, std::u16string_view mode) {
+  const std::u16string attribute = u"on-get='" + std::u16string(mode) + u"'";
+  std::u16string document(options);
+  // The root element's start tag: the first tag that is no declaration or comment.
+  std::size_t root = 0;
+  while ((root = document.find(u'<', root)) != std::u16string::npos && root + 1 < document.size() &&
+         (document[root + 1] == u'?' || document[root + 1] == u'!')) {
+    root = document.find(u'>', root);
+  }
+  const std::size_t rootEnd = root == std::u16string::npos ? root : document.find(u'>', root);
+  if (rootEnd == std::u16string::npos) return u"<options><filter " + attribute + u"/></options>";
+  // The first filter element after it.
+  for (std::size_t at = document.find(u"<filter", rootEnd); at != std::u16string::npos;
+       at = document.find(u"<filter", at + 1)) {
+    const std::size_t nameEnd = at + 7;
+    if (nameEnd < document.size() && document[nameEnd] != u'>' && document[nameEnd] != u'/' &&
+        document.find_first_of(u" \t\r\n", nameEnd) != nameEnd) {
+      continue;  // a longer name, such as <filters>
+    }
+    const std::size_t tagEnd = document.find(u'>', nameEnd);
+    const std::size_t old = document.find(u"on-get", nameEnd);
+    if (old != std::u16string::npos && old < tagEnd) {
+      const std::size_t quote = document.find_first_of(u"'\"", old);
+      const std::size_t close =
+          quote == std::u16string::npos ? quote : document.find(document[quote], quote + 1);
+      if (close != std::u16string::npos && close < tagEnd) {
+        return document.replace(old, close + 1 - old, attribute);
+      }
+    }
+    return document.insert(nameEnd, u" " + attribute);
+  }
+  if (document[rootEnd - 1] == u'/') {
+    // <options/>: it gets an end tag to hold the filter.
+    const std::size_t nameEnd =
+        std::min(document.find_first_of(u" \t\r\n/", root + 1), rootEnd - 1);
+    const std::u16string name = document.substr(root + 1, nameEnd - root - 1);
+    document.replace(rootEnd - 1, 2, u"><filter " + attribute + u"/></" + name + u">");
+    return document;
+  }
+  return document.insert(rootEnd + 1, u"<filter " + attribute + u"/>");
+}
+
+FileBytes ReadFileBytes(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, std::strerror(errno)};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+    return {std::nullopt, std::strerror(EISDIR)};
+  std::string bytes;
+  // A file of known size is read in one piece; anything else (a pipe) as it comes.
+  // (one byte more, so that the read that finds the end needs no larger buffer).
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
+  }
+  constexpr std::size_t chunk = 65536;
+  for (;;) {
+    const std::size_t used = bytes.size();
+    const std::size_t room = std::max(chunk, bytes.capacity() - used);
+    bytes.resize(used + room);
+    const ssize_t n = ::read(fd, bytes.data() + used, room);
+    if (n < 0 && errno == EINTR) {
+      bytes.resize(used);
+      continue;
+    }
+    if (n < 0) return {std::nullopt, std::strerror(errno)};
+    bytes.resize(used + static_cast<std::size_t>(n));
+    if (n == 0) break;
+  }
+  return {std::move(bytes), {}};
+}
+
 std::vector<std::pair<std::u16string, std::u16string>> ReadParamsFile(
     const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) throw std::invalid_argument("cannot read the parameters file " + path.string());
+  const FileBytes file = ReadFileBytes(path);
+  if (!file.bytes) {
+    throw std::invalid_argument("cannot read the parameters file " + path.string() + ": " +
+                                file.error);
+  }
+  std::istringstream in(*file.bytes);
   std::vector<std::pair<std::u16string, std::u16string>> params;
   std::string line;
   while (std::getline(in, line)) {

@@ -16,10 +16,33 @@ struct Settings {
   bool cleanOffice = false;                     // the answer to the office-markup question
   std::optional<std::filesystem::path> input;   // nullopt: standard input
   std::optional<std::filesystem::path> output;  // nullopt: standard output
+  bool help = false;                            // --help: print the usage and stop
+  // Many documents: each input (a file, or with recursive a folder's tree) is converted to a
+  // file of the same name under outDir, on jobs threads (0: one per core).
+  std::optional<std::filesystem::path> outDir;
+  std::vector<std::filesystem::path> inputs;
+  bool recursive = false;
+  unsigned jobs = 0;
 };
 
+// The output modes --mode takes: the values of the options document's filter on-get.
+inline constexpr const char* kModes[] = {"minimal", "clean-html", "xhtml"};
+
 // Parses the command line; throws std::invalid_argument with a message for bad usage.
+// --options FILE becomes the Options entry holding the file's text, and --mode sets the
+// on-get of the Options document in effect (or one of its own).
 Settings ParseCommandLine(const std::vector<std::string>& args);
+
+// The options document text with its filter's on-get set to mode: the attribute of the
+// first filter element is replaced or added, or a filter element is added to the root.
+std::u16string WithOutputMode(std::u16string_view options, std::u16string_view mode);
+
+// The whole of a file, or the reason it cannot be read ("No such file or directory").
+struct FileBytes {
+  std::optional<std::string> bytes;
+  std::string error;
+};
+FileBytes ReadFileBytes(const std::filesystem::path& path);
 // Reads "Name=Value" lines (blank lines and lines starting with # are skipped).
 std::vector<std::pair<std::u16string, std::u16string>> ReadParamsFile(
     const std::filesystem::path& path);

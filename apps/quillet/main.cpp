@@ -2,136 +2,81 @@
 // ProgID, gives it a property bag from --param entries, loads a document through TextHTML,
 // runs the user-interface loop until the document is complete and the start-up checks
 // have run, and writes the HTML the control gives back. It writes nothing when the input
-// is no text, when the control failed and when memory ran out.
+// is no text, when the control failed and when memory ran out. With --out-dir it converts
+// many documents, each with its own control, on several threads.
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <new>
 #include <sstream>
 
+#include "apps/quillet/batch.h"
 #include "apps/quillet/container.h"
+#include "apps/quillet/convert.h"
 #include "apps/quillet/output.h"
-#include "config/progress_dialog.h"
-#include "control/quillet_object.h"
-#include "platform/com/activation.h"
-#include "platform/text/text.h"
-#include "platform/ui/clock.h"
-#include "platform/ui/console_host.h"
-#include "platform/ui/event_loop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace quillet;
+using namespace quillet::app;
 
 constexpr const char* kUsage =
-    "usage: quillet [--param Name=Value]... [--params FILE] [--page-url URL]\n"
-    "               [--clean-office yes|no] [-o OUTPUT] [INPUT | -]\n";
+    "usage: quillet [OPTIONS] [-o OUTPUT] [INPUT | -]\n"
+    "       quillet [OPTIONS] [-r] [--jobs N] --out-dir DIR FILE|FOLDER...\n"
+    "       quillet --help\n";
 
-enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2, kControlError = 3 };
+constexpr const char* kHelp =
+    "Converts HTML documents through the Quillet control: office and web markup in, the\n"
+    "control's cleaned HTML out. One document goes from INPUT (or standard input) to\n"
+    "OUTPUT (or standard output); with --out-dir each FILE goes to a file of its name in DIR.\n"
+    "\n"
+    "Options:\n"
+    "  --mode MODE            the output mode: minimal, clean-html (the control's default)\n"
+    "                         or xhtml; it sets the on-get of the options document's filter,\n"
+    "                         also of one given with --options or an Options parameter\n"
+    "  --options FILE         the options document, read from FILE\n"
+    "  --clean-office yes|no  the answer to the question whether office markup is cleaned\n"
+    "                         (no unless told)\n"
+    "  --page-url URL         act as a browser page at URL (relative addresses join it)\n"
+    "  -p, --param NAME=VALUE a property of the control (repeatable)\n"
+    "  --params FILE          properties from FILE, one NAME=VALUE a line (# comments)\n"
+    "  -o, --output OUTPUT    write the result to OUTPUT (replaced only when complete)\n"
+    "  --out-dir DIR          convert every FILE into DIR, keeping its name; an input is\n"
+    "                         never overwritten\n"
+    "  -r, --recursive        with --out-dir: convert the .htm, .html, .xht and .xhtml files\n"
+    "                         of each FOLDER, keeping the tree below it\n"
+    "  -j, --jobs N           with --out-dir: convert on N threads (default: one per core)\n"
+    "  -h, --help             print this help and stop\n"
+    "\n"
+    "Modes:\n"
+    "  minimal     no clean-up and no well-formedness pass; the markup is filtered only\n"
+    "  clean-html  office markup and redundant tags cleaned, made well-formed (default)\n"
+    "  xhtml       cleaned and well-formed, written as XHTML\n"
+    "\n"
+    "With --out-dir a progress bar (files, bytes, time left) is shown on a terminal, and a\n"
+    "summary of the files converted and those that failed, with the reasons, at the end; a\n"
+    "file that fails does not stop the others.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  converted (with --out-dir: every file)\n"
+    "  1  an input could not be read, is no text, or the output could not be written\n"
+    "  2  bad usage\n"
+    "  3  the control failed or memory ran out; nothing written\n"
+    "  With --out-dir, the largest code of any file that failed.\n"
+    "\n"
+    "Examples:\n"
+    "  quillet --clean-office yes --mode xhtml -o clean.html letter.html\n"
+    "  quillet --clean-office yes -r --out-dir cleaned/ exported-pages/\n";
 
-// A browser page at a given address, or an application window.
-class CommandLineSite : public control::ControlSite {
- public:
-  explicit CommandLineSite(std::optional<std::u16string> url) : url_(std::move(url)) {}
-  std::u16string ContainerTypeName() const override { return url_ ? u"HTMLDocument" : u"Form"; }
-  std::optional<control::PageLocationInfo> Location() const override {
-    if (!url_) return std::nullopt;
-    control::PageLocationInfo info;
-    info.href = *url_;
-    const std::size_t scheme = url_->find(u"://");
-    if (scheme == std::u16string::npos) return info;
-    info.protocol = url_->substr(0, scheme + 1);
-    const std::size_t hostStart = scheme + 3;
-    const std::size_t pathStart = std::min(url_->find(u'/', hostStart), url_->size());
-    const std::u16string authority = url_->substr(hostStart, pathStart - hostStart);
-    const std::size_t colon = authority.find(u':');
-    info.hostname = authority.substr(0, colon);
-    if (colon != std::u16string::npos) info.port = authority.substr(colon + 1);
-    info.pathname = pathStart < url_->size() ? url_->substr(pathStart) : u"/";
-    return info;
-  }
-
- private:
-  std::optional<std::u16string> url_;
-};
-
-// The console host, counting the error messages it showed.
-class CountingHost : public ui::ConsoleHost {
- public:
-  using ConsoleHost::ConsoleHost;
-  int MessageBox(std::u16string_view prompt, int style, std::u16string_view title) override {
-    if (title == u"Error") ++errors;
-    return ConsoleHost::MessageBox(prompt, style, title);
-  }
-  int errors = 0;
-};
-
-std::optional<std::string> ReadAll(const std::optional<fs::path>& input) {
-  if (!input) {
-    std::ostringstream buffer;
-    buffer << std::cin.rdbuf();
-    return std::cin.bad() ? std::nullopt : std::optional(buffer.str());
-  }
-  std::ifstream in(*input, std::ios::binary);
-  if (!in || fs::is_directory(*input)) return std::nullopt;
-  // A file of known size is read in one piece; anything else (a pipe) as it comes.
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(*input, ec);
-  std::string bytes;
-  if (!ec && size > 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    in.clear();
-  }
-  bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-// Where the control's module is: QUILLET_MODULE, else beside this program or in the build
-// tree it came from.
-std::optional<fs::path> FindModule(const fs::path& self) {
-  if (const char* path = std::getenv("QUILLET_MODULE")) return fs::path(path);
-  const fs::path dir = self.parent_path();
-  for (const fs::path& candidate : {dir / "libQuillet.so", dir / ".." / "lib" / "libQuillet.so",
-                                    dir / ".." / ".." / "src" / "control" / "libQuillet.so"}) {
-    std::error_code ec;
-    if (fs::exists(candidate, ec)) return fs::weakly_canonical(candidate, ec);
-  }
-  return std::nullopt;
-}
-
-com::HRESULT CreateControl(const fs::path& self, com::ComPtr<com::IDispatch>& object) {
-  const std::u16string progId(control::kQuilletVersionIndependentProgId);
-  com::HRESULT hr = com::CreateObject(progId, object);
-  if (com::Succeeded(hr)) return hr;
-  // Not registered yet (or registered elsewhere): register the module found here.
-  const auto module = FindModule(self);
-  if (!module) return hr;
-  if (com::Failed(com::RegisterServerModule(*module, false))) return hr;
-  return com::CreateObject(progId, object);
-}
-
-std::string InputName(const app::Settings& settings) {
+std::string InputName(const Settings& settings) {
   return settings.input ? settings.input->string() : std::string("standard input");
 }
 
-int Run(int argc, char** argv) {
-  app::Settings settings;
-  try {
-    settings = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "quillet: " << e.what() << "\n" << kUsage;
-    return kUsageError;
-  }
+int RunOne(const Settings& settings, const fs::path& self) {
   if (settings.input && settings.output) {
     std::error_code ec;
     if (fs::equivalent(*settings.input, *settings.output, ec)) {
@@ -142,80 +87,38 @@ int Run(int argc, char** argv) {
   // The input's bytes go as soon as they are decoded: a long document is held once.
   std::u16string html;
   {
-    const auto bytes = ReadAll(settings.input);
-    if (!bytes) {
-      std::cerr << "quillet: cannot read " << InputName(settings) << "\n";
+    FileBytes file;
+    if (settings.input) {
+      file = ReadFileBytes(*settings.input);
+    } else {
+      std::ostringstream buffer;
+      buffer << std::cin.rdbuf();
+      if (std::cin.bad()) {
+        file.error = "read error";
+      } else {
+        file.bytes = std::move(buffer).str();
+      }
+    }
+    if (!file.bytes) {
+      std::cerr << "quillet: cannot read " << InputName(settings) << ": " << file.error << "\n";
       return kInputError;
     }
-    if (const auto reason = app::NotTextReason(*bytes)) {
+    if (const auto reason = NotTextReason(*file.bytes)) {
       std::cerr << "quillet: " << InputName(settings) << " is not a text document (" << *reason
                 << "); nothing converted\n";
       return kInputError;
     }
-    html = app::DecodeDocument(*bytes);
+    html = DecodeDocument(*file.bytes);
   }
 
-  // The container runs the control's loop on a virtual clock: timers fire as soon as the
-  // loop is advanced, with nothing to wait for.
-  ui::VirtualClock clock(ui::SecondsSinceMidnight());
-  ui::ScopedClock scopedClock(clock);
-  CountingHost host(
-      ui::ConsoleHost::Options{settings.cleanOffice ? ui::msgbox::kYes : ui::msgbox::kNo, nullptr});
-  ui::ScopedThreadHost scopedHost(host);
-  if (isatty(STDERR_FILENO)) {
-    config::frmMsgDlg::ThreadStatusEcho() = [](std::u16string_view status) {
-      std::cerr << text::ToUtf8(status) << "\n";
-    };
+  const ConversionOptions options{&settings, self, nullptr, isatty(STDERR_FILENO) != 0};
+  const Conversion result = ConvertDocument(std::move(html), options);
+  if (result.code != kOk) {
+    std::cerr << "quillet: " << result.error << "\n";
+    return result.code;
   }
-
-  com::ComPtr<com::IDispatch> object;
-  const com::HRESULT created = CreateControl(fs::absolute(argv[0]), object);
-  com::ComPtr<control::IQuilletControl> quillet;
-  if (com::Failed(created) || com::Failed(object.As(quillet))) {
-    std::cerr << "quillet: the control could not be created (" << com::ResultName(created) << ")\n";
-    return kControlError;
-  }
-  CommandLineSite site(settings.pageUrl);
-  quillet->SetSite(&site);
-  // The control forgets the site before it goes, also when memory runs out on the way.
-  struct SiteKept {
-    control::IQuilletControl& control;
-    ~SiteKept() { control.SetSite(nullptr); }
-  } siteKept{*quillet};
-
-  control::MemoryPropertyBag bag;
-  for (const auto& [name, value] : settings.params)
-    bag.Set(name, com::Variant(value));
-  quillet->Load(bag);
-
-  com::ExcepInfo excep;
-  com::HRESULT hr = com::S_OK;
-  {
-    // The control keeps its own copy; this one goes before the conversion runs.
-    const com::Variant content[] = {com::Variant(std::move(html))};
-    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr,
-                           &excep);
-  }
-  ui::DoEvents();                   // the document completes
-  ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
-  com::Variant result;
-  if (com::Succeeded(hr)) {
-    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
-  }
-  if (com::Failed(hr)) {
-    std::cerr << "quillet: " << text::ToUtf8(excep.description) << " (" << com::ResultName(hr)
-              << ")\n";
-    return kControlError;
-  }
-
-  if (host.errors > 0) {
-    std::cerr << "quillet: the control reported an error; nothing written\n";
-    return kControlError;
-  }
-
-  const std::string out = text::ToUtf8(result.Get<com::Bstr>() ? *result.Get<com::Bstr>() : u"");
-  const auto failure =
-      settings.output ? app::WriteOutputFile(*settings.output, out) : app::WriteStandardOutput(out);
+  const auto failure = settings.output ? WriteOutputFile(*settings.output, result.html)
+                                       : WriteStandardOutput(result.html);
   if (failure) {
     std::cerr << "quillet: cannot write "
               << (settings.output ? settings.output->string() : std::string("standard output"))
@@ -223,6 +126,25 @@ int Run(int argc, char** argv) {
     return kInputError;
   }
   return kOk;
+}
+
+int Run(int argc, char** argv) {
+  Settings settings;
+  try {
+    settings = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "quillet: " << e.what() << "\n" << kUsage << "(quillet --help tells more)\n";
+    return kUsageError;
+  }
+  if (settings.help) {
+    std::cout << kUsage << "\n" << kHelp;
+    std::cout.flush();
+    return std::cout ? kOk : kInputError;
+  }
+  const fs::path self = fs::absolute(argv[0]);
+  if (!settings.outDir) return RunOne(settings, self);
+  const auto items = CollectBatch(settings);
+  return RunBatch(items, settings, self, std::cerr, isatty(STDERR_FILENO) != 0);
 }
 
 }  // namespace

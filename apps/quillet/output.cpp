@@ -93,7 +93,10 @@ std::optional<std::string> WriteOutputFile(const fs::path& path, std::string_vie
   }
 
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string pattern = (folder / name).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return Failure("cannot create a temporary file in " + folder.string(), errno);
   TemporaryFile temporary(std::move(pattern));

@@ -29,7 +29,10 @@ std::string HexCode(HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
   std::string text = buf;
-  if (auto name = ResultName(hr); !name.empty()) text += " " + std::string(name);
+  if (auto name = ResultName(hr); !name.empty()) {
+    text += ' ';
+    text += name;
+  }
   return text;
 }
 

@@ -54,7 +54,9 @@ std::optional<std::u16string> VariantToText(const com::Variant& value) {
   if (v.IsEmpty()) return std::u16string();
   com::Variant text;
   if (com::Failed(v.ChangeType(com::VT_BSTR, text))) return std::nullopt;
-  return *text.Get<com::Bstr>();
+  const com::Bstr* converted = text.Get<com::Bstr>();
+  if (converted == nullptr) return std::nullopt;
+  return *converted;
 }
 
 std::optional<std::int16_t> VariantToFontSize(const com::Variant& value) {

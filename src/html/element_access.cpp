@@ -63,7 +63,7 @@ bool InnerHtmlIsEmpty(const engine::Element& element) {
     if (const engine::Text* t = node->asText()) {
       texts += t->data();
     } else if (const engine::Element* e = node->asElement();
-               !e->isMarkup() || !e->markup().empty()) {
+               e == nullptr || !e->isMarkup() || !e->markup().empty()) {
       return false;
     }
   }

@@ -135,7 +135,8 @@ bool MayEncloseEndTag(const engine::Element& e) {
     if (const engine::Text* t = node->asText()) {
       const std::u16string& data = t->data();
       if (t->raw() || data.find_first_of(u"\r\n") != std::u16string::npos) return true;
-    } else if (node->asElement()->isStrayEndTag()) {
+    } else if (const engine::Element* child = node->asElement();
+               child != nullptr && child->isStrayEndTag()) {
       return true;
     }
   }
@@ -693,10 +694,11 @@ void WrapCData(std::u16string& t) {
   }
   if (t.starts_with(u"<!--") && t.ends_with(u"-->")) {
     t.erase(0, 4);
+    // Cut, never resized: a resize may grow the text, which this never does.
     if (t.ends_with(u"//-->")) {
-      t.resize(t.size() - 5);
+      t.erase(t.size() - 5);
     } else if (t.ends_with(u"-->")) {
-      t.resize(t.size() - 3);
+      t.erase(t.size() - 3);
     }
   }
   // A "]]>" inside would end the section early: it is split between two sections.

@@ -112,8 +112,9 @@ TEST_F(QuilletObjectTest, DesignModeErrorsReachTheCaller) {
     EXPECT_EQ(Invoke(c.name, c.flags, c.args).hr, com::S_OK) << text::ToUtf8(c.name);
   }
   const Variant html = Invoke(u"TextHTML", kRead).value;
-  ASSERT_NE(html.Get<com::Bstr>(), nullptr);
-  EXPECT_TRUE(html.Get<com::Bstr>()->starts_with(kVersionComment));
+  const com::Bstr* text = html.Get<com::Bstr>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->starts_with(kVersionComment));
 }
 
 // Every property in slot order: its dispatch id by name, and the same id, type and help

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "../platform/registry/temp_dir.h"
 #include "filestream/file_error.h"
@@ -29,7 +30,9 @@ class OvStreamTest : public ::testing::Test {
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
   }
   std::u16string Error() {
     std::u16string text;
@@ -183,7 +186,9 @@ TEST_F(OvStreamTest, ArrayIsUnlockedAfterWriting) {
   ASSERT_EQ(stream_->Open(Path("out.bin"), OvFileMode::modeWriteBinary), S_OK);
   Variant data = Bytes("abcdef");
   ASSERT_EQ(stream_->WriteData(data, 4), S_OK);
-  EXPECT_EQ(data.Get<SafeArray>()->LockCount(), 0);
+  const SafeArray* array = data.Get<SafeArray>();
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(array->LockCount(), 0);
   EXPECT_EQ(Read("out.bin"), "abcd");
 }
 

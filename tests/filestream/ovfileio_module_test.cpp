@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "../platform/registry/temp_dir.h"
 #include "platform/com/activation.h"
@@ -64,7 +65,9 @@ class OvFileIOTest : public ::testing::Test {
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
   }
   static Variant Bytes(std::string_view s) {
     return Variant(

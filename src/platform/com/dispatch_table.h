@@ -79,11 +79,13 @@ class DispatchCall {
   HRESULT Convert(std::size_t i, VarType type, T& out) {
     Variant converted;
     HRESULT hr = args_[i].ChangeType(type, converted);
-    if (Failed(hr)) {
+    // A conversion that succeeds holds the type asked for; anything else is a mismatch.
+    const T* value = Succeeded(hr) ? converted.Get<T>() : nullptr;
+    if (value == nullptr) {
       argError_ = static_cast<std::uint32_t>(i);
-      return hr;
+      return Failed(hr) ? hr : DISP_E_TYPEMISMATCH;
     }
-    out = *converted.Get<T>();
+    out = *value;
     return S_OK;
   }
 

@@ -105,7 +105,7 @@ bool operator==(const Variant& a, const Variant& b) {
   if (a.value_.index() != b.value_.index()) return false;
   if (const auto* x = a.Get<SafeArray>()) {
     const auto* y = b.Get<SafeArray>();
-    return x->LowerBound() == y->LowerBound() && x->Bytes() == y->Bytes();
+    return y != nullptr && x->LowerBound() == y->LowerBound() && x->Bytes() == y->Bytes();
   }
   return std::visit(
       [&](const auto& x) -> bool {
@@ -173,7 +173,8 @@ HRESULT Variant::ChangeType(VarType to, Variant& out) const {
   }
   if (to == VT_BSTR) {
     if (v.IsEmpty()) {
-      out = Variant(Bstr());
+      // Set in place: no temporary variant to destroy.
+      out.value_.emplace<Bstr>();
       return S_OK;
     }
     if (const auto* b = v.Get<bool>()) {

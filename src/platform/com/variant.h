@@ -80,7 +80,11 @@ class ArrayLock {
   ArrayLock(const ArrayLock&) = delete;
   ArrayLock& operator=(const ArrayLock&) = delete;
   ~ArrayLock() { array_.Unlock(); }
-  std::span<const std::uint8_t> bytes() const { return {array_.Data(), array_.Count()}; }
+  // Empty when the lock failed.
+  std::span<const std::uint8_t> bytes() const {
+    const std::uint8_t* data = array_.Data();
+    return data != nullptr ? std::span(data, array_.Count()) : std::span<const std::uint8_t>();
+  }
 
  private:
   const SafeArray& array_;

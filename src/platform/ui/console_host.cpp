@@ -27,14 +27,35 @@ int DefaultAnswer(int style, int yesNoAnswer) {
   }
 }
 
+std::string_view ButtonName(int button) {
+  switch (button) {
+    case msgbox::kOk:
+      return "OK";
+    case msgbox::kCancel:
+      return "Cancel";
+    case msgbox::kAbort:
+      return "Abort";
+    case msgbox::kRetry:
+      return "Retry";
+    case msgbox::kIgnore:
+      return "Ignore";
+    case msgbox::kYes:
+      return "Yes";
+    case msgbox::kNo:
+      return "No";
+    default:
+      return "?";
+  }
+}
+
 std::ostream& ConsoleHost::Out() const {
   return options_.out != nullptr ? *options_.out : std::cerr;
 }
 
 int ConsoleHost::MessageBox(std::u16string_view prompt, int style, std::u16string_view title) {
   const int answer = DefaultAnswer(style, options_.yesNoAnswer);
-  Out() << "[" << text::ToUtf8(title) << "] " << text::ToUtf8(prompt) << " (answered " << answer
-        << ")\n";
+  Out() << "[" << text::ToUtf8(title) << "] " << text::ToUtf8(prompt) << " (answered "
+        << ButtonName(answer) << ")\n";
   return answer;
 }
 

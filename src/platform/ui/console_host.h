@@ -8,6 +8,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string_view>
 
 #include "platform/ui/host_services.h"
 
@@ -41,5 +42,8 @@ class ConsoleHost : public HostServices {
 // The button a message box of this style presses by default; Yes/No kinds answer
 // yesNoAnswer.
 int DefaultAnswer(int style, int yesNoAnswer);
+
+// The name of a message box button as its caption reads ("Yes", "OK").
+std::string_view ButtonName(int button);
 
 }  // namespace quillet::ui

@@ -20,7 +20,18 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <stb/stb_image.h>
+
+namespace {
+
+// The loader's header reading, kept out of line so that its code is checked under the
+// loader's warning settings above and not inlined into ours.
+[[gnu::noinline]] int ReadImageInfo(const char* file, int* width, int* height, int* channels) {
+  return stbi_info(file, width, height, channels);
+}
+
+}  // namespace
 #pragma GCC diagnostic pop
 
 namespace quillet::ui {
@@ -31,7 +42,7 @@ std::optional<Picture> LoadPicture(std::u16string_view path) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  if (stbi_info(file.c_str(), &width, &height, &channels) == 0) return std::nullopt;
+  if (ReadImageInfo(file.c_str(), &width, &height, &channels) == 0) return std::nullopt;
   return Picture{std::u16string(path), width, height};
 }
 

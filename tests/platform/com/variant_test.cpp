@@ -78,9 +78,8 @@ TEST(SafeArray, DataOnlyWhileLocked) {
   {
     ArrayLock lock(a);
     EXPECT_EQ(a.LockCount(), 1);
-    ASSERT_EQ(lock.bytes().size(), 3u);
-    EXPECT_EQ(lock.bytes()[0], 0xAA);
-    EXPECT_EQ(lock.bytes()[2], 0xCC);
+    const std::vector<std::uint8_t> bytes(lock.bytes().begin(), lock.bytes().end());
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xAA, 0, 0xCC}));
     EXPECT_EQ(a.Resize(10), DISP_E_ARRAYISLOCKED);
     SafeArray copy = a;  // copies start unlocked
     EXPECT_EQ(copy.LockCount(), 0);

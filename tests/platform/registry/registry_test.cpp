@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "platform/text/text.h"
@@ -150,8 +151,11 @@ TEST_F(RegistryTest, TwoProcessesWriteAtOnce) {
       Registry reg = Registry::Open(db_);
       int failures = reg.status() ? 0 : 1;
       for (int i = 0; i < kWrites; ++i) {
-        const std::u16string name =
-            text::FromUtf8("w" + std::to_string(c) + "_" + std::to_string(i));
+        std::string utf8 = "w";
+        utf8 += std::to_string(c);
+        utf8 += '_';
+        utf8 += std::to_string(i);
+        const std::u16string name = text::FromUtf8(utf8);
         if (!reg.SetDword(Root::CurrentUser, u"Shared\\Key", name, static_cast<std::uint32_t>(i)))
           ++failures;
         if (!reg.SetDword(Root::CurrentUser, u"Shared", u"last", static_cast<std::uint32_t>(c)))
@@ -196,7 +200,9 @@ TEST_P(UnusableRegistryTest, ReportsErrorAndLeavesFileAlone) {
   EXPECT_FALSE(st);
 
   std::ifstream in(db_, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), GetParam().content);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(std::move(bytes).str(), GetParam().content);
 }
 
 INSTANTIATE_TEST_SUITE_P(

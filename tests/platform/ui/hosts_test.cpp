@@ -162,25 +162,31 @@ TEST(ConsoleHostTest, AnswersWithTheDefaultButton) {
   struct Case {
     int style;
     int answer;
+    std::string printed;  // the message as written: its text and the button by name
   };
   const Case cases[] = {
-      {msgbox::kOkOnly | msgbox::kCritical, msgbox::kOk},
-      {msgbox::kOkCancel, msgbox::kOk},
-      {msgbox::kOkCancel | msgbox::kDefaultButton2, msgbox::kCancel},
-      {msgbox::kAbortRetryIgnore | msgbox::kDefaultButton3, msgbox::kIgnore},
-      {msgbox::kYesNo | msgbox::kQuestion, msgbox::kNo},
-      {msgbox::kYesNoCancel, msgbox::kNo},
-      {msgbox::kRetryCancel, msgbox::kRetry},
+      {msgbox::kOkOnly | msgbox::kCritical, msgbox::kOk, "[Title] Text (answered OK)\n"},
+      {msgbox::kOkCancel, msgbox::kOk, "[Title] Text (answered OK)\n"},
+      {msgbox::kOkCancel | msgbox::kDefaultButton2, msgbox::kCancel,
+       "[Title] Text (answered Cancel)\n"},
+      {msgbox::kAbortRetryIgnore | msgbox::kDefaultButton3, msgbox::kIgnore,
+       "[Title] Text (answered Ignore)\n"},
+      {msgbox::kYesNo | msgbox::kQuestion, msgbox::kNo, "[Title] Text (answered No)\n"},
+      {msgbox::kYesNoCancel, msgbox::kNo, "[Title] Text (answered No)\n"},
+      {msgbox::kRetryCancel, msgbox::kRetry, "[Title] Text (answered Retry)\n"},
   };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    ConsoleHost host(ConsoleHost::Options{msgbox::kNo, &out});
+    EXPECT_EQ(host.MessageBox(u"Text", c.style, u"Title"), c.answer) << "style " << c.style;
+    EXPECT_EQ(out.str(), c.printed) << "style " << c.style;
+  }
+
   std::ostringstream out;
   ConsoleHost host(ConsoleHost::Options{msgbox::kNo, &out});
-  for (const Case& c : cases) {
-    EXPECT_EQ(host.MessageBox(u"Text", c.style, u"Title"), c.answer) << "style " << c.style;
-  }
-  EXPECT_NE(out.str().find("[Title] Text"), std::string::npos);
-
   ConsoleHost yes(ConsoleHost::Options{msgbox::kYes, &out});
   EXPECT_EQ(yes.MessageBox(u"Replace?", msgbox::kYesNo, u""), msgbox::kYes);
+  EXPECT_EQ(out.str(), "[] Replace? (answered Yes)\n");
   EXPECT_EQ(host.InputBox(u"Name", u"", u"default"), std::optional<std::u16string>(u"default"));
   EXPECT_EQ(host.ChooseColor(ColorRequest{}), std::nullopt);
   EXPECT_EQ(host.OpenFile(OpenFileRequest{}), std::nullopt);

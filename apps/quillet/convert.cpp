@@ -1,0 +1,160 @@
+#include "apps/quillet/convert.h"
+
+#include <iostream>
+#include <mutex>
+
+#include "config/progress_dialog.h"
+#include "control/quillet_object.h"
+#include "platform/com/activation.h"
+#include "platform/text/text.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/console_host.h"
+#include "platform/ui/event_loop.h"
+
+namespace quillet::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A browser page at a given address, or an application window.
+class CommandLineSite : public control::ControlSite {
+ public:
+  explicit CommandLineSite(std::optional<std::u16string> url) : url_(std::move(url)) {}
+  std::u16string ContainerTypeName() const override { return url_ ? u"HTMLDocument" : u"Form"; }
+  std::optional<control::PageLocationInfo> Location() const override {
+    if (!url_) return std::nullopt;
+    control::PageLocationInfo info;
+    info.href = *url_;
+    const std::size_t scheme = url_->find(u"://");
+    if (scheme == std::u16string::npos) return info;
+    info.protocol = url_->substr(0, scheme + 1);
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t pathStart = std::min(url_->find(u'/', hostStart), url_->size());
+    const std::u16string authority = url_->substr(hostStart, pathStart - hostStart);
+    const std::size_t colon = authority.find(u':');
+    info.hostname = authority.substr(0, colon);
+    if (colon != std::u16string::npos) info.port = authority.substr(colon + 1);
+    info.pathname = pathStart < url_->size() ? url_->substr(pathStart) : u"/";
+    return info;
+  }
+
+ private:
+  std::optional<std::u16string> url_;
+};
+
+// The console host, counting the error messages it showed.
+class CountingHost : public ui::ConsoleHost {
+ public:
+  using ConsoleHost::ConsoleHost;
+  int MessageBox(std::u16string_view prompt, int style, std::u16string_view title) override {
+    if (title == u"Error") ++errors;
+    return ConsoleHost::MessageBox(prompt, style, title);
+  }
+  int errors = 0;
+};
+
+// Where the control's module is: QUILLET_MODULE, else beside this program or in the build
+// tree it came from.
+std::optional<fs::path> FindModule(const fs::path& self) {
+  if (const char* path = std::getenv("QUILLET_MODULE")) return fs::path(path);
+  const fs::path dir = self.parent_path();
+  for (const fs::path& candidate : {dir / "libQuillet.so", dir / ".." / "lib" / "libQuillet.so",
+                                    dir / ".." / ".." / "src" / "control" / "libQuillet.so"}) {
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+  }
+  return std::nullopt;
+}
+
+com::HRESULT CreateControl(const fs::path& self, com::ComPtr<com::IDispatch>& object) {
+  // Creation reads the registry and may register and load the module: one thread at a time.
+  static std::mutex creating;
+  const std::lock_guard lock(creating);
+  const std::u16string progId(control::kQuilletVersionIndependentProgId);
+  com::HRESULT hr = com::CreateObject(progId, object);
+  if (com::Succeeded(hr)) return hr;
+  // Not registered yet (or registered elsewhere): register the module found here.
+  const auto module = FindModule(self);
+  if (!module) return hr;
+  if (com::Failed(com::RegisterServerModule(*module, false))) return hr;
+  return com::CreateObject(progId, object);
+}
+
+}  // namespace
+
+Conversion ConvertDocument(std::u16string html, const ConversionOptions& options) {
+  const Settings& settings = *options.settings;
+  // The container runs the control's loop on a virtual clock: timers fire as soon as the
+  // loop is advanced, with nothing to wait for.
+  ui::VirtualClock clock(ui::SecondsSinceMidnight());
+  ui::ScopedClock scopedClock(clock);
+  CountingHost host(ui::ConsoleHost::Options{
+      settings.cleanOffice ? ui::msgbox::kYes : ui::msgbox::kNo, options.messages});
+  ui::ScopedThreadHost scopedHost(host);
+  struct EchoKept {
+    ~EchoKept() { config::frmMsgDlg::ThreadStatusEcho() = nullptr; }
+  } echoKept;
+  if (options.echoStatus) {
+    config::frmMsgDlg::ThreadStatusEcho() = [](std::u16string_view status) {
+      std::cerr << text::ToUtf8(status) << "\n";
+    };
+  }
+
+  com::ComPtr<com::IDispatch> object;
+  const com::HRESULT created = CreateControl(options.self, object);
+  com::ComPtr<control::IQuilletControl> quillet;
+  if (com::Failed(created) || com::Failed(object.As(quillet))) {
+    return {kControlError,
+            {},
+            "the control could not be created (" + std::string(com::ResultName(created)) + ")"};
+  }
+  CommandLineSite site(settings.pageUrl);
+  quillet->SetSite(&site);
+  // The control forgets the site before it goes, also when memory runs out on the way.
+  struct SiteKept {
+    control::IQuilletControl& control;
+    ~SiteKept() { control.SetSite(nullptr); }
+  } siteKept{*quillet};
+
+  control::MemoryPropertyBag bag;
+  for (const auto& [name, value] : settings.params)
+    bag.Set(name, com::Variant(value));
+  quillet->Load(bag);
+
+  com::ExcepInfo excep;
+  com::HRESULT hr = com::S_OK;
+  {
+    // The control keeps its own copy; this one goes before the conversion runs.
+    const com::Variant content[] = {com::Variant(std::move(html))};
+    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr,
+                           &excep);
+  }
+  ui::DoEvents();                   // the document completes
+  ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
+  com::Variant result;
+  if (com::Succeeded(hr)) {
+    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
+  }
+  if (com::Failed(hr)) {
+    return {kControlError,
+            {},
+            text::ToUtf8(excep.description) + " (" + std::string(com::ResultName(hr)) + ")"};
+  }
+  if (host.errors > 0) {
+    return {kControlError, {}, "the control reported an error; nothing written"};
+  }
+  return {kOk, text::ToUtf8(result.Get<com::Bstr>() ? *result.Get<com::Bstr>() : u""), {}};
+}
+
+Conversion ConvertBytes(std::string bytes, const std::string& name,
+                        const ConversionOptions& options) {
+  if (const auto reason = NotTextReason(bytes)) {
+    return {kInputError, {}, name + " is not a text document (" + *reason + "); nothing converted"};
+  }
+  // The bytes go as soon as they are decoded: a long document is held once.
+  std::u16string html = DecodeDocument(bytes);
+  std::string().swap(bytes);
+  return ConvertDocument(std::move(html), options);
+}
+
+}  // namespace quillet::app
