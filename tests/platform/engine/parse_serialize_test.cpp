@@ -184,6 +184,37 @@ TEST(Serialize, TextChildrenAreNotInChildren) {
   EXPECT_EQ(body->Children().item(1)->TagName(), u"!");
 }
 
+struct OmittedEndCase {
+  std::u16string_view input;
+  std::size_t at;        // where the new node goes among the body's children
+  const char16_t* node;  // text, or a tag name in angle brackets
+  const char* expected;
+};
+
+// An end tag left out in the source is written back wherever leaving it out would make
+// what follows part of the element on reload; where the next start tag ends the element
+// anyway, it stays out.
+TEST(Serialize, OmittedEndTagWrittenWhereWhatFollowsWouldGoInside) {
+  const OmittedEndCase cases[] = {
+      {u"<P>b<HR><P>d</P>", 1, u"Z", "\r\n<P>b</P>Z\r\n<HR>\r\n<P>d</P>"},
+      {u"<P>b<HR><P>d</P>", 1, u"<B>", "\r\n<P>b</P><B></B>\r\n<HR>\r\n<P>d</P>"},
+      {u"<P>b<HR><P>d</P>", 1, u"<DIV>", "\r\n<P>b\r\n<DIV></DIV>\r\n<HR>\r\n<P>d</P>"},
+  };
+  for (const OmittedEndCase& c : cases) {
+    auto body = CreateElement(TagId::BODY);
+    ParseFragmentInto(*body, c.input);
+    std::u16string_view node = c.node;
+    if (node.front() == u'<') {
+      body->insertChildAt(c.at, CreateElement(node.substr(1, node.size() - 2)));
+    } else {
+      body->insertChildAt(c.at, CreateText(std::u16string(node)));
+    }
+    const std::string once = text::ToUtf8(body->innerHTML());
+    EXPECT_EQ(once, c.expected) << text::ToUtf8(c.input);
+    EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once);
+  }
+}
+
 TEST(ParseDocument, HeadBodyAndWhatLiesOutside) {
   Document doc;
   doc.setDocumentHTML(
