@@ -1,5 +1,7 @@
 #include "platform/editing/editing_component.h"
 
+#include <stdexcept>
+
 #include "platform/editing/find_dialog.h"
 #include "platform/editing/formatting.h"
 #include "platform/editing/tree_edit.h"
@@ -30,12 +32,82 @@ std::u16string ArgumentText(const com::Variant& argument) {
   return {};
 }
 
+// A FONT size: 1 to 7, or a size relative to the base size 3 that stays within them.
+bool IsFontSize(std::u16string_view v) {
+  if (v.size() == 1) return v[0] >= u'1' && v[0] <= u'7';
+  if (v.size() != 2 || v[1] < u'1') return false;
+  return (v[0] == u'+' && v[1] <= u'4') || (v[0] == u'-' && v[1] <= u'2');
+}
+
+// HTML that parses to one TABLE, with nothing but white space around it.
+bool IsTableHtml(std::u16string_view html) {
+  const ElementPtr holder = ParseFragment(html);
+  std::size_t tables = 0;
+  for (const NodePtr& c : holder->childNodes()) {
+    if (const Text* t = c->asText()) {
+      if (t->data().find_first_not_of(u" \t\r\n") != std::u16string::npos) return false;
+    } else if (c->asElement()->tagId() == TagId::TABLE) {
+      ++tables;
+    } else {
+      return false;
+    }
+  }
+  return tables == 1;
+}
+
 bool HasVisibleContent(const Element& e) {
   for (const NodePtr& c : e.childNodes()) {
     if (const Text* t = c->asText(); t && !t->data().empty()) return true;
     if (const Element* ce = c->asElement(); ce && !IsHiddenNode(*ce)) return true;
   }
   return false;
+}
+
+bool IsList(const Element& e) {
+  const TagId id = e.tagId();
+  return id == TagId::UL || id == TagId::OL || id == TagId::DL || id == TagId::DIR ||
+         id == TagId::MENU;
+}
+
+bool IsEmptyList(const Node& n) {
+  const Element* e = n.asElement();
+  return e != nullptr && IsList(*e) && e->parentRaw() != nullptr && !HasVisibleContent(*e);
+}
+
+// Lists a deletion left without items go; the caret stands where they stood.
+Boundary DropEmptyLists(Boundary caret) {
+  for (;;) {
+    Node* list = nullptr;
+    for (Node* p = caret.node.get(); p != nullptr; p = p->parentRaw()) {
+      if (IsEmptyList(*p)) list = p;
+    }
+    if (const Element* e = caret.node->asElement(); e != nullptr && list == nullptr) {
+      const auto& kids = e->childNodes();
+      for (std::size_t i : {caret.offset - 1, caret.offset}) {
+        if (i < kids.size() && IsEmptyList(*kids[i])) list = kids[i].get();
+      }
+    }
+    if (list == nullptr) return caret;
+    caret = BoundaryBefore(*list);
+    list->remove();
+  }
+}
+
+// A body left with nothing to show gets one empty paragraph for the caret, as after
+// loading an empty document; true when it did.
+bool KeepsCaretParagraph(EditableDocument& doc) {
+  Element& body = *doc.body();
+  for (const NodePtr& c : body.childNodes()) {
+    if (const Text* t = c->asText()) {
+      if (t->data().find_first_not_of(u" \r\n\t") != std::u16string::npos) return false;
+    } else if (!IsHiddenNode(*c)) {
+      return false;
+    }
+  }
+  while (body.hasChildNodes())
+    body.removeChildAt(0);
+  doc.document().EnsureEditableBody();
+  return true;
 }
 
 // An emptied paragraph shows one non-breaking space, like a new document.
@@ -102,6 +174,12 @@ std::u16string EditingComponent::DocumentHTML() const {
 
 void EditingComponent::Changed() {
   if (DisplayChanged) DisplayChanged();
+}
+
+void EditingComponent::Edited() {
+  if (KeepsCaretParagraph(*doc_)) doc_->SetSelection(doc_->BodyStart(), doc_->BodyStart());
+  KeepSpacesAtBlockEnds(*doc_->body());
+  Changed();
 }
 
 void EditingComponent::SelectionMoved() {
@@ -196,6 +274,7 @@ int EditingComponent::QueryStatus(int command) const {
 
 com::Variant EditingComponent::ExecCommand(int command, int option, const com::Variant& argument) {
   if (QueryStatus(command) < kEnabled) return com::Variant();
+  if (command == DECMD_PASTE || command == DECMD_INSERTTABLE) StepOutOfVoid();
   EditableDocument& doc = *doc_;
   switch (command) {
     case DECMD_BOLD:
@@ -221,6 +300,8 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     case DECMD_SETFORECOLOR:
     case DECMD_SETBACKCOLOR: {
       const std::u16string value = ArgumentText(argument);
+      if (command == DECMD_SETFONTSIZE && !IsFontSize(value))
+        throw std::invalid_argument("DECMD_SETFONTSIZE takes a size from 1 to 7");
       if (value.empty()) return com::Variant();
       BeginStep(BlockScope());
       ApplyFont(doc,
@@ -268,6 +349,8 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
         html =
             u"<TABLE border=1><TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>"
             u"<TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR></TABLE>";
+      } else if (!IsTableHtml(html)) {
+        throw std::invalid_argument("DECMD_INSERTTABLE takes the HTML of a table");
       }
       BeginStep(*doc.body());
       DropSelectedObject();
@@ -340,7 +423,7 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     default:
       return com::Variant();
   }
-  Changed();
+  Edited();
   return com::Variant();
 }
 
@@ -353,6 +436,10 @@ void EditingComponent::DeleteSelection(const ChildSpan* span) {
     const Boundary at = BoundaryBefore(*control);
     control->remove();
     doc.SetSelection(at, at);
+    if (KeepsCaretParagraph(doc)) {
+      doc.SetSelection(doc.BodyStart(), doc.BodyStart());
+      return;
+    }
   }
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
@@ -363,9 +450,8 @@ void EditingComponent::DeleteSelection(const ChildSpan* span) {
   EditableDocument::Keeper keeper(doc, *keep.parent, keep.first, keep.count, &sel);
   const std::size_t from = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.start, *keep.parent);
   const std::size_t to = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.end, *keep.parent);
-  Boundary caret = DeleteContents(sel.start, sel.end, *doc.body());
-  if (!doc.body()->hasChildNodes()) {
-    doc.document().EnsureEditableBody();
+  Boundary caret = DropEmptyLists(DeleteContents(sel.start, sel.end, *doc.body()));
+  if (KeepsCaretParagraph(doc)) {
     caret = doc.BodyStart();
   } else if (ElementPtr block = BlockOf(*caret.node); block && !HasVisibleContent(*block)) {
     FillIfEmpty(*block);
@@ -419,7 +505,18 @@ void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bo
   sel.end = to;
   DeleteSelection(span ? &*span : nullptr);
   burst_ = keep;
-  Changed();
+  Edited();
+}
+
+void EditingComponent::StepOutOfVoid() {
+  EditableDocument& doc = *doc_;
+  if (doc.selectionType() == EditableDocument::SelectionType::Control) return;
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  const Boundary start = OutsideVoid(sel.start);
+  const Boundary end = OutsideVoid(sel.end);
+  if (start == sel.start && end == sel.end) return;
+  doc.SetSelection(start, CompareBoundaries(start, end) > 0 ? start : end);
 }
 
 void EditingComponent::DropSelectedObject() {
@@ -454,6 +551,7 @@ void EditingComponent::SelectControl(ElementPtr element) {
 
 void EditingComponent::TypeText(std::u16string_view typed) {
   if (typed.empty()) return;
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
@@ -507,10 +605,11 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   sel.start = after;
   sel.end = after;
   burstBlock_ = BlockScope().shared_from_this();
-  Changed();
+  Edited();
 }
 
 void EditingComponent::PressEnter() {
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
@@ -585,17 +684,18 @@ void EditingComponent::PressEnter() {
     keeper.Restore(from, from, now > from ? now - from : 0);
   }
   doc.SetSelection(caret, caret);
-  Changed();
+  Edited();
 }
 
 void EditingComponent::PressBackspace() {
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
     BeginStep(*doc.body());
     DeleteSelection();
-    Changed();
+    Edited();
     return;
   }
   const auto prev = StepBackward(sel.start, *doc.body());
@@ -612,13 +712,14 @@ void EditingComponent::PressBackspace() {
 }
 
 void EditingComponent::PressDelete() {
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
     BeginStep(*doc.body());
     DeleteSelection();
-    Changed();
+    Edited();
     return;
   }
   auto next = StepForward(sel.end, *doc.body());

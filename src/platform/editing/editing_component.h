@@ -97,6 +97,8 @@ class EditingComponent {
   enum class Burst { None, Typing };
 
   void Changed();
+  // After an edit: the content is tidied for saving, then the display follows.
+  void Edited();
   void SelectionMoved();
   int InlineStatus(engine::TagId tag) const;
   void BeginStep(const Element& scope);
@@ -116,6 +118,9 @@ class EditingComponent {
   static std::optional<ChildSpan> NeighbourBlocks(const Node& a, const Node& b);
   void DeleteSelection(const ChildSpan* span = nullptr);
   void JoinOrDelete(const Boundary& from, const Boundary& to, bool sameBlock, Text* placeholder);
+  // Moves selection ends that stand inside a void element to just after it, so that
+  // what the user types or pastes lands beside it.
+  void StepOutOfVoid();
   // A selected object gives way before content is pasted in its place.
   void DropSelectedObject();
 

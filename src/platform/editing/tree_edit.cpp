@@ -266,7 +266,8 @@ Boundary DeleteContents(const Boundary& startIn, const Boundary& endIn, const El
   return caret;
 }
 
-Boundary InsertText(const Boundary& b, std::u16string_view text) {
+Boundary InsertText(const Boundary& at, std::u16string_view text) {
+  const Boundary b = OutsideVoid(at);
   if (Text* t = b.node->asText()) {
     const std::size_t off = std::min(b.offset, t->data().size());
     t->mutableData().insert(off, text);
@@ -303,7 +304,8 @@ bool HasBlockContent(const Element& holder) {
   return false;
 }
 
-Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes) {
+Boundary InsertNodes(const Boundary& where, std::vector<NodePtr> nodes) {
+  const Boundary b = OutsideVoid(where);
   bool hasBlock = false;
   for (const NodePtr& n : nodes) {
     if (const Element* e = n->asElement(); e && IsBlockElement(*e)) hasBlock = true;
@@ -338,6 +340,104 @@ Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes) {
     }
   }
   return {container, at};
+}
+
+namespace {
+
+bool IsAsciiBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
+}
+
+// A run of white space holding a line break or tab reads back as one space (text
+// pasted from a PRE); runs of spaces alone are left as typed.
+void CollapseLineBreaks(std::u16string& s) {
+  if (std::none_of(s.begin(), s.end(), [](char16_t c) { return IsAsciiBlank(c) && c != u' '; }))
+    return;
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (!IsAsciiBlank(s[i])) {
+      out.push_back(s[i++]);
+      continue;
+    }
+    std::size_t j = i;
+    bool breaks = false;
+    for (; j < s.size() && IsAsciiBlank(s[j]); ++j)
+      breaks = breaks || s[j] != u' ';
+    if (breaks) {
+      out.push_back(u' ');
+    } else {
+      out.append(s, i, j - i);
+    }
+    i = j;
+  }
+  s = std::move(out);
+}
+
+}  // namespace
+
+void GatherTableParts(Element& holder) {
+  const auto isPart = [](const Node& n) {
+    const Element* e = n.asElement();
+    return e != nullptr && IsTablePart(*e) && e->tagId() != TagId::TABLE;
+  };
+  const auto isCell = [](const Node& n) {
+    const Element* e = n.asElement();
+    return e != nullptr && (e->tagId() == TagId::TD || e->tagId() == TagId::TH);
+  };
+  // Puts each run of nodes that pass `in` (white space between them included) into a
+  // new element of tag `wrap`.
+  const auto gather = [](Element& parent, auto in, TagId wrap) {
+    const auto blank = [](const Node& n) {
+      const Text* t = n.asText();
+      return t != nullptr && t->data().find_first_not_of(u" \t\r\n") == std::u16string::npos;
+    };
+    for (std::size_t i = 0; i < parent.childNodes().size(); ++i) {
+      if (!in(*parent.childNodes()[i])) continue;
+      std::size_t last = i;
+      for (std::size_t j = i + 1; j < parent.childNodes().size(); ++j) {
+        const Node& n = *parent.childNodes()[j];
+        if (in(n)) {
+          last = j;
+        } else if (!blank(n)) {
+          break;
+        }
+      }
+      WrapNodes(parent, i, last, engine::CreateElement(wrap));
+    }
+  };
+  gather(holder, isPart, TagId::TABLE);
+  for (const NodePtr& c : holder.childNodes()) {
+    if (Element* table = c->asElement(); table && table->tagId() == TagId::TABLE)
+      gather(*table, isCell, TagId::TR);
+  }
+}
+
+void KeepSpacesAtBlockEnds(Element& root) {
+  if (HasFlag(root.tagId(), engine::kPreformatted) || IsHiddenNode(root)) return;
+  Text* last = nullptr;  // the last non-empty text, while only empty text follows it
+  bool lineStart = root.isBlock();
+  const auto keepEnd = [&] {
+    if (last != nullptr && !last->raw() && last->data().back() == u' ')
+      last->mutableData().back() = u'\u00A0';
+  };
+  for (const NodePtr& c : root.childNodes()) {
+    if (Text* t = c->asText()) {
+      if (t->data().empty() || t->raw()) continue;
+      CollapseLineBreaks(t->mutableData());
+      const bool afterSpace = last != nullptr && last->data().back() == u' ';
+      if (t->data().front() == u' ' && (lineStart || afterSpace))
+        t->mutableData().front() = u'\u00A0';
+      last = t;
+      lineStart = false;
+      continue;
+    }
+    Element& e = *c->asElement();
+    if (e.isBlock()) keepEnd();
+    last = nullptr;
+    lineStart = e.isBlock() || e.tagId() == TagId::BR;
+    KeepSpacesAtBlockEnds(e);
+  }
+  if (root.isBlock()) keepEnd();
 }
 
 void DropEmptyText(Element& e) {

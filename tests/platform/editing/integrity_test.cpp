@@ -1,0 +1,197 @@
+// Edits that must leave a tree a reload gives back: content beside void elements, exact
+// undo, end tags where leaving them out changes the tree, checked font sizes.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/editing/editing_component.h"
+#include "platform/text/text.h"
+#include "tree_check.h"
+
+namespace quillet::editing {
+namespace {
+
+using engine::TagId;
+
+class IntegrityTest : public ::testing::Test {
+ protected:
+  void Load(std::u16string_view body) {
+    editor.DocumentHTML(u"<HTML><BODY>" + std::u16string(body) + u"</BODY></HTML>");
+  }
+  std::u16string Body() const { return editor.DOM().body()->innerHTML(); }
+  ElementPtr First(TagId tag) const {
+    for (const auto& e : editor.DOM().all())
+      if (e->tagId() == tag) return e;
+    return nullptr;
+  }
+  EditingComponent editor{[](std::function<void()>) {}};
+};
+
+enum class Action { Type, Enter, Paste, InsertTable };
+
+struct VoidCase {
+  const char16_t* body;
+  TagId target;
+  Action action;
+  const char16_t* after;
+};
+
+TEST_F(IntegrityTest, ContentLandsBesideVoidElements) {
+  const VoidCase cases[] = {
+      {u"<P>a<IMG src=x.gif>b</P>", TagId::IMG, Action::Type, u"\r\n<P>a<IMG src=x.gif>Zb</P>"},
+      {u"<P>a<INPUT>b</P>", TagId::INPUT, Action::Type, u"\r\n<P>a<INPUT>Zb</P>"},
+      {u"<P>a<BR>b</P>", TagId::BR, Action::Type, u"\r\n<P>a<BR>Zb</P>"},
+      {u"<P>a</P><HR><P>b</P>", TagId::HR, Action::Enter, nullptr},
+      {u"<P>a<IMG src=x.gif>b</P>", TagId::IMG, Action::Paste, u"\r\n<P>a<IMG src=x.gif>cb</P>"},
+      {u"<P>a<IMG src=x.gif>b</P>", TagId::IMG, Action::InsertTable, nullptr},
+  };
+  for (const VoidCase& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    ThreadClipboard().Set({u"c", u"c"});
+    editor.SelectElementText(*First(c.target));
+    switch (c.action) {
+      case Action::Type:
+        editor.TypeText(u"Z");
+        break;
+      case Action::Enter:
+        editor.PressEnter();
+        break;
+      case Action::Paste:
+        editor.ExecCommand(DECMD_PASTE);
+        break;
+      case Action::InsertTable:
+        editor.ExecCommand(DECMD_INSERTTABLE);
+        break;
+    }
+    EXPECT_FALSE(First(c.target)->hasChildNodes());
+    EXPECT_EQ(BrokenTree(editor), "");
+    if (c.after != nullptr) EXPECT_EQ(Body(), c.after);
+    while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
+      editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
+TEST_F(IntegrityTest, UndoingEverythingRestoresTheDocument) {
+  Load(u"<P>a</P><HR><P>b</P>");
+  const std::u16string original = editor.DocumentHTML();
+  editor.SelectElementText(*First(TagId::HR));
+  editor.TypeText(u" ");
+  editor.TypeText(u" ");
+  editor.PressDelete();
+  EXPECT_EQ(BrokenTree(editor), "");
+  while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
+    editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(editor.DocumentHTML(), original);
+  EXPECT_FALSE(First(TagId::HR)->hasChildNodes());
+}
+
+TEST_F(IntegrityTest, TextTypedAfterAParagraphWithoutEndTagStaysOutOfIt) {
+  Load(u"<P>b<HR><P>d</P>");
+  editor.SelectControl(First(TagId::HR));
+  editor.TypeText(u"Z");
+  EXPECT_EQ(BrokenTree(editor), "");
+  EXPECT_EQ(Body(), u"\r\n<P>b</P>Z\r\n<P>d</P>");
+}
+
+struct EmptiedCase {
+  const char16_t* body;
+  const char16_t* from;  // the selection runs from the start of this text
+  const char16_t* to;    // to the end of this one; null: the first TABLE as a control
+  int command;           // DECMD_CUT, or 0 for the Delete key
+};
+
+TEST_F(IntegrityTest, DeletingEverythingLeavesAnEmptyParagraphWithTheCaret) {
+  const EmptiedCase cases[] = {
+      {u"<TABLE><TR><TD>x</TD></TR></TABLE>", nullptr, nullptr, 0},
+      {u"<TABLE><TR><TD>x</TD></TR></TABLE>", nullptr, nullptr, DECMD_CUT},
+      {u"<OL><LI>one</LI><LI>two</LI></OL>", u"one", u"two", DECMD_CUT},
+  };
+  for (const EmptiedCase& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    if (c.from == nullptr) {
+      editor.SelectControl(First(TagId::TABLE));
+    } else {
+      ASSERT_TRUE(editor.SelectText(c.from));
+      const Boundary start = editor.SelectionRange().start();
+      ASSERT_TRUE(editor.SelectText(c.to));
+      editor.SelectRange(start, editor.SelectionRange().end());
+    }
+    if (c.command != 0) {
+      editor.ExecCommand(c.command);
+    } else {
+      editor.PressDelete();
+    }
+    EXPECT_EQ(Body(), u"\r\n<P>&nbsp;</P>");
+    EXPECT_EQ(editor.QueryStatus(DECMD_OUTDENT), kDisabled);
+    editor.ExecCommand(DECMD_JUSTIFYCENTER);
+    EXPECT_EQ(Body(), u"\r\n<P align=center>&nbsp;</P>");
+    editor.TypeText(u"a");
+    EXPECT_EQ(Body(), u"\r\n<P align=center>a</P>");
+    while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
+      editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
+TEST_F(IntegrityTest, PastedTablePiecesBecomeATable) {
+  const struct {
+    const char16_t* html;
+    const char16_t* after;
+  } cases[] = {
+      {u"<TR><TD>r</TD></TR>", u"<TD>x\r\n<TABLE>\r\n<TR>\r\n<TD>r</TD></TR></TABLE></TD>"},
+      {u"<TD>r</TD><TD>s</TD>",
+       u"<TD>x\r\n<TABLE>\r\n<TR>\r\n<TD>r</TD>\r\n<TD>s</TD></TR></TABLE></TD>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.html));
+    Load(u"<TABLE><TR><TD>x</TD></TR></TABLE>");
+    ASSERT_TRUE(editor.SelectText(u"x"));
+    TextRange caret = editor.SelectionRange();
+    caret.Collapse(false);
+    caret.pasteHTML(c.html);
+    EXPECT_EQ(BrokenTree(editor), "");
+    EXPECT_NE(Body().find(c.after), std::u16string::npos) << text::ToUtf8(Body());
+  }
+}
+
+TEST_F(IntegrityTest, InsertTableTakesOnlyATable) {
+  Load(u"<P>a</P>");
+  for (const char16_t* bad : {u"<TD>orphan", u"<TR><TD>r</TD></TR>", u"text", u"<P>a</P>",
+                              u"<TABLE><TR><TD>1</TD></TR></TABLE><TABLE></TABLE>"}) {
+    EXPECT_THROW(editor.ExecCommand(DECMD_INSERTTABLE, kExecDontPrompt, com::Variant(bad)),
+                 std::invalid_argument)
+        << text::ToUtf8(bad);
+  }
+  EXPECT_EQ(Body(), u"\r\n<P>a</P>");
+  editor.ExecCommand(DECMD_INSERTTABLE, kExecDontPrompt,
+                     com::Variant(u"<TABLE><TR><TD>t</TD></TR></TABLE>"));
+  EXPECT_EQ(BrokenTree(editor), "");
+  EXPECT_NE(Body().find(u"<TD>t</TD>"), std::u16string::npos);
+}
+
+TEST_F(IntegrityTest, FontSizeTakesOneToSevenAndRejectsTheRest) {
+  Load(u"<P>one two</P>");
+  ASSERT_TRUE(editor.SelectText(u"two"));
+  for (const com::Variant& bad :
+       {com::Variant(std::int16_t{0}), com::Variant(std::int16_t{-3}),
+        com::Variant(std::int16_t{100}), com::Variant(u"x"), com::Variant(u"0"), com::Variant(u"8"),
+        com::Variant(u"+9"), com::Variant(u"")}) {
+    EXPECT_THROW(editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, bad),
+                 std::invalid_argument);
+  }
+  EXPECT_EQ(Body(), u"\r\n<P>one two</P>");
+  EXPECT_FALSE(editor.QueryStatus(DECMD_UNDO) >= kEnabled);
+  for (const com::Variant& good : {com::Variant(std::int16_t{1}), com::Variant(u"7"),
+                                   com::Variant(u"+2"), com::Variant(u"-1")}) {
+    EXPECT_NO_THROW(editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, good));
+  }
+  EXPECT_EQ(Body(), u"\r\n<P>one <FONT size=-1>two</FONT></P>");
+}
+
+}  // namespace
+}  // namespace quillet::editing
