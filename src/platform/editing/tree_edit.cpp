@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/collection.h"
 #include "platform/engine/parser.h"
 
 namespace quillet::editing {
@@ -322,16 +323,30 @@ Boundary InsertNodes(const Boundary& where, std::vector<NodePtr> nodes) {
       if (IsBlockElement(*p)) break;
     }
   }
+  // List items go among the items of the list they land in, never into an item.
+  const bool hasItem = std::any_of(nodes.begin(), nodes.end(), [](const NodePtr& n) {
+    return n->isElement() && n->asElement()->tagId() == TagId::LI;
+  });
+  if (hasItem) {
+    for (Element* p = container.get(); p != nullptr; p = p->parentRaw()) {
+      if (p->tagId() == TagId::LI && p->parentRaw() != nullptr) {
+        container = p->parentElement();
+        break;
+      }
+      if (IsTablePart(*p)) break;
+    }
+  }
   SplitResult split = SplitUpTo(b, *container);
   std::size_t at = split.index;
   for (NodePtr& n : nodes)
     container->insertChildAt(at++, std::move(n));
-  if (hasBlock) {
-    // Drop paragraph halves the split left empty.
+  if (hasBlock || hasItem) {
+    // Drop paragraph (and item) halves the split left empty.
     for (std::size_t i : {at, split.index - 1}) {
       if (i < container->childNodes().size()) {
         const NodePtr& c = container->childNodes()[i];
-        if (c->isElement() && IsParagraphLike(*c->asElement()) &&
+        if (c->isElement() &&
+            (IsParagraphLike(*c->asElement()) || c->asElement()->tagId() == TagId::LI) &&
             !c->asElement()->hasChildNodes()) {
           container->removeChildAt(i);
           if (i < at) --at;
@@ -375,6 +390,34 @@ void CollapseLineBreaks(std::u16string& s) {
 
 }  // namespace
 
+namespace {
+
+// A table cut out of a bigger one fills its grid again: short rows get empty cells, row
+// spans end at its last row.
+void FillGrid(Element& table) {
+  const engine::ElementCollection rows = table.rows();
+  std::vector<std::size_t> used(rows.length(), 0);
+  for (std::size_t r = 0; r < rows.length(); ++r) {
+    for (const ElementPtr& cell : rows.item(r)->cells()) {
+      const auto rs = static_cast<std::size_t>(cell->rowSpan());
+      if (r + rs > rows.length()) cell->setRowSpan(static_cast<long>(rows.length() - r));
+      if (cell->rowSpan() <= 1) cell->removeAttribute(u"rowspan");
+      for (std::size_t y = r; y < std::min(rows.length(), r + rs); ++y)
+        used[y] += static_cast<std::size_t>(cell->colSpan());
+    }
+  }
+  const std::size_t width = used.empty() ? 0 : *std::max_element(used.begin(), used.end());
+  for (std::size_t r = 0; r < rows.length(); ++r) {
+    for (std::size_t i = used[r]; i < width; ++i) {
+      ElementPtr td = engine::CreateElement(TagId::TD);
+      td->appendChild(engine::CreateText(u"\u00A0"));
+      rows.item(r)->appendChild(td);
+    }
+  }
+}
+
+}  // namespace
+
 void GatherTableParts(Element& holder) {
   const auto isPart = [](const Node& n) {
     const Element* e = n.asElement();
@@ -407,8 +450,10 @@ void GatherTableParts(Element& holder) {
   };
   gather(holder, isPart, TagId::TABLE);
   for (const NodePtr& c : holder.childNodes()) {
-    if (Element* table = c->asElement(); table && table->tagId() == TagId::TABLE)
+    if (Element* table = c->asElement(); table && table->tagId() == TagId::TABLE) {
       gather(*table, isCell, TagId::TR);
+      FillGrid(*table);
+    }
   }
 }
 

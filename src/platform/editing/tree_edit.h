@@ -42,7 +42,8 @@ Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes);
 ElementPtr ParseFragment(std::u16string_view html);
 bool HasBlockContent(const Element& holder);
 // Rows, sections and cells among the holder's children go into a table of their own
-// (cells into a row), so that a pasted piece of a table is a table where it lands.
+// (cells into a row), and the holder's tables fill their grid, so that a pasted piece of
+// a table is a table where it lands.
 void GatherTableParts(Element& holder);
 
 // Spaces a reload would drop (ending a block's content or the text before a block,

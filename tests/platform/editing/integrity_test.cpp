@@ -146,6 +146,9 @@ TEST_F(IntegrityTest, PastedTablePiecesBecomeATable) {
       {u"<TR><TD>r</TD></TR>", u"<TD>x\r\n<TABLE>\r\n<TR>\r\n<TD>r</TD></TR></TABLE></TD>"},
       {u"<TD>r</TD><TD>s</TD>",
        u"<TD>x\r\n<TABLE>\r\n<TR>\r\n<TD>r</TD>\r\n<TD>s</TD></TR></TABLE></TD>"},
+      // A piece copied out of a table with a row span: the grid is filled again.
+      {u"<TABLE><TR><TD rowspan=3>p</TD><TD>q</TD></TR><TR></TR></TABLE>",
+       u"<TD rowspan=2>p</TD>\r\n<TD>q</TD></TR>\r\n<TR>\r\n<TD>&nbsp;</TD></TR>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.html));
@@ -172,6 +175,139 @@ TEST_F(IntegrityTest, InsertTableTakesOnlyATable) {
                      com::Variant(u"<TABLE><TR><TD>t</TD></TR></TABLE>"));
   EXPECT_EQ(BrokenTree(editor), "");
   EXPECT_NE(Body().find(u"<TD>t</TD>"), std::u16string::npos);
+}
+
+TEST_F(IntegrityTest, StatusesFollowAnEmptyBlock) {
+  const struct {
+    int command;
+    int query;
+    int status;
+  } cases[] = {
+      {DECMD_JUSTIFYCENTER, DECMD_JUSTIFYCENTER, kLatched},
+      {DECMD_JUSTIFYRIGHT, DECMD_JUSTIFYLEFT, kEnabled},
+      {DECMD_INDENT, DECMD_OUTDENT, kEnabled},
+      {DECMD_ORDERLIST, DECMD_ORDERLIST, kLatched},
+      {DECMD_UNORDERLIST, DECMD_ORDERLIST, kEnabled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    Load(u"<P></P><P>b</P>");
+    const Boundary start = editor.editable()->BodyStart();
+    editor.SelectRange(start, start);
+    EXPECT_EQ(editor.QueryStatus(DECMD_JUSTIFYLEFT), kLatched);
+    EXPECT_EQ(editor.QueryStatus(DECMD_OUTDENT), kDisabled);
+    const std::u16string before = Body();
+    editor.ExecCommand(c.command);
+    EXPECT_NE(Body(), before);
+    EXPECT_EQ(editor.QueryStatus(c.query), c.status);
+  }
+}
+
+TEST_F(IntegrityTest, SpacesTypedAtTheEdgesOfALineSurviveSaving) {
+  const struct {
+    const char16_t* body;
+    const char16_t* after;  // the caret goes right after this text
+    const char16_t* typed;
+    bool enter;  // Enter follows the typing
+  } cases[] = {
+      {u"<P>one</P>", u"one", u" ", false},
+      {u"<P>one two</P>", u"one", u" ", true},
+      {u"<P>a<BR>b</P>", u"b", u"x ", false},
+      {u"<UL><LI>one</LI></UL>", u"one", u" ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    ASSERT_TRUE(editor.SelectText(c.after));
+    const Boundary end = editor.SelectionRange().end();
+    editor.SelectRange(end, end);
+    editor.TypeText(c.typed);
+    if (c.enter) editor.PressEnter();
+    EXPECT_EQ(BrokenTree(editor), "");
+    const std::u16string text = editor.DOM().body()->innerText();
+    EditingComponent reloaded([](std::function<void()>) {});
+    reloaded.DocumentHTML(editor.DocumentHTML());
+    EXPECT_EQ(reloaded.DOM().body()->innerText(), text);
+  }
+}
+
+TEST_F(IntegrityTest, ListItemsIndentAsNestedListsAndLeaveListsCleanly) {
+  const struct {
+    const char16_t* body;
+    const char16_t* select;
+    int command;
+    const char16_t* after;
+  } cases[] = {
+      {u"<OL><LI>one</LI><LI>two</LI></OL>", u"two", DECMD_INDENT,
+       u"\r\n<OL>\r\n<LI>one</LI>\r\n<OL>\r\n<LI>two</LI></OL></OL>"},
+      {u"<UL><LI>one<UL><LI>two</LI></UL></LI><LI>three</LI></UL>", u"one", DECMD_UNORDERLIST,
+       u"\r\n<P>one</P>\r\n<UL>\r\n<LI>two</LI></UL>\r\n<P>three</P>"},
+      {u"<UL><LI>one<UL><LI>two</LI></UL>tail</LI></UL>", u"one", DECMD_UNORDERLIST,
+       u"\r\n<P>one</P>\r\n<UL>\r\n<LI>two</LI></UL>\r\n<P>tail</P>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    ASSERT_TRUE(editor.SelectText(c.select));
+    editor.ExecCommand(c.command);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+    if (c.command == DECMD_INDENT) {
+      EXPECT_EQ(editor.QueryStatus(DECMD_OUTDENT), kEnabled);
+      editor.ExecCommand(DECMD_OUTDENT);
+      EXPECT_EQ(editor.DocumentHTML(), original);
+    }
+    while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
+      editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
+TEST_F(IntegrityTest, TableCommandsWorkOnTheGrid) {
+  const struct {
+    const char16_t* body;
+    const char16_t* caret;  // the caret goes into the cell holding this text
+    int command;
+    int status;  // QueryStatus before the command
+  } cases[] = {
+      {u"<TABLE><TR><TD rowspan=2>x</TD><TD>y</TD></TR><TR><TD>z</TD></TR></TABLE>", u"x",
+       DECMD_INSERTCOL, kEnabled},
+      {u"<TABLE><TR><TD colspan=2>x</TD></TR><TR><TD>y</TD><TD>z</TD></TR></TABLE>", u"x",
+       DECMD_INSERTROW, kEnabled},
+      {u"<TABLE><TR><TD>w</TD><TD rowspan=2>x</TD></TR><TR><TD>z</TD></TR></TABLE>", u"z",
+       DECMD_INSERTROW, kEnabled},
+      {u"<TABLE><TR><TD rowspan=2>x</TD><TD>y</TD></TR><TR><TD>z</TD></TR></TABLE>", nullptr,
+       DECMD_MERGECELLS, kDisabled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    if (c.caret != nullptr) {
+      ASSERT_TRUE(editor.SelectText(c.caret));
+    } else {  // from x to y
+      ASSERT_TRUE(editor.SelectText(u"x"));
+      const Boundary start = editor.SelectionRange().start();
+      ASSERT_TRUE(editor.SelectText(u"y"));
+      editor.SelectRange(start, editor.SelectionRange().end());
+    }
+    EXPECT_EQ(editor.QueryStatus(c.command), c.status);
+    const std::u16string before = Body();
+    editor.ExecCommand(c.command);
+    EXPECT_EQ(BrokenTree(editor), "");
+    EXPECT_EQ(Body() != before, c.status == kEnabled);
+  }
+}
+
+TEST_F(IntegrityTest, PastedListItemsStayItemsOfTheList) {
+  Load(u"<OL><LI>one</LI><LI>two</LI></OL>");
+  ThreadClipboard().Set({u"<LI>a</LI><LI>b</LI>", u"a\r\nb"});
+  ASSERT_TRUE(editor.SelectText(u"two"));
+  const Boundary start = editor.SelectionRange().start();
+  editor.SelectRange(start, start);
+  editor.ExecCommand(DECMD_PASTE);
+  EXPECT_EQ(BrokenTree(editor), "");
+  EXPECT_EQ(Body(), u"\r\n<OL>\r\n<LI>one</LI>\r\n<LI>a</LI>\r\n<LI>b</LI>\r\n<LI>two</LI></OL>");
 }
 
 TEST_F(IntegrityTest, FontSizeTakesOneToSevenAndRejectsTheRest) {

@@ -46,10 +46,13 @@ struct Step {
 };
 
 const char16_t* const kTyped[] = {u"Z", u" ", u"  ", u"ab", u"x y"};
-const int kCommands[] = {DECMD_BOLD,         DECMD_ITALIC,        DECMD_UNDERLINE,
-                         DECMD_JUSTIFYLEFT,  DECMD_JUSTIFYCENTER, DECMD_JUSTIFYRIGHT,
-                         DECMD_SETFONTNAME,  DECMD_SETFORECOLOR,  DECMD_SETFONTSIZE,
-                         DECMD_SETBACKCOLOR, DECMD_SELECTALL,     DECMD_INSERTTABLE};
+const int kCommands[] = {
+    DECMD_BOLD,          DECMD_ITALIC,       DECMD_UNDERLINE,   DECMD_JUSTIFYLEFT,
+    DECMD_JUSTIFYCENTER, DECMD_JUSTIFYRIGHT, DECMD_SETFONTNAME, DECMD_SETFORECOLOR,
+    DECMD_SETFONTSIZE,   DECMD_SETBACKCOLOR, DECMD_SELECTALL,   DECMD_INSERTTABLE,
+    DECMD_INSERTROW,     DECMD_INSERTCOL,    DECMD_MERGECELLS,  DECMD_SPLITCELL,
+    DECMD_DELETEROWS,    DECMD_DELETECOLS,   DECMD_ORDERLIST,   DECMD_UNORDERLIST,
+    DECMD_INDENT,        DECMD_OUTDENT,      DECMD_CUT};
 
 void Nodes(const NodePtr& n, std::vector<NodePtr>& out) {
   out.push_back(n);
@@ -59,7 +62,7 @@ void Nodes(const NodePtr& n, std::vector<NodePtr>& out) {
   }
 }
 
-void Run(EditingComponent& editor, const Step& s) {
+std::string Run(EditingComponent& editor, const Step& s) {
   std::vector<NodePtr> all;
   Nodes(editor.DOM().body(), all);
   const NodePtr& node = all[s.a % all.size()];
@@ -101,7 +104,21 @@ void Run(EditingComponent& editor, const Step& s) {
       if (command == DECMD_SETFORECOLOR || command == DECMD_SETBACKCOLOR)
         argument = com::Variant(u"red");
       if (command == DECMD_SETFONTSIZE) argument = com::Variant(std::int16_t(1 + s.c % 7));
+      const bool enabled = editor.QueryStatus(command) >= kEnabled;
+      const std::u16string before = editor.DocumentHTML();
+      const Boundary start = editor.SelectionRange().start();
+      const Boundary end = editor.SelectionRange().end();
+      const bool wasControl = editor.DOM().selection().Type() == u"Control";
       editor.ExecCommand(command, kExecDontPrompt, argument);
+      // A block or table command reported enabled does something.
+      const bool acts = command != DECMD_SELECTALL && command != DECMD_INSERTTABLE &&
+                        command != DECMD_CUT && command < DECMD_SETBACKCOLOR &&
+                        command != DECMD_BOLD && command != DECMD_ITALIC &&
+                        command != DECMD_UNDERLINE;
+      if (acts && enabled && !wasControl && editor.DocumentHTML() == before &&
+          editor.SelectionRange().start() == start && editor.SelectionRange().end() == end) {
+        return "command " + std::to_string(command) + " enabled but did nothing";
+      }
       break;
     }
     case Op::Copy:
@@ -114,6 +131,7 @@ void Run(EditingComponent& editor, const Step& s) {
       editor.ExecCommand(DECMD_UNDO);
       break;
   }
+  return {};
 }
 
 std::string Describe(const Step& s) {
@@ -133,7 +151,7 @@ std::string Replay(const std::u16string& html, const std::vector<Step>& steps) {
   editor.DocumentHTML(html);
   const std::u16string original = editor.DocumentHTML();
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    Run(editor, steps[i]);
+    if (std::string why = Run(editor, steps[i]); !why.empty()) return why;
     if (std::string why = BrokenTree(editor); !why.empty()) return why;
   }
   for (int guard = 0; editor.QueryStatus(DECMD_UNDO) >= kEnabled && guard < 10000; ++guard)
@@ -196,6 +214,8 @@ const char16_t* const kDocuments[] = {
     u"<P>x<BR>y<INPUT type=text>z</P>",
     u"<UL><LI>one<LI>two</UL><P>after",
     u"<H1>title</H1><P>text <I>more</I></P><PRE>a\r\nb</PRE>",
+    u"<TABLE border=1><TR><TD rowspan=2>x</TD><TD>y</TD></TR><TR><TD>z</TD></TR></TABLE>",
+    u"<OL><LI>one<UL><LI>two</LI></UL></LI><LI>three</LI></OL>",
 };
 
 TEST(EditingPropertyTest, SyntheticDocumentsKeepTheirProperties) {

@@ -1,5 +1,9 @@
 #include "tree_check.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/collection.h"
 #include "platform/text/text.h"
 
 namespace quillet::editing {
@@ -46,6 +50,48 @@ const Element* VoidWithContent(const Element& e) {
   return nullptr;
 }
 
+// Lays the table's cells on its grid: every slot filled exactly once, every row as wide
+// as the widest.
+bool Rectangular(const Element& table) {
+  std::vector<std::vector<int>> slots;
+  const auto rows = table.rows();
+  slots.resize(rows.length());
+  for (std::size_t r = 0; r < rows.length(); ++r) {
+    std::size_t c = 0;
+    for (const ElementPtr& cell : rows.item(r)->cells()) {
+      while (c < slots[r].size() && slots[r][c] != 0)
+        ++c;
+      const auto rs = static_cast<std::size_t>(cell->rowSpan());
+      const auto cs = static_cast<std::size_t>(cell->colSpan());
+      for (std::size_t y = r; y < std::min(slots.size(), r + rs); ++y) {
+        if (slots[y].size() < c + cs) slots[y].resize(c + cs, 0);
+        for (std::size_t x = c; x < c + cs; ++x)
+          ++slots[y][x];
+      }
+      c += cs;
+    }
+  }
+  std::size_t width = 0;
+  for (const auto& row : slots)
+    width = std::max(width, row.size());
+  for (const auto& row : slots) {
+    if (row.size() != width) return false;
+    for (int n : row)
+      if (n != 1) return false;
+  }
+  return true;
+}
+
+const Element* TableOffGrid(const Element& e) {
+  if (e.tagId() == engine::TagId::TABLE && !Rectangular(e)) return &e;
+  for (const NodePtr& c : e.childNodes()) {
+    if (const Element* ce = c->asElement()) {
+      if (const Element* found = TableOffGrid(*ce)) return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::u16string BodyTree(const EditingComponent& editor) {
@@ -57,6 +103,8 @@ std::u16string BodyTree(const EditingComponent& editor) {
 std::string BrokenTree(const EditingComponent& editor) {
   if (const Element* e = VoidWithContent(*editor.DOM().body()))
     return "void element " + text::ToUtf8(e->TagName()) + " has content";
+  if (const Element* table = TableOffGrid(*editor.DOM().body()))
+    return "table off its grid: " + text::ToUtf8(table->outerHTML());
   EditingComponent reloaded([](std::function<void()>) {});
   reloaded.DocumentHTML(editor.DocumentHTML());
   if (BodyTree(reloaded) != BodyTree(editor)) {

@@ -1,5 +1,5 @@
 // Checks on the editor's tree that hold after every edit: no void element has content,
-// and reloading the saved document gives the same tree.
+// tables fill their grid exactly, and reloading the saved document gives the same tree.
 #pragma once
 
 #include <string>
