@@ -1,5 +1,7 @@
 #include "platform/editing/editing_component.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/editing/find_dialog.h"
@@ -133,6 +135,49 @@ const Element* CellAround(const Node& n) {
     }
   }
   return nullptr;
+}
+
+const Element* TableAround(const Element& cell) {
+  for (const Element* p = cell.parentRaw(); p != nullptr; p = p->parentRaw()) {
+    if (p->tagId() == TagId::TABLE) return p;
+  }
+  return nullptr;
+}
+
+// The cells of a table (not of the tables inside it) in document order.
+void CellsOf(const Element& e, const Element& table, std::vector<Element*>& out) {
+  for (const NodePtr& c : e.childNodes()) {
+    Element* ce = c->asElement();
+    if (ce == nullptr) continue;
+    if ((ce->tagId() == TagId::TD || ce->tagId() == TagId::TH) && TableAround(*ce) == &table) {
+      out.push_back(ce);
+    } else if (ce->tagId() != TagId::TABLE) {
+      CellsOf(*ce, table, out);
+    }
+  }
+}
+
+// A selection from one cell into another of the same table empties the cells it
+// touches and keeps them; the caret goes into the first. nullopt for other selections.
+std::optional<Boundary> EmptySelectedCells(const Boundary& start, const Boundary& end) {
+  const Element* first = CellAround(*start.node);
+  const Element* last = CellAround(*end.node);
+  if (first == nullptr || last == nullptr || first == last) return std::nullopt;
+  const Element* table = TableAround(*first);
+  if (table == nullptr || TableAround(*last) != table) return std::nullopt;
+  std::vector<Element*> cells;
+  CellsOf(*table, *table, cells);
+  const auto from = std::find(cells.begin(), cells.end(), first);
+  const auto to = std::find(cells.begin(), cells.end(), last);
+  if (from == cells.end() || to == cells.end() || to < from) return std::nullopt;
+  for (auto it = from; it <= to; ++it) {
+    Element& cell = **it;
+    while (cell.hasChildNodes())
+      cell.removeChildAt(0);
+    cell.appendChild(engine::CreateText(u"\u00A0"));
+  }
+  Element& cell = **from;
+  return Canonicalize({std::static_pointer_cast<Element>(cell.shared_from_this()), 0}, cell);
 }
 
 }  // namespace
@@ -444,6 +489,10 @@ void EditingComponent::DeleteSelection(const ChildSpan* span) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (CompareBoundaries(sel.start, sel.end) >= 0) return;
+  if (const auto caret = EmptySelectedCells(sel.start, sel.end)) {
+    doc.SetSelection(*caret, *caret);
+    return;
+  }
   const ChildSpan whole{doc.body(), 0, doc.body()->childNodes().size()};
   const ChildSpan& keep = span != nullptr ? *span : whole;
   const Boundary origin{keep.parent, keep.first};

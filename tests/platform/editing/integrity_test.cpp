@@ -310,6 +310,32 @@ TEST_F(IntegrityTest, PastedListItemsStayItemsOfTheList) {
   EXPECT_EQ(Body(), u"\r\n<OL>\r\n<LI>one</LI>\r\n<LI>a</LI>\r\n<LI>b</LI>\r\n<LI>two</LI></OL>");
 }
 
+TEST_F(IntegrityTest, CutAcrossCellsEmptiesThemAndPastesAsATable) {
+  Load(u"<TABLE><TR><TD>a</TD><TD>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE><P>after</P>");
+  const std::u16string original = editor.DocumentHTML();
+  ASSERT_TRUE(editor.SelectText(u"a"));
+  const Boundary start = editor.SelectionRange().start();
+  ASSERT_TRUE(editor.SelectText(u"b"));
+  editor.SelectRange(start, editor.SelectionRange().end());
+  editor.ExecCommand(DECMD_CUT);
+  EXPECT_EQ(Body(),
+            u"\r\n<TABLE>\r\n<TR>\r\n<TD>&nbsp;</TD>\r\n<TD>&nbsp;</TD></TR>\r\n<TR>\r\n"
+            u"<TD>c</TD>\r\n<TD>d</TD></TR></TABLE>\r\n<P>after</P>");
+  ASSERT_TRUE(editor.SelectText(u"after"));
+  const Boundary end = editor.SelectionRange().end();
+  editor.SelectRange(end, end);
+  editor.ExecCommand(DECMD_PASTE);
+  EXPECT_EQ(BrokenTree(editor), "");
+  EXPECT_NE(Body().find(u"<TD>a</TD>\r\n<TD>b</TD>"), std::u16string::npos);
+  std::size_t tables = 0;
+  for (const auto& e : editor.DOM().all())
+    if (e->tagId() == TagId::TABLE) ++tables;
+  EXPECT_EQ(tables, 2u);
+  while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
+    editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(editor.DocumentHTML(), original);
+}
+
 TEST_F(IntegrityTest, FontSizeTakesOneToSevenAndRejectsTheRest) {
   Load(u"<P>one two</P>");
   ASSERT_TRUE(editor.SelectText(u"two"));
