@@ -319,7 +319,10 @@ Boundary BoundaryAfter(const Node& n) {
 Boundary OutsideVoid(const Boundary& b) {
   const Node* outer = nullptr;
   for (const Node* n = b.node.get(); n != nullptr; n = n->parentRaw()) {
-    if (const Element* e = n->asElement(); e && e->isVoid() && e->parentRaw() != nullptr) outer = e;
+    if (const Element* e = n->asElement();
+        e && (e->isVoid() || e->isMarkup() || e->isStrayEndTag()) && e->parentRaw() != nullptr) {
+      outer = e;
+    }
   }
   return outer != nullptr ? BoundaryAfter(*outer) : b;
 }

@@ -100,10 +100,10 @@ std::u16string BodyTree(const EditingComponent& editor) {
   return out;
 }
 
-std::string BrokenTree(const EditingComponent& editor) {
+std::string BrokenTree(const EditingComponent& editor, bool tables) {
   if (const Element* e = VoidWithContent(*editor.DOM().body()))
     return "void element " + text::ToUtf8(e->TagName()) + " has content";
-  if (const Element* table = TableOffGrid(*editor.DOM().body()))
+  if (const Element* table = tables ? TableOffGrid(*editor.DOM().body()) : nullptr)
     return "table off its grid: " + text::ToUtf8(table->outerHTML());
   EditingComponent reloaded([](std::function<void()>) {});
   reloaded.DocumentHTML(editor.DocumentHTML());

@@ -12,6 +12,7 @@ namespace quillet::editing {
 // left out (the serializer writes line breaks between blocks that are no content).
 std::u16string BodyTree(const EditingComponent& editor);
 // The first of the properties above that the tree breaks, described; empty if none.
-std::string BrokenTree(const EditingComponent& editor);
+// Tables are checked when `tables` is set (a loaded document may hold ragged ones).
+std::string BrokenTree(const EditingComponent& editor, bool tables = true);
 
 }  // namespace quillet::editing
