@@ -292,6 +292,19 @@ Boundary InsertText(const Boundary& at, std::u16string_view text) {
   return {node, text.size()};
 }
 
+namespace {
+
+// A block, or an inline element with a block inside (a B around paragraphs).
+bool HoldsBlock(const Element& e) {
+  if (IsBlockElement(e)) return true;
+  for (const NodePtr& c : e.childNodes()) {
+    if (const Element* ce = c->asElement(); ce && HoldsBlock(*ce)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ElementPtr ParseFragment(std::u16string_view html) {
   ElementPtr holder = engine::CreateElement(TagId::DIV);
   engine::ParseFragmentInto(*holder, html);
@@ -309,7 +322,7 @@ Boundary InsertNodes(const Boundary& where, std::vector<NodePtr> nodes) {
   const Boundary b = OutsideVoid(where);
   bool hasBlock = false;
   for (const NodePtr& n : nodes) {
-    if (const Element* e = n->asElement(); e && IsBlockElement(*e)) hasBlock = true;
+    if (const Element* e = n->asElement(); e && HoldsBlock(*e)) hasBlock = true;
   }
   ElementPtr container = ContainerElement(b);
   // Block content cannot sit inside a paragraph or an inline element: split up to the
@@ -469,6 +482,10 @@ void KeepSpacesAtBlockEnds(Element& root) {
     if (Text* t = c->asText()) {
       if (t->data().empty() || t->raw()) continue;
       CollapseLineBreaks(t->mutableData());
+      std::u16string& data = t->mutableData();
+      for (std::size_t i = 1; i < data.size(); ++i) {
+        if (data[i] == u' ' && data[i - 1] == u' ') data[i] = u'\u00A0';
+      }
       const bool afterSpace = last != nullptr && last->data().back() == u' ';
       if (t->data().front() == u' ' && (lineStart || afterSpace))
         t->mutableData().front() = u'\u00A0';

@@ -67,7 +67,9 @@ TEST_F(IntegrityTest, ContentLandsBesideVoidElements) {
     }
     EXPECT_FALSE(First(c.target)->hasChildNodes());
     EXPECT_EQ(BrokenTree(editor), "");
-    if (c.after != nullptr) EXPECT_EQ(Body(), c.after);
+    if (c.after != nullptr) {
+      EXPECT_EQ(Body(), c.after);
+    }
     while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
       editor.ExecCommand(DECMD_UNDO);
     EXPECT_EQ(editor.DocumentHTML(), original);

@@ -104,7 +104,11 @@ std::string Run(EditingComponent& editor, const Step& s) {
       if (command == DECMD_SETFORECOLOR || command == DECMD_SETBACKCOLOR)
         argument = com::Variant(u"red");
       if (command == DECMD_SETFONTSIZE) argument = com::Variant(std::int16_t(1 + s.c % 7));
-      const bool enabled = editor.QueryStatus(command) >= kEnabled;
+      // A latched alignment applied again is already there.
+      const int status = editor.QueryStatus(command);
+      const bool enabled =
+          status >= kEnabled &&
+          !(status == kLatched && command >= DECMD_JUSTIFYCENTER && command <= DECMD_JUSTIFYRIGHT);
       const std::u16string before = editor.DocumentHTML();
       const Boundary start = editor.SelectionRange().start();
       const Boundary end = editor.SelectionRange().end();

@@ -253,7 +253,9 @@ TEST(Serialize, WritesThatWouldNotReadBackAreRefused) {
     const EditStatus status =
         c.outer ? target->setOuterHTML(c.html).status : target->setInnerHTML(c.html);
     EXPECT_EQ(status == EditStatus::Refused, c.refused) << text::ToUtf8(c.html);
-    if (c.refused) EXPECT_EQ(body->innerHTML(), before);
+    if (c.refused) {
+      EXPECT_EQ(body->innerHTML(), before);
+    }
     const std::string once = text::ToUtf8(body->innerHTML());
     EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once) << text::ToUtf8(c.html);
   }
