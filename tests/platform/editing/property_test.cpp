@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -191,8 +192,14 @@ std::size_t StepsPerDocument() {
   return 300;
 }
 
+struct Tally {
+  std::size_t sequences = 0;
+  std::size_t steps = 0;
+};
+
 // Runs sequences of at most 30 steps on html until `steps` steps ran; the shrunk failure.
-std::string Explore(const std::u16string& html, std::uint32_t seed, std::size_t steps) {
+std::string Explore(const std::u16string& html, std::uint32_t seed, std::size_t steps,
+                    Tally& tally) {
   std::mt19937 random(seed);
   std::size_t done = 0;
   while (done < steps) {
@@ -201,6 +208,8 @@ std::string Explore(const std::u16string& html, std::uint32_t seed, std::size_t 
       s = {static_cast<Op>(random() % kOpCount), static_cast<std::uint32_t>(random()),
            static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random())};
     done += sequence.size();
+    ++tally.sequences;
+    tally.steps += sequence.size();
     if (!Replay(html, sequence).empty()) {
       const std::vector<Step> minimal = Shrink(html, sequence);
       std::string report = "seed " + std::to_string(seed) + ", steps:";
@@ -226,24 +235,28 @@ const char16_t* const kDocuments[] = {
 
 TEST(EditingPropertyTest, SyntheticDocumentsKeepTheirProperties) {
   std::uint32_t seed = 1;
+  Tally tally;
   for (const char16_t* body : kDocuments) {
     const std::u16string html = u"<HTML><BODY>" + std::u16string(body) + u"</BODY></HTML>";
-    EXPECT_EQ(Explore(html, seed++, StepsPerDocument()), "") << text::ToUtf8(body);
+    EXPECT_EQ(Explore(html, seed++, StepsPerDocument(), tally), "") << text::ToUtf8(body);
   }
+  std::cout << tally.sequences << " sequences, " << tally.steps << " steps\n";
 }
 
 TEST(EditingPropertyTest, CorpusDocumentsKeepTheirProperties) {
   const char* folder = std::getenv("QUILLET_EDIT_CORPUS");
   if (folder == nullptr) GTEST_SKIP() << "QUILLET_EDIT_CORPUS names no folder";
   std::uint32_t seed = 100;
+  Tally tally;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const auto ext = entry.path().extension();
     if (ext != ".htm" && ext != ".html") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const std::u16string html = text::FromUtf8(bytes);
-    EXPECT_EQ(Explore(html, seed++, StepsPerDocument()), "") << entry.path();
+    EXPECT_EQ(Explore(html, seed++, StepsPerDocument(), tally), "") << entry.path();
   }
+  std::cout << tally.sequences << " sequences, " << tally.steps << " steps\n";
 }
 
 }  // namespace
