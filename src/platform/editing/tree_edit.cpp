@@ -422,9 +422,7 @@ void FillGrid(Element& table) {
   const std::size_t width = used.empty() ? 0 : *std::max_element(used.begin(), used.end());
   for (std::size_t r = 0; r < rows.length(); ++r) {
     for (std::size_t i = used[r]; i < width; ++i) {
-      ElementPtr td = engine::CreateElement(TagId::TD);
-      td->appendChild(engine::CreateText(u"\u00A0"));
-      rows.item(r)->appendChild(td);
+      rows.item(r)->appendChild(engine::CreateElement(TagId::TD));
     }
   }
 }
@@ -480,7 +478,8 @@ void KeepSpacesAtBlockEnds(Element& root) {
   };
   for (const NodePtr& c : root.childNodes()) {
     if (Text* t = c->asText()) {
-      if (t->data().empty() || t->raw()) continue;
+      // White space alone between tags is no content: it is left as it is.
+      if (t->raw() || std::all_of(t->data().begin(), t->data().end(), IsAsciiBlank)) continue;
       CollapseLineBreaks(t->mutableData());
       std::u16string& data = t->mutableData();
       for (std::size_t i = 1; i < data.size(); ++i) {

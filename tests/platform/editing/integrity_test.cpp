@@ -150,7 +150,7 @@ TEST_F(IntegrityTest, PastedTablePiecesBecomeATable) {
        u"<TD>x\r\n<TABLE>\r\n<TR>\r\n<TD>r</TD>\r\n<TD>s</TD></TR></TABLE></TD>"},
       // A piece copied out of a table with a row span: the grid is filled again.
       {u"<TABLE><TR><TD rowspan=3>p</TD><TD>q</TD></TR><TR></TR></TABLE>",
-       u"<TD rowspan=2>p</TD>\r\n<TD>q</TD></TR>\r\n<TR>\r\n<TD>&nbsp;</TD></TR>"},
+       u"<TD rowspan=2>p</TD>\r\n<TD>q</TD></TR>\r\n<TR>\r\n<TD></TD></TR>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.html));
