@@ -15,7 +15,13 @@ bool Blank(std::u16string_view s) {
   return true;
 }
 
-// Neighbouring text nodes read back as one: they are dumped together.
+bool EndsLine(const Node& n) {
+  const Element* e = n.asElement();
+  return e != nullptr && (e->isBlock() || e->tagId() == engine::TagId::BR);
+}
+
+// Neighbouring text nodes read back as one: they are dumped together. White space alone
+// at the start or the end of a line is formatting, not content.
 void Dump(const Node& n, std::u16string& out) {
   const Element& e = *n.asElement();
   out += u"<";
@@ -28,12 +34,23 @@ void Dump(const Node& n, std::u16string& out) {
     if (!Blank(text)) out += u"\"" + text + u"\"";
     text.clear();
   };
-  for (const NodePtr& c : e.childNodes()) {
-    if (const Text* t = c->asText()) {
+  const auto& kids = e.childNodes();
+  bool lineStart = e.isBlock();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    if (const Text* t = kids[i]->asText()) {
+      if (Blank(t->data())) {
+        std::size_t j = i + 1;
+        while (j < kids.size() && kids[j]->isText() && Blank(kids[j]->asText()->data()))
+          ++j;
+        const bool lineEnd = j == kids.size() ? e.isBlock() : EndsLine(*kids[j]);
+        if (lineStart || lineEnd) continue;
+      }
       text += t->data();
+      lineStart = false;
     } else {
       flush();
-      Dump(*c, out);
+      Dump(*kids[i], out);
+      lineStart = EndsLine(*kids[i]);
     }
   }
   flush();
