@@ -370,18 +370,21 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     case DECMD_ORDERLIST:
     case DECMD_UNORDERLIST:
       BeginStep(*doc.body());
+      CaretIntoEmptyBlock();
       ToggleList(doc, command == DECMD_ORDERLIST ? TagId::OL : TagId::UL);
       break;
     case DECMD_JUSTIFYLEFT:
     case DECMD_JUSTIFYCENTER:
     case DECMD_JUSTIFYRIGHT:
       BeginStep(*doc.body());
+      CaretIntoEmptyBlock();
       SetAlignment(doc, command == DECMD_JUSTIFYLEFT     ? u"left"
                         : command == DECMD_JUSTIFYCENTER ? u"center"
                                                          : u"right");
       break;
     case DECMD_INDENT:
       BeginStep(*doc.body());
+      CaretIntoEmptyBlock();
       Indent(doc);
       break;
     case DECMD_OUTDENT:
@@ -555,6 +558,24 @@ void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bo
   DeleteSelection(span ? &*span : nullptr);
   burst_ = keep;
   Edited();
+}
+
+void EditingComponent::CaretIntoEmptyBlock() {
+  EditableDocument& doc = *doc_;
+  if (doc.selectionType() != EditableDocument::SelectionType::None) return;
+  const Boundary at = doc.selectionRange()->start;
+  Element* block = nullptr;
+  if (Element* e = at.node->asElement()) {
+    if (IsParagraphBlock(*e)) {
+      block = e;
+    } else if (at.offset < e->childNodes().size()) {
+      block = e->childNodes()[at.offset]->asElement();
+    }
+  }
+  if (block == nullptr || !IsParagraphBlock(*block) || HasVisibleContent(*block)) return;
+  FillIfEmpty(*block);
+  const NodePtr placeholder = block->childNodes().back();
+  doc.SetSelection({placeholder, 0}, {placeholder, 0});
 }
 
 void EditingComponent::StepOutOfVoid() {

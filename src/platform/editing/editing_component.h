@@ -121,6 +121,9 @@ class EditingComponent {
   // Moves selection ends that stand inside a void element to just after it, so that
   // what the user types or pastes lands beside it.
   void StepOutOfVoid();
+  // A caret at an empty paragraph goes into it, on a placeholder space, so that a block
+  // command works on that paragraph and leaves the caret there.
+  void CaretIntoEmptyBlock();
   // A selected object gives way before content is pasted in its place.
   void DropSelectedObject();
 

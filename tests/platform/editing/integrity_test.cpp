@@ -194,7 +194,8 @@ TEST_F(IntegrityTest, StatusesFollowAnEmptyBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     Load(u"<P></P><P>b</P>");
-    const Boundary start = editor.editable()->BodyStart();
+    // The caret beside the empty paragraph, where deleting its last character leaves it.
+    const Boundary start{editor.DOM().body(), 0};
     editor.SelectRange(start, start);
     EXPECT_EQ(editor.QueryStatus(DECMD_JUSTIFYLEFT), kLatched);
     EXPECT_EQ(editor.QueryStatus(DECMD_OUTDENT), kDisabled);
