@@ -223,6 +223,25 @@ void EditingComponent::Changed() {
 
 void EditingComponent::Edited() {
   if (KeepsCaretParagraph(*doc_)) doc_->SetSelection(doc_->BodyStart(), doc_->BodyStart());
+  // A caret left in the body with no paragraph beside it, between an HR or a table and
+  // the body's ends, gets a paragraph.
+  const RangeState& sel = *doc_->selectionRange();
+  if (doc_->selectionType() == EditableDocument::SelectionType::None &&
+      sel.start.node == doc_->body() && sel.end == sel.start) {
+    Element& body = *doc_->body();
+    const auto blockOrNone = [&](std::size_t i) {
+      if (i >= body.childNodes().size()) return true;
+      const Element* e = body.childNodes()[i]->asElement();
+      return e != nullptr && IsBlockElement(*e) && !IsParagraphBlock(*e);
+    };
+    if (blockOrNone(sel.start.offset - 1) && blockOrNone(sel.start.offset)) {
+      ElementPtr paragraph = engine::CreateElement(TagId::P);
+      auto placeholder = engine::CreateText(u"\u00A0");
+      paragraph->appendChild(placeholder);
+      body.insertChildAt(sel.start.offset, paragraph);
+      doc_->SetSelection({placeholder, 0}, {placeholder, 0});
+    }
+  }
   KeepSpacesAtBlockEnds(*doc_->body());
   Changed();
 }

@@ -339,6 +339,21 @@ TEST_F(IntegrityTest, CutAcrossCellsEmptiesThemAndPastesAsATable) {
   EXPECT_EQ(editor.DocumentHTML(), original);
 }
 
+TEST_F(IntegrityTest, DeletingTheParagraphsBesideARuleLeavesOneForTheCaret) {
+  Load(u"<HR><P>a</P>");
+  const std::u16string original = editor.DocumentHTML();
+  const ElementPtr body = editor.DOM().body();
+  editor.SelectRange({body, 1}, {body, 2});
+  editor.PressDelete();
+  EXPECT_EQ(Body(), u"\r\n<HR>\r\n<P>&nbsp;</P>");
+  ASSERT_EQ(editor.QueryStatus(DECMD_INDENT), kEnabled);
+  editor.ExecCommand(DECMD_INDENT);
+  EXPECT_EQ(Body(), u"\r\n<HR>\r\n<BLOCKQUOTE>\r\n<P>&nbsp;</P></BLOCKQUOTE>");
+  while (editor.QueryStatus(DECMD_UNDO) >= kEnabled)
+    editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(editor.DocumentHTML(), original);
+}
+
 TEST_F(IntegrityTest, FontSizeTakesOneToSevenAndRejectsTheRest) {
   Load(u"<P>one two</P>");
   ASSERT_TRUE(editor.SelectText(u"two"));

@@ -158,7 +158,8 @@ std::string Replay(const std::u16string& html, const std::vector<Step>& steps) {
   // A document loaded with a ragged table is not held to the grid.
   const bool tables = BrokenTree(editor).rfind("table off its grid", 0) != 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (std::string why = Run(editor, steps[i]); !why.empty()) return why;
+    if (std::string why = Run(editor, steps[i]); !why.empty())
+      return why + "\n  body: " + text::ToUtf8(editor.DOM().body()->innerHTML());
     if (std::string why = BrokenTree(editor, tables); !why.empty()) return why;
   }
   for (int guard = 0; editor.QueryStatus(DECMD_UNDO) >= kEnabled && guard < 10000; ++guard)
