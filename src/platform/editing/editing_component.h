@@ -58,6 +58,8 @@ class EditingComponent {
   // cells); for DECMD_FINDTEXT with kExecDontPrompt, the text to find (the result is
   // whether it was found), otherwise the find dialog opens. GET commands answer the
   // value at the selection or Variant::Null() when there is none or it is mixed.
+  // A bad argument throws std::invalid_argument and changes nothing: DECMD_SETFONTSIZE
+  // takes 1 to 7 (or +1..+4, -1..-2), DECMD_INSERTTABLE the HTML of one table.
   com::Variant ExecCommand(int command, int option = kExecDefault,
                            const com::Variant& argument = com::Variant());
   void SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states);
