@@ -1,5 +1,9 @@
 #include "platform/editing/editing_component.h"
 
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
 #include "platform/editing/find_dialog.h"
 #include "platform/editing/formatting.h"
 #include "platform/editing/tree_edit.h"
@@ -30,12 +34,82 @@ std::u16string ArgumentText(const com::Variant& argument) {
   return {};
 }
 
+// A FONT size: 1 to 7, or a size relative to the base size 3 that stays within them.
+bool IsFontSize(std::u16string_view v) {
+  if (v.size() == 1) return v[0] >= u'1' && v[0] <= u'7';
+  if (v.size() != 2 || v[1] < u'1') return false;
+  return (v[0] == u'+' && v[1] <= u'4') || (v[0] == u'-' && v[1] <= u'2');
+}
+
+// HTML that parses to one TABLE, with nothing but white space around it.
+bool IsTableHtml(std::u16string_view html) {
+  const ElementPtr holder = ParseFragment(html);
+  std::size_t tables = 0;
+  for (const NodePtr& c : holder->childNodes()) {
+    if (const Text* t = c->asText()) {
+      if (t->data().find_first_not_of(u" \t\r\n") != std::u16string::npos) return false;
+    } else if (c->asElement()->tagId() == TagId::TABLE) {
+      ++tables;
+    } else {
+      return false;
+    }
+  }
+  return tables == 1;
+}
+
 bool HasVisibleContent(const Element& e) {
   for (const NodePtr& c : e.childNodes()) {
     if (const Text* t = c->asText(); t && !t->data().empty()) return true;
     if (const Element* ce = c->asElement(); ce && !IsHiddenNode(*ce)) return true;
   }
   return false;
+}
+
+bool IsList(const Element& e) {
+  const TagId id = e.tagId();
+  return id == TagId::UL || id == TagId::OL || id == TagId::DL || id == TagId::DIR ||
+         id == TagId::MENU;
+}
+
+bool IsEmptyList(const Node& n) {
+  const Element* e = n.asElement();
+  return e != nullptr && IsList(*e) && e->parentRaw() != nullptr && !HasVisibleContent(*e);
+}
+
+// Lists a deletion left without items go; the caret stands where they stood.
+Boundary DropEmptyLists(Boundary caret) {
+  for (;;) {
+    Node* list = nullptr;
+    for (Node* p = caret.node.get(); p != nullptr; p = p->parentRaw()) {
+      if (IsEmptyList(*p)) list = p;
+    }
+    if (const Element* e = caret.node->asElement(); e != nullptr && list == nullptr) {
+      const auto& kids = e->childNodes();
+      for (std::size_t i : {caret.offset - 1, caret.offset}) {
+        if (i < kids.size() && IsEmptyList(*kids[i])) list = kids[i].get();
+      }
+    }
+    if (list == nullptr) return caret;
+    caret = BoundaryBefore(*list);
+    list->remove();
+  }
+}
+
+// A body left with nothing to show gets one empty paragraph for the caret, as after
+// loading an empty document; true when it did.
+bool KeepsCaretParagraph(EditableDocument& doc) {
+  Element& body = *doc.body();
+  for (const NodePtr& c : body.childNodes()) {
+    if (const Text* t = c->asText()) {
+      if (t->data().find_first_not_of(u" \r\n\t") != std::u16string::npos) return false;
+    } else if (!IsHiddenNode(*c)) {
+      return false;
+    }
+  }
+  while (body.hasChildNodes())
+    body.removeChildAt(0);
+  doc.document().EnsureEditableBody();
+  return true;
 }
 
 // An emptied paragraph shows one non-breaking space, like a new document.
@@ -61,6 +135,49 @@ const Element* CellAround(const Node& n) {
     }
   }
   return nullptr;
+}
+
+const Element* TableAround(const Element& cell) {
+  for (const Element* p = cell.parentRaw(); p != nullptr; p = p->parentRaw()) {
+    if (p->tagId() == TagId::TABLE) return p;
+  }
+  return nullptr;
+}
+
+// The cells of a table (not of the tables inside it) in document order.
+void CellsOf(const Element& e, const Element& table, std::vector<Element*>& out) {
+  for (const NodePtr& c : e.childNodes()) {
+    Element* ce = c->asElement();
+    if (ce == nullptr) continue;
+    if ((ce->tagId() == TagId::TD || ce->tagId() == TagId::TH) && TableAround(*ce) == &table) {
+      out.push_back(ce);
+    } else if (ce->tagId() != TagId::TABLE) {
+      CellsOf(*ce, table, out);
+    }
+  }
+}
+
+// A selection from one cell into another of the same table empties the cells it
+// touches and keeps them; the caret goes into the first. nullopt for other selections.
+std::optional<Boundary> EmptySelectedCells(const Boundary& start, const Boundary& end) {
+  const Element* first = CellAround(*start.node);
+  const Element* last = CellAround(*end.node);
+  if (first == nullptr || last == nullptr || first == last) return std::nullopt;
+  const Element* table = TableAround(*first);
+  if (table == nullptr || TableAround(*last) != table) return std::nullopt;
+  std::vector<Element*> cells;
+  CellsOf(*table, *table, cells);
+  const auto from = std::find(cells.begin(), cells.end(), first);
+  const auto to = std::find(cells.begin(), cells.end(), last);
+  if (from == cells.end() || to == cells.end() || to < from) return std::nullopt;
+  for (auto it = from; it <= to; ++it) {
+    Element& cell = **it;
+    while (cell.hasChildNodes())
+      cell.removeChildAt(0);
+    cell.appendChild(engine::CreateText(u"\u00A0"));
+  }
+  Element& cell = **from;
+  return Canonicalize({std::static_pointer_cast<Element>(cell.shared_from_this()), 0}, cell);
 }
 
 }  // namespace
@@ -102,6 +219,31 @@ std::u16string EditingComponent::DocumentHTML() const {
 
 void EditingComponent::Changed() {
   if (DisplayChanged) DisplayChanged();
+}
+
+void EditingComponent::Edited() {
+  if (KeepsCaretParagraph(*doc_)) doc_->SetSelection(doc_->BodyStart(), doc_->BodyStart());
+  // A caret left in the body with no paragraph beside it, between an HR or a table and
+  // the body's ends, gets a paragraph.
+  const RangeState& sel = *doc_->selectionRange();
+  if (doc_->selectionType() == EditableDocument::SelectionType::None &&
+      sel.start.node == doc_->body() && sel.end == sel.start) {
+    Element& body = *doc_->body();
+    const auto blockOrNone = [&](std::size_t i) {
+      if (i >= body.childNodes().size()) return true;
+      const Element* e = body.childNodes()[i]->asElement();
+      return e != nullptr && IsBlockElement(*e) && !IsParagraphBlock(*e);
+    };
+    if (blockOrNone(sel.start.offset - 1) && blockOrNone(sel.start.offset)) {
+      ElementPtr paragraph = engine::CreateElement(TagId::P);
+      auto placeholder = engine::CreateText(u"\u00A0");
+      paragraph->appendChild(placeholder);
+      body.insertChildAt(sel.start.offset, paragraph);
+      doc_->SetSelection({placeholder, 0}, {placeholder, 0});
+    }
+  }
+  KeepSpacesAtBlockEnds(*doc_->body());
+  Changed();
 }
 
 void EditingComponent::SelectionMoved() {
@@ -196,6 +338,7 @@ int EditingComponent::QueryStatus(int command) const {
 
 com::Variant EditingComponent::ExecCommand(int command, int option, const com::Variant& argument) {
   if (QueryStatus(command) < kEnabled) return com::Variant();
+  if (command == DECMD_PASTE || command == DECMD_INSERTTABLE) StepOutOfVoid();
   EditableDocument& doc = *doc_;
   switch (command) {
     case DECMD_BOLD:
@@ -221,6 +364,8 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     case DECMD_SETFORECOLOR:
     case DECMD_SETBACKCOLOR: {
       const std::u16string value = ArgumentText(argument);
+      if (command == DECMD_SETFONTSIZE && !IsFontSize(value))
+        throw std::invalid_argument("DECMD_SETFONTSIZE takes a size from 1 to 7");
       if (value.empty()) return com::Variant();
       BeginStep(BlockScope());
       ApplyFont(doc,
@@ -244,18 +389,21 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     case DECMD_ORDERLIST:
     case DECMD_UNORDERLIST:
       BeginStep(*doc.body());
+      CaretIntoEmptyBlock();
       ToggleList(doc, command == DECMD_ORDERLIST ? TagId::OL : TagId::UL);
       break;
     case DECMD_JUSTIFYLEFT:
     case DECMD_JUSTIFYCENTER:
     case DECMD_JUSTIFYRIGHT:
       BeginStep(*doc.body());
+      CaretIntoEmptyBlock();
       SetAlignment(doc, command == DECMD_JUSTIFYLEFT     ? u"left"
                         : command == DECMD_JUSTIFYCENTER ? u"center"
                                                          : u"right");
       break;
     case DECMD_INDENT:
       BeginStep(*doc.body());
+      CaretIntoEmptyBlock();
       Indent(doc);
       break;
     case DECMD_OUTDENT:
@@ -268,6 +416,8 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
         html =
             u"<TABLE border=1><TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>"
             u"<TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR></TABLE>";
+      } else if (!IsTableHtml(html)) {
+        throw std::invalid_argument("DECMD_INSERTTABLE takes the HTML of a table");
       }
       BeginStep(*doc.body());
       DropSelectedObject();
@@ -340,7 +490,7 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     default:
       return com::Variant();
   }
-  Changed();
+  Edited();
   return com::Variant();
 }
 
@@ -353,19 +503,26 @@ void EditingComponent::DeleteSelection(const ChildSpan* span) {
     const Boundary at = BoundaryBefore(*control);
     control->remove();
     doc.SetSelection(at, at);
+    if (KeepsCaretParagraph(doc)) {
+      doc.SetSelection(doc.BodyStart(), doc.BodyStart());
+      return;
+    }
   }
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (CompareBoundaries(sel.start, sel.end) >= 0) return;
+  if (const auto caret = EmptySelectedCells(sel.start, sel.end)) {
+    doc.SetSelection(*caret, *caret);
+    return;
+  }
   const ChildSpan whole{doc.body(), 0, doc.body()->childNodes().size()};
   const ChildSpan& keep = span != nullptr ? *span : whole;
   const Boundary origin{keep.parent, keep.first};
   EditableDocument::Keeper keeper(doc, *keep.parent, keep.first, keep.count, &sel);
   const std::size_t from = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.start, *keep.parent);
   const std::size_t to = keeper.empty() ? 0 : StreamOffsetFrom(origin, sel.end, *keep.parent);
-  Boundary caret = DeleteContents(sel.start, sel.end, *doc.body());
-  if (!doc.body()->hasChildNodes()) {
-    doc.document().EnsureEditableBody();
+  Boundary caret = DropEmptyLists(DeleteContents(sel.start, sel.end, *doc.body()));
+  if (KeepsCaretParagraph(doc)) {
     caret = doc.BodyStart();
   } else if (ElementPtr block = BlockOf(*caret.node); block && !HasVisibleContent(*block)) {
     FillIfEmpty(*block);
@@ -419,7 +576,36 @@ void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bo
   sel.end = to;
   DeleteSelection(span ? &*span : nullptr);
   burst_ = keep;
-  Changed();
+  Edited();
+}
+
+void EditingComponent::CaretIntoEmptyBlock() {
+  EditableDocument& doc = *doc_;
+  if (doc.selectionType() != EditableDocument::SelectionType::None) return;
+  const Boundary at = doc.selectionRange()->start;
+  Element* block = nullptr;
+  if (Element* e = at.node->asElement()) {
+    if (IsParagraphBlock(*e)) {
+      block = e;
+    } else if (at.offset < e->childNodes().size()) {
+      block = e->childNodes()[at.offset]->asElement();
+    }
+  }
+  if (block == nullptr || !IsParagraphBlock(*block) || HasVisibleContent(*block)) return;
+  FillIfEmpty(*block);
+  const NodePtr placeholder = block->childNodes().back();
+  doc.SetSelection({placeholder, 0}, {placeholder, 0});
+}
+
+void EditingComponent::StepOutOfVoid() {
+  EditableDocument& doc = *doc_;
+  if (doc.selectionType() == EditableDocument::SelectionType::Control) return;
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  const Boundary start = OutsideVoid(sel.start);
+  const Boundary end = OutsideVoid(sel.end);
+  if (start == sel.start && end == sel.end) return;
+  doc.SetSelection(start, CompareBoundaries(start, end) > 0 ? start : end);
 }
 
 void EditingComponent::DropSelectedObject() {
@@ -454,6 +640,7 @@ void EditingComponent::SelectControl(ElementPtr element) {
 
 void EditingComponent::TypeText(std::u16string_view typed) {
   if (typed.empty()) return;
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
@@ -507,10 +694,11 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   sel.start = after;
   sel.end = after;
   burstBlock_ = BlockScope().shared_from_this();
-  Changed();
+  Edited();
 }
 
 void EditingComponent::PressEnter() {
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
@@ -585,17 +773,18 @@ void EditingComponent::PressEnter() {
     keeper.Restore(from, from, now > from ? now - from : 0);
   }
   doc.SetSelection(caret, caret);
-  Changed();
+  Edited();
 }
 
 void EditingComponent::PressBackspace() {
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
     BeginStep(*doc.body());
     DeleteSelection();
-    Changed();
+    Edited();
     return;
   }
   const auto prev = StepBackward(sel.start, *doc.body());
@@ -612,13 +801,14 @@ void EditingComponent::PressBackspace() {
 }
 
 void EditingComponent::PressDelete() {
+  StepOutOfVoid();
   EditableDocument& doc = *doc_;
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
     BeginStep(*doc.body());
     DeleteSelection();
-    Changed();
+    Edited();
     return;
   }
   auto next = StepForward(sel.end, *doc.body());

@@ -58,6 +58,8 @@ class EditingComponent {
   // cells); for DECMD_FINDTEXT with kExecDontPrompt, the text to find (the result is
   // whether it was found), otherwise the find dialog opens. GET commands answer the
   // value at the selection or Variant::Null() when there is none or it is mixed.
+  // A bad argument throws std::invalid_argument and changes nothing: DECMD_SETFONTSIZE
+  // takes 1 to 7 (or +1..+4, -1..-2), DECMD_INSERTTABLE the HTML of one table.
   com::Variant ExecCommand(int command, int option = kExecDefault,
                            const com::Variant& argument = com::Variant());
   void SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states);
@@ -97,6 +99,8 @@ class EditingComponent {
   enum class Burst { None, Typing };
 
   void Changed();
+  // After an edit: the content is tidied for saving, then the display follows.
+  void Edited();
   void SelectionMoved();
   int InlineStatus(engine::TagId tag) const;
   void BeginStep(const Element& scope);
@@ -116,6 +120,12 @@ class EditingComponent {
   static std::optional<ChildSpan> NeighbourBlocks(const Node& a, const Node& b);
   void DeleteSelection(const ChildSpan* span = nullptr);
   void JoinOrDelete(const Boundary& from, const Boundary& to, bool sameBlock, Text* placeholder);
+  // Moves selection ends that stand inside a void element to just after it, so that
+  // what the user types or pastes lands beside it.
+  void StepOutOfVoid();
+  // A caret at an empty paragraph goes into it, on a placeholder space, so that a block
+  // command works on that paragraph and leaves the caret there.
+  void CaretIntoEmptyBlock();
   // A selected object gives way before content is pasted in its place.
   void DropSelectedObject();
 

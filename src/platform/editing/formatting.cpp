@@ -183,6 +183,21 @@ const Node& NodeAt(const Boundary& b, bool isEnd) {
   return *kids[std::min(b.offset, kids.size() - 1)];
 }
 
+// Where block statuses are read from: the element holding the selection's start, or the
+// empty paragraph a caret stands at (it then sits beside it, in its parent), which the
+// block commands work on.
+Element* StatusStart(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  Element* container = ContainerElement(sel.start).get();
+  const Node& at = NodeAt(sel.start, false);
+  if (const Element* e = at.asElement();
+      e != nullptr && e != container && IsParagraphBlock(*e) && at.parentRaw() == container) {
+    return const_cast<Element*>(e);
+  }
+  return container;
+}
+
 std::vector<ElementPtr> SelectedBlocks(EditableDocument& doc) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
@@ -318,13 +333,49 @@ std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_vi
 }
 
 bool SelectionInList(EditableDocument& doc, TagId list) {
-  doc.Validate(*doc.selectionRange());
-  for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
-       p = p->parentRaw()) {
+  for (Element* p = StatusStart(doc); p != nullptr; p = p->parentRaw()) {
     if (p->tagId() == TagId::LI) return p->parentRaw() && p->parentRaw()->tagId() == list;
     if (IsTablePart(*p)) return false;
   }
   return false;
+}
+
+bool IsListElement(const Element& e) {
+  return e.tagId() == TagId::OL || e.tagId() == TagId::UL;
+}
+
+// A paragraph holds no blocks: those a former list item held (a nested list) follow
+// it, with the inline content after them in paragraphs of their own.
+void MoveBlocksOut(Element& paragraph) {
+  const auto isBlock = [](const Node& n) {
+    const Element* e = n.asElement();
+    return e != nullptr && IsBlockElement(*e);
+  };
+  const auto& kids = paragraph.childNodes();
+  const auto firstBlock =
+      std::find_if(kids.begin(), kids.end(), [&](const NodePtr& c) { return isBlock(*c); });
+  if (firstBlock == kids.end()) return;
+  const auto from = static_cast<std::size_t>(firstBlock - kids.begin());
+  Element& parent = *paragraph.parentRaw();
+  std::size_t at = paragraph.indexInParent() + 1;
+  ElementPtr tail;
+  while (paragraph.childNodes().size() > from) {
+    NodePtr c = paragraph.removeChildAt(from);
+    if (isBlock(*c)) {
+      parent.insertChildAt(at++, std::move(c));
+      tail = nullptr;
+      continue;
+    }
+    const Text* t = c->asText();
+    if (!tail && t != nullptr && t->data().find_first_not_of(u" \t\r\n") == std::u16string::npos)
+      continue;
+    if (!tail) {
+      tail = engine::CreateElement(TagId::P);
+      parent.insertChildAt(at++, tail);
+    }
+    tail->appendChild(std::move(c));
+  }
+  if (!paragraph.hasChildNodes()) paragraph.remove();
 }
 
 void ToggleList(EditableDocument& doc, TagId list) {
@@ -338,7 +389,7 @@ void ToggleList(EditableDocument& doc, TagId list) {
         for (std::size_t i = 0; i < listElement->childNodes().size(); ++i) {
           if (Element* li = listElement->childNodes()[i]->asElement();
               li && li->tagId() == TagId::LI) {
-            Rename(*li, TagId::P);
+            MoveBlocksOut(*Rename(*li, TagId::P));
           }
         }
         UnwrapElement(*listElement);
@@ -360,10 +411,13 @@ void ToggleList(EditableDocument& doc, TagId list) {
   });
 }
 
+// A list standing right in a list, as indenting list items makes it.
+bool NestedList(const Element& e) {
+  return IsListElement(e) && e.parentRaw() != nullptr && IsListElement(*e.parentRaw());
+}
+
 bool SelectionAligned(EditableDocument& doc, std::u16string_view align) {
-  doc.Validate(*doc.selectionRange());
-  for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
-       p = p->parentRaw()) {
+  for (Element* p = StatusStart(doc); p != nullptr; p = p->parentRaw()) {
     if (!IsBlockElement(*p)) continue;
     const auto value = p->getAttribute(u"align");
     if (value && !value->empty()) return text::EqualsIgnoreCase(*value, align);
@@ -387,25 +441,24 @@ void Indent(EditableDocument& doc) {
     if (blocks.empty()) return;
     Element* parent = blocks.front()->parentRaw();
     const std::size_t first = blocks.front()->indexInParent();
+    // List items indent as a list of the same kind nested in theirs.
+    const bool items = blocks.front()->tagId() == TagId::LI && IsListElement(*parent);
     WrapNodes(*parent, first, blocks.back()->indexInParent(),
-              engine::CreateElement(TagId::BLOCKQUOTE));
+              engine::CreateElement(items ? parent->tagId() : TagId::BLOCKQUOTE));
   });
 }
 
 bool CanOutdent(EditableDocument& doc) {
-  doc.Validate(*doc.selectionRange());
-  for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
-       p = p->parentRaw()) {
-    if (p->tagId() == TagId::BLOCKQUOTE) return true;
+  for (Element* p = StatusStart(doc); p != nullptr; p = p->parentRaw()) {
+    if (p->tagId() == TagId::BLOCKQUOTE || NestedList(*p)) return true;
   }
   return false;
 }
 
 void Outdent(EditableDocument& doc) {
   KeepingRanges(doc, *doc.body(), [&] {
-    for (Element* p = ContainerElement(doc.selectionRange()->start).get(); p != nullptr;
-         p = p->parentRaw()) {
-      if (p->tagId() == TagId::BLOCKQUOTE) {
+    for (Element* p = StatusStart(doc); p != nullptr; p = p->parentRaw()) {
+      if (p->tagId() == TagId::BLOCKQUOTE || NestedList(*p)) {
         UnwrapElement(*p);
         return;
       }

@@ -316,6 +316,17 @@ Boundary BoundaryAfter(const Node& n) {
   return {Share(n.parentRaw()), n.indexInParent() + 1};
 }
 
+Boundary OutsideVoid(const Boundary& b) {
+  const Node* outer = nullptr;
+  for (const Node* n = b.node.get(); n != nullptr; n = n->parentRaw()) {
+    if (const Element* e = n->asElement();
+        e && (e->isVoid() || e->isMarkup() || e->isStrayEndTag()) && e->parentRaw() != nullptr) {
+      outer = e;
+    }
+  }
+  return outer != nullptr ? BoundaryAfter(*outer) : b;
+}
+
 ElementPtr CommonAncestor(const Node& a, const Node& b) {
   std::vector<const Node*> ca;
   for (const Node* n = &a; n != nullptr; n = n->parentRaw())

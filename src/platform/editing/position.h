@@ -51,6 +51,9 @@ int CompareBoundaries(const Boundary& a, const Boundary& b);
 // Boundaries before and after a node in its parent.
 Boundary BoundaryBefore(const Node& n);
 Boundary BoundaryAfter(const Node& n);
+// A boundary inside a void element (IMG, BR, HR, INPUT, ...), a "!" node or a stray end
+// tag moved to just after it: content never goes inside them.
+Boundary OutsideVoid(const Boundary& b);
 // The deepest element that holds both nodes.
 ElementPtr CommonAncestor(const Node& a, const Node& b);
 // The element that holds a boundary (the node itself when it is an element).

@@ -119,6 +119,23 @@ std::vector<ElementPtr> CellsInRow(EditableDocument& doc) {
   return out;
 }
 
+// Cells that merge into one rectangle of the grid: the same rows, side by side with no
+// other cell between them.
+bool FormRectangle(const std::vector<ElementPtr>& cells) {
+  if (cells.size() < 2) return false;
+  const Element* table = TableOf(*cells.front());
+  if (table == nullptr) return false;
+  const Grid grid(*table);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const auto origin = grid.Find(cells[i].get());
+    if (!origin || cells[i]->rowSpan() != cells.front()->rowSpan()) return false;
+    if (i > 0 && origin->second != next) return false;
+    next = origin->second + static_cast<std::size_t>(cells[i]->colSpan());
+  }
+  return true;
+}
+
 void RemoveTableIfEmpty(Element& table) {
   for (const ElementPtr& r : table.rows()) {
     if (r->cells().length() > 0) return;
@@ -142,7 +159,7 @@ bool TableCommandEnabled(EditableDocument& doc, int command) {
   if (!cell || !TableOf(*cell) || !cell->parentRaw() || cell->parentRaw()->tagId() != TagId::TR) {
     return false;
   }
-  if (command == DECMD_MERGECELLS) return CellsInRow(doc).size() > 1;
+  if (command == DECMD_MERGECELLS) return FormRectangle(CellsInRow(doc));
   if (command == DECMD_SPLITCELL) return cell->colSpan() > 1 || cell->rowSpan() > 1;
   return true;
 }
@@ -159,17 +176,18 @@ void RunTableCommand(EditableDocument& doc, int command) {
   if (!origin) return;  // a cell outside any row of its table
   const auto [r0, c0] = *origin;
   switch (command) {
-    case DECMD_INSERTROW: {  // a new row above the current one
+    case DECMD_INSERTROW: {  // a new row above the current one, a cell per grid column
       Element* section = grid.rows[r0]->parentRaw();
       ElementPtr row = engine::CreateElement(TagId::TR);
       section->insertChildAt(grid.rows[r0]->indexInParent(), row);
-      const Element* last = nullptr;
+      std::vector<Element*> lengthened;
       for (std::size_t c = 0; c < grid.width; ++c) {
         Element* x = grid.slots[r0][c];
-        if (x == last) continue;
-        last = x;
-        if (x != nullptr && grid.Origin(x).first < r0) {
-          SetSpan(*x, u"rowspan", x->rowSpan() + 1);
+        if (x != nullptr && grid.Origin(x).first < r0) {  // runs on through the new row
+          if (std::find(lengthened.begin(), lengthened.end(), x) == lengthened.end()) {
+            SetSpan(*x, u"rowspan", x->rowSpan() + 1);
+            lengthened.push_back(x);
+          }
         } else {
           row->appendChild(NewCell());
         }
@@ -187,7 +205,6 @@ void RunTableCommand(EditableDocument& doc, int command) {
           }
           continue;
         }
-        if (x != nullptr && grid.Origin(x).first < r) continue;  // covered from above
         grid.rows[r]->insertChildAt(
             grid.rows[r]->cells().item(grid.InsertIndex(r, c0))
                 ? grid.rows[r]->cells().item(grid.InsertIndex(r, c0))->indexInParent()

@@ -277,6 +277,7 @@ void TextRange::setText(std::u16string_view value) {
 
 void TextRange::pasteHTML(std::u16string_view html) {
   ElementPtr holder = ParseFragment(html);
+  GatherTableParts(*holder);
   const bool blocks = HasBlockContent(*holder);
   Replace([&](const Boundary& at) { return InsertNodes(at, holder->takeChildren()); }, blocks);
 }

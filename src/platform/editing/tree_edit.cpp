@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/collection.h"
 #include "platform/engine/parser.h"
 
 namespace quillet::editing {
@@ -266,7 +267,8 @@ Boundary DeleteContents(const Boundary& startIn, const Boundary& endIn, const El
   return caret;
 }
 
-Boundary InsertText(const Boundary& b, std::u16string_view text) {
+Boundary InsertText(const Boundary& at, std::u16string_view text) {
+  const Boundary b = OutsideVoid(at);
   if (Text* t = b.node->asText()) {
     const std::size_t off = std::min(b.offset, t->data().size());
     t->mutableData().insert(off, text);
@@ -290,6 +292,19 @@ Boundary InsertText(const Boundary& b, std::u16string_view text) {
   return {node, text.size()};
 }
 
+namespace {
+
+// A block, or an inline element with a block inside (a B around paragraphs).
+bool HoldsBlock(const Element& e) {
+  if (IsBlockElement(e)) return true;
+  for (const NodePtr& c : e.childNodes()) {
+    if (const Element* ce = c->asElement(); ce && HoldsBlock(*ce)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ElementPtr ParseFragment(std::u16string_view html) {
   ElementPtr holder = engine::CreateElement(TagId::DIV);
   engine::ParseFragmentInto(*holder, html);
@@ -303,10 +318,11 @@ bool HasBlockContent(const Element& holder) {
   return false;
 }
 
-Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes) {
+Boundary InsertNodes(const Boundary& where, std::vector<NodePtr> nodes) {
+  const Boundary b = OutsideVoid(where);
   bool hasBlock = false;
   for (const NodePtr& n : nodes) {
-    if (const Element* e = n->asElement(); e && IsBlockElement(*e)) hasBlock = true;
+    if (const Element* e = n->asElement(); e && HoldsBlock(*e)) hasBlock = true;
   }
   ElementPtr container = ContainerElement(b);
   // Block content cannot sit inside a paragraph or an inline element: split up to the
@@ -320,16 +336,30 @@ Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes) {
       if (IsBlockElement(*p)) break;
     }
   }
+  // List items go among the items of the list they land in, never into an item.
+  const bool hasItem = std::any_of(nodes.begin(), nodes.end(), [](const NodePtr& n) {
+    return n->isElement() && n->asElement()->tagId() == TagId::LI;
+  });
+  if (hasItem) {
+    for (Element* p = container.get(); p != nullptr; p = p->parentRaw()) {
+      if (p->tagId() == TagId::LI && p->parentRaw() != nullptr) {
+        container = p->parentElement();
+        break;
+      }
+      if (IsTablePart(*p)) break;
+    }
+  }
   SplitResult split = SplitUpTo(b, *container);
   std::size_t at = split.index;
   for (NodePtr& n : nodes)
     container->insertChildAt(at++, std::move(n));
-  if (hasBlock) {
-    // Drop paragraph halves the split left empty.
+  if (hasBlock || hasItem) {
+    // Drop paragraph (and item) halves the split left empty.
     for (std::size_t i : {at, split.index - 1}) {
       if (i < container->childNodes().size()) {
         const NodePtr& c = container->childNodes()[i];
-        if (c->isElement() && IsParagraphLike(*c->asElement()) &&
+        if (c->isElement() &&
+            (IsParagraphLike(*c->asElement()) || c->asElement()->tagId() == TagId::LI) &&
             !c->asElement()->hasChildNodes()) {
           container->removeChildAt(i);
           if (i < at) --at;
@@ -338,6 +368,137 @@ Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes) {
     }
   }
   return {container, at};
+}
+
+namespace {
+
+bool IsAsciiBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
+}
+
+// A run of white space holding a line break or tab reads back as one space (text
+// pasted from a PRE); runs of spaces alone are left as typed.
+void CollapseLineBreaks(std::u16string& s) {
+  if (std::none_of(s.begin(), s.end(), [](char16_t c) { return IsAsciiBlank(c) && c != u' '; }))
+    return;
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (!IsAsciiBlank(s[i])) {
+      out.push_back(s[i++]);
+      continue;
+    }
+    std::size_t j = i;
+    bool breaks = false;
+    for (; j < s.size() && IsAsciiBlank(s[j]); ++j)
+      breaks = breaks || s[j] != u' ';
+    if (breaks) {
+      out.push_back(u' ');
+    } else {
+      out.append(s, i, j - i);
+    }
+    i = j;
+  }
+  s = std::move(out);
+}
+
+}  // namespace
+
+namespace {
+
+// A table cut out of a bigger one fills its grid again: short rows get empty cells, row
+// spans end at its last row.
+void FillGrid(Element& table) {
+  const engine::ElementCollection rows = table.rows();
+  std::vector<std::size_t> used(rows.length(), 0);
+  for (std::size_t r = 0; r < rows.length(); ++r) {
+    for (const ElementPtr& cell : rows.item(r)->cells()) {
+      const auto rs = static_cast<std::size_t>(cell->rowSpan());
+      if (r + rs > rows.length()) cell->setRowSpan(static_cast<long>(rows.length() - r));
+      if (cell->rowSpan() <= 1) cell->removeAttribute(u"rowspan");
+      for (std::size_t y = r; y < std::min(rows.length(), r + rs); ++y)
+        used[y] += static_cast<std::size_t>(cell->colSpan());
+    }
+  }
+  const std::size_t width = used.empty() ? 0 : *std::max_element(used.begin(), used.end());
+  for (std::size_t r = 0; r < rows.length(); ++r) {
+    for (std::size_t i = used[r]; i < width; ++i) {
+      rows.item(r)->appendChild(engine::CreateElement(TagId::TD));
+    }
+  }
+}
+
+}  // namespace
+
+void GatherTableParts(Element& holder) {
+  const auto isPart = [](const Node& n) {
+    const Element* e = n.asElement();
+    return e != nullptr && IsTablePart(*e) && e->tagId() != TagId::TABLE;
+  };
+  const auto isCell = [](const Node& n) {
+    const Element* e = n.asElement();
+    return e != nullptr && (e->tagId() == TagId::TD || e->tagId() == TagId::TH);
+  };
+  // Puts each run of nodes that pass `in` (white space between them included) into a
+  // new element of tag `wrap`.
+  const auto gather = [](Element& parent, auto in, TagId wrap) {
+    const auto blank = [](const Node& n) {
+      const Text* t = n.asText();
+      return t != nullptr && t->data().find_first_not_of(u" \t\r\n") == std::u16string::npos;
+    };
+    for (std::size_t i = 0; i < parent.childNodes().size(); ++i) {
+      if (!in(*parent.childNodes()[i])) continue;
+      std::size_t last = i;
+      for (std::size_t j = i + 1; j < parent.childNodes().size(); ++j) {
+        const Node& n = *parent.childNodes()[j];
+        if (in(n)) {
+          last = j;
+        } else if (!blank(n)) {
+          break;
+        }
+      }
+      WrapNodes(parent, i, last, engine::CreateElement(wrap));
+    }
+  };
+  gather(holder, isPart, TagId::TABLE);
+  for (const NodePtr& c : holder.childNodes()) {
+    if (Element* table = c->asElement(); table && table->tagId() == TagId::TABLE) {
+      gather(*table, isCell, TagId::TR);
+      FillGrid(*table);
+    }
+  }
+}
+
+void KeepSpacesAtBlockEnds(Element& root) {
+  if (HasFlag(root.tagId(), engine::kPreformatted) || IsHiddenNode(root)) return;
+  Text* last = nullptr;  // the last non-empty text, while only empty text follows it
+  bool lineStart = root.isBlock();
+  const auto keepEnd = [&] {
+    if (last != nullptr && !last->raw() && last->data().back() == u' ')
+      last->mutableData().back() = u'\u00A0';
+  };
+  for (const NodePtr& c : root.childNodes()) {
+    if (Text* t = c->asText()) {
+      // White space alone between tags is no content: it is left as it is.
+      if (t->raw() || std::all_of(t->data().begin(), t->data().end(), IsAsciiBlank)) continue;
+      CollapseLineBreaks(t->mutableData());
+      std::u16string& data = t->mutableData();
+      for (std::size_t i = 1; i < data.size(); ++i) {
+        if (data[i] == u' ' && data[i - 1] == u' ') data[i] = u'\u00A0';
+      }
+      const bool afterSpace = last != nullptr && last->data().back() == u' ';
+      if (t->data().front() == u' ' && (lineStart || afterSpace))
+        t->mutableData().front() = u'\u00A0';
+      last = t;
+      lineStart = false;
+      continue;
+    }
+    Element& e = *c->asElement();
+    if (e.isBlock()) keepEnd();
+    last = nullptr;
+    lineStart = e.isBlock() || e.tagId() == TagId::BR;
+    KeepSpacesAtBlockEnds(e);
+  }
+  if (root.isBlock()) keepEnd();
 }
 
 void DropEmptyText(Element& e) {

@@ -41,6 +41,15 @@ Boundary InsertNodes(const Boundary& b, std::vector<NodePtr> nodes);
 // Parses an HTML fragment into a holder element.
 ElementPtr ParseFragment(std::u16string_view html);
 bool HasBlockContent(const Element& holder);
+// Rows, sections and cells among the holder's children go into a table of their own
+// (cells into a row), and the holder's tables fill their grid, so that a pasted piece of
+// a table is a table where it lands.
+void GatherTableParts(Element& holder);
+
+// Spaces a reload would drop (ending a block's content or the text before a block,
+// starting a line, following a space) become non-breaking ones, as a typed space at the
+// end of a line does.
+void KeepSpacesAtBlockEnds(Element& root);
 
 // Removes empty text nodes among an element's children.
 void DropEmptyText(Element& e);

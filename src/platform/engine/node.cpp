@@ -268,6 +268,37 @@ bool RefusesInnerWrite(const Element& e) {
   }
 }
 
+// Whether written nodes can stand in `parent` as a reload reads them back: a P holds no
+// block that its start tag would close it before; rows, sections and cells stand only
+// in the table structure that holds them.
+bool FitsIn(const Element& parent, const std::vector<NodePtr>& nodes) {
+  const TagId p = parent.tagId();
+  for (const NodePtr& n : nodes) {
+    const Element* e = n->asElement();
+    if (e == nullptr || e->isMarkup() || e->isStrayEndTag()) continue;
+    const TagId id = e->tagId();
+    if (p == TagId::P && HasFlag(id, kClosesP)) return false;
+    switch (id) {
+      case TagId::TR:
+        if (p != TagId::TABLE && p != TagId::THEAD && p != TagId::TBODY && p != TagId::TFOOT)
+          return false;
+        break;
+      case TagId::THEAD:
+      case TagId::TBODY:
+      case TagId::TFOOT:
+        if (p != TagId::TABLE) return false;
+        break;
+      case TagId::TD:
+      case TagId::TH:
+        if (p != TagId::TR) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 bool RefusesOuterWrite(const Element& e) {
   switch (e.tagId()) {
     case TagId::THEAD:
@@ -290,13 +321,19 @@ bool RefusesOuterWrite(const Element& e) {
 
 EditStatus Element::setInnerHTML(std::u16string_view html) {
   if (RefusesInnerWrite(*this)) return EditStatus::Refused;
-  takeChildren();
+  std::vector<NodePtr> old = takeChildren();
   if (HasFlag(id_, kRawText)) {
     // SCRIPT, STYLE, TEXTAREA and the like take the text as their verbatim content.
     if (!html.empty()) appendChild(std::make_shared<Text>(std::u16string(html), true));
     return EditStatus::Ok;
   }
   ParseFragmentInto(*this, html);
+  if (!FitsIn(*this, children_)) {  // a tree a reload would not give back
+    takeChildren();
+    for (NodePtr& n : old)
+      appendChild(std::move(n));
+    return EditStatus::Refused;
+  }
   return EditStatus::Ok;
 }
 
@@ -315,6 +352,11 @@ OuterHtmlResult Element::setOuterHTML(std::u16string_view html) {
   Element context(parent.id_, parent.isMarkup() ? std::u16string() : parent.text_);
   ParseFragmentInto(context, html, parent.parent_);
   result.nodes = context.takeChildren();
+  if (!FitsIn(parent, result.nodes)) {  // a tree a reload would not give back
+    result.nodes.clear();
+    result.status = EditStatus::Refused;
+    return result;
+  }
 
   const std::size_t at = index_;
   NodePtr self = parent.removeChildAt(at);  // keeps this element alive until we return

@@ -183,10 +183,12 @@ class Element final : public Node {
   // --- HTML and text
   std::u16string innerHTML() const;
   // Replaces the content by the parsed HTML. Refused on TABLE, THEAD, TBODY, TFOOT, TR,
-  // HTML, void elements, "!" nodes and stray end tags.
+  // HTML, void elements, "!" nodes and stray end tags, and when the content would not
+  // read back the same (a block in a P, a row or cell outside its table structure).
   EditStatus setInnerHTML(std::u16string_view html);
   // Replaces the element by the parsed HTML in its parent. Refused on TBODY, THEAD,
-  // TFOOT, TR, TD, TH, CAPTION, HTML, HEAD and BODY; Detached without a parent. The
+  // TFOOT, TR, TD, TH, CAPTION, HTML, HEAD and BODY, and when the nodes would not read
+  // back the same in the parent (as for innerHTML); Detached without a parent. The
   // element itself becomes detached; the result lists its replacement nodes.
   OuterHtmlResult setOuterHTML(std::u16string_view html);
   // Replaces the content by text; CR LF, CR and LF become BR elements.

@@ -1,5 +1,7 @@
 #include "platform/engine/serializer.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace quillet::engine {
@@ -34,11 +36,68 @@ void AppendStartTag(const Element& e, std::u16string& out) {
   out.push_back(u'>');
 }
 
+void WriteEndTag(const Element& e, std::u16string& out) {
+  out.append(u"</");
+  out.append(e.TagName());
+  out.push_back(u'>');
+}
+
 void AppendEndTag(const Element& e, std::u16string& out) {
   if (!WritesEndTag(e)) return;
   out.append(u"</");
   out.append(e.TagName());
   out.push_back(u'>');
+}
+
+// Whether next, read right after e's content, ends e by itself (as its start tag does
+// when e's end tag is left out).
+bool EndsImplicitly(const Element& e, const Element& next) {
+  if (next.isMarkup() || next.isStrayEndTag()) return false;
+  const TagId n = next.tagId();
+  const auto any = [n](std::initializer_list<TagId> tags) {
+    return std::find(tags.begin(), tags.end(), n) != tags.end();
+  };
+  switch (e.tagId()) {
+    case TagId::P:
+      return HasFlag(n, kClosesP);
+    case TagId::LI:
+      return n == TagId::LI;
+    case TagId::DT:
+    case TagId::DD:
+      return any({TagId::DT, TagId::DD});
+    case TagId::TD:
+    case TagId::TH:
+      return any({TagId::TD, TagId::TH, TagId::TR, TagId::THEAD, TagId::TBODY, TagId::TFOOT});
+    case TagId::TR:
+      return any({TagId::TR, TagId::THEAD, TagId::TBODY, TagId::TFOOT});
+    case TagId::THEAD:
+    case TagId::TBODY:
+    case TagId::TFOOT:
+      return any({TagId::THEAD, TagId::TBODY, TagId::TFOOT});
+    case TagId::OPTION:
+      return any({TagId::OPTION, TagId::OPTGROUP});
+    case TagId::OPTGROUP:
+      return n == TagId::OPTGROUP;
+    default:
+      return true;  // left as read
+  }
+}
+
+// Whether an element whose end tag was left out in the source would, written that way
+// again, take in its next sibling on reload (text typed after a P read as "<P>b<HR>").
+bool ReadsOnIntoNext(const Element& e) {
+  if (!e.endTagOmitted() || e.isVoid() || e.isMarkup() || e.isStrayEndTag()) return false;
+  const Element* parent = e.parentRaw();
+  if (parent == nullptr) return false;
+  const auto& siblings = parent->childNodes();
+  for (std::size_t i = e.indexInParent() + 1; i < siblings.size(); ++i) {
+    if (const Text* t = siblings[i]->asText()) {
+      if (t->data().empty()) continue;
+      return true;
+    }
+    return !EndsImplicitly(e, *siblings[i]->asElement());
+  }
+  return false;
 }
 
 // A childless element written whole: markup verbatim, a stray end tag as that end tag.
@@ -76,8 +135,8 @@ void AppendChildren(const Element& root, bool preformatted, std::u16string& out)
   // tag: a line break written before a block now would read back as part of that content.
   bool endsInOpenPre = false;
   const auto closeElement = [&](const Element& e) {
-    if (WritesEndTag(e)) {
-      AppendEndTag(e, out);
+    if (WritesEndTag(e) || ReadsOnIntoNext(e)) {
+      WriteEndTag(e, out);
       endsInOpenPre = false;
     } else if (HasFlag(e.tagId(), kPreformatted)) {
       endsInOpenPre = true;

@@ -184,6 +184,83 @@ TEST(Serialize, TextChildrenAreNotInChildren) {
   EXPECT_EQ(body->Children().item(1)->TagName(), u"!");
 }
 
+struct OmittedEndCase {
+  std::u16string_view input;
+  std::size_t at;        // where the new node goes among the body's children
+  const char16_t* node;  // text, or a tag name in angle brackets
+  const char* expected;
+};
+
+// An end tag left out in the source is written back wherever leaving it out would make
+// what follows part of the element on reload; where the next start tag ends the element
+// anyway, it stays out.
+TEST(Serialize, OmittedEndTagWrittenWhereWhatFollowsWouldGoInside) {
+  const OmittedEndCase cases[] = {
+      {u"<P>b<HR><P>d</P>", 1, u"Z", "\r\n<P>b</P>Z\r\n<HR>\r\n<P>d</P>"},
+      {u"<P>b<HR><P>d</P>", 1, u"<B>", "\r\n<P>b</P><B></B>\r\n<HR>\r\n<P>d</P>"},
+      {u"<P>b<HR><P>d</P>", 1, u"<DIV>", "\r\n<P>b\r\n<DIV></DIV>\r\n<HR>\r\n<P>d</P>"},
+  };
+  for (const OmittedEndCase& c : cases) {
+    auto body = CreateElement(TagId::BODY);
+    ParseFragmentInto(*body, c.input);
+    std::u16string_view node = c.node;
+    if (node.front() == u'<') {
+      body->insertChildAt(c.at, CreateElement(node.substr(1, node.size() - 2)));
+    } else {
+      body->insertChildAt(c.at, CreateText(std::u16string(node)));
+    }
+    const std::string once = text::ToUtf8(body->innerHTML());
+    EXPECT_EQ(once, c.expected) << text::ToUtf8(c.input);
+    EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once);
+  }
+}
+
+struct WriteCase {
+  std::u16string_view body;
+  TagId target;  // the first element of this tag is written to
+  bool outer;
+  std::u16string_view html;
+  bool refused;
+};
+
+// innerHTML and outerHTML writes that would make a tree a reload does not give back are
+// refused and leave the element as it was.
+TEST(Serialize, WritesThatWouldNotReadBackAreRefused) {
+  const WriteCase cases[] = {
+      {u"<P>x</P>", TagId::P, false, u"<UL><LI>a</UL>", true},
+      {u"<P>x</P>", TagId::P, false, u"<TABLE><TR><TD>a</TD></TR></TABLE>", true},
+      {u"<UL><LI>x</UL>", TagId::UL, false, u"<TR><TD>r</TD></TR>", true},
+      {u"<TABLE><TR><TD>x</TD></TR></TABLE>", TagId::TD, false, u"<TR><TD>r</TD></TR>", true},
+      {u"<P>x<B>y</B></P>", TagId::B, true, u"<UL><LI>a</UL>", true},
+      {u"<P>x</P>", TagId::P, false, u"<B>ok</B>", false},
+      {u"<TABLE><TR><TD>x</TD></TR></TABLE>", TagId::TD, false,
+       u"<TABLE><TR><TD>n</TD></TR></TABLE>", false},
+  };
+  for (const WriteCase& c : cases) {
+    auto body = CreateElement(TagId::BODY);
+    ParseFragmentInto(*body, c.body);
+    ElementPtr target;
+    std::vector<ElementPtr> stack{body};
+    while (!stack.empty() && !target) {
+      ElementPtr e = stack.back();
+      stack.pop_back();
+      if (e->tagId() == c.target) target = e;
+      for (auto it = e->childNodes().rbegin(); it != e->childNodes().rend(); ++it)
+        if ((*it)->isElement()) stack.push_back(std::static_pointer_cast<Element>(*it));
+    }
+    ASSERT_TRUE(target);
+    const std::u16string before = body->innerHTML();
+    const EditStatus status =
+        c.outer ? target->setOuterHTML(c.html).status : target->setInnerHTML(c.html);
+    EXPECT_EQ(status == EditStatus::Refused, c.refused) << text::ToUtf8(c.html);
+    if (c.refused) {
+      EXPECT_EQ(body->innerHTML(), before);
+    }
+    const std::string once = text::ToUtf8(body->innerHTML());
+    EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once) << text::ToUtf8(c.html);
+  }
+}
+
 TEST(ParseDocument, HeadBodyAndWhatLiesOutside) {
   Document doc;
   doc.setDocumentHTML(
