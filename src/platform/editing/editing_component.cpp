@@ -48,7 +48,7 @@ bool IsTableHtml(std::u16string_view html) {
   for (const NodePtr& c : holder->childNodes()) {
     if (const Text* t = c->asText()) {
       if (t->data().find_first_not_of(u" \t\r\n") != std::u16string::npos) return false;
-    } else if (c->asElement()->tagId() == TagId::TABLE) {
+    } else if (static_cast<const Element&>(*c).tagId() == TagId::TABLE) {
       ++tables;
     } else {
       return false;
@@ -79,6 +79,7 @@ bool IsEmptyList(const Node& n) {
 // Lists a deletion left without items go; the caret stands where they stood.
 Boundary DropEmptyLists(Boundary caret) {
   for (;;) {
+    if (caret.node == nullptr) return caret;
     Node* list = nullptr;
     for (Node* p = caret.node.get(); p != nullptr; p = p->parentRaw()) {
       if (IsEmptyList(*p)) list = p;

@@ -492,7 +492,7 @@ void KeepSpacesAtBlockEnds(Element& root) {
       lineStart = false;
       continue;
     }
-    Element& e = *c->asElement();
+    auto& e = static_cast<Element&>(*c);  // a node that is not text is an element
     if (e.isBlock()) keepEnd();
     last = nullptr;
     lineStart = e.isBlock() || e.tagId() == TagId::BR;

@@ -95,7 +95,7 @@ bool ReadsOnIntoNext(const Element& e) {
       if (t->data().empty()) continue;
       return true;
     }
-    return !EndsImplicitly(e, *siblings[i]->asElement());
+    return !EndsImplicitly(e, static_cast<const Element&>(*siblings[i]));
   }
   return false;
 }
