@@ -214,8 +214,10 @@ std::string Explore(const std::u16string& html, std::uint32_t seed, std::size_t 
     if (!Replay(html, sequence).empty()) {
       const std::vector<Step> minimal = Shrink(html, sequence);
       std::string report = "seed " + std::to_string(seed) + ", steps:";
-      for (const Step& s : minimal)
-        report += " " + Describe(s);
+      for (const Step& s : minimal) {
+        report += ' ';
+        report += Describe(s);
+      }
       return report + "\n" + Replay(html, minimal);
     }
   }
@@ -253,7 +255,9 @@ TEST(EditingPropertyTest, CorpusDocumentsKeepTheirProperties) {
     const auto ext = entry.path().extension();
     if (ext != ".htm" && ext != ".html") continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string bytes = read.str();
     const std::u16string html = text::FromUtf8(bytes);
     EXPECT_EQ(Explore(html, seed++, StepsPerDocument(), tally), "") << entry.path();
   }
