@@ -7,7 +7,7 @@
 #include "config/localize.h"
 #include "config/msgbox.h"
 #include "config/wddx.h"
-#include "control/do_command.h"
+#include "html/do_command.h"
 #include "html/file_functions.h"
 #include "html/filter_html.h"
 #include "html/guarded.h"
@@ -416,12 +416,13 @@ void Quillet::DocumentComplete() {
   if (!foreColor_.empty()) Step([&] { document.setFgColor(foreColor_); });
   if (!backColor_.empty()) Step([&] { document.setBgColor(backColor_); });
   if (!foreColor_.empty())
-    DoCommand(component_, editing::DECMD_SETFORECOLOR, com::Variant(foreColor_));
+    html::DoCommand(component_, editing::DECMD_SETFORECOLOR, com::Variant(foreColor_));
   if (!backColor_.empty())
-    DoCommand(component_, editing::DECMD_SETBACKCOLOR, com::Variant(backColor_));
-  if (fontSize_ > 0) DoCommand(component_, editing::DECMD_SETFONTSIZE, com::Variant(fontSize_));
+    html::DoCommand(component_, editing::DECMD_SETBACKCOLOR, com::Variant(backColor_));
+  if (fontSize_ > 0)
+    html::DoCommand(component_, editing::DECMD_SETFONTSIZE, com::Variant(fontSize_));
   if (!fontName_.empty())
-    DoCommand(component_, editing::DECMD_SETFONTNAME, com::Variant(fontName_));
+    html::DoCommand(component_, editing::DECMD_SETFONTNAME, com::Variant(fontName_));
   if (!documentCompletedOnce_) {
     documentCompletedOnce_ = true;
     Step([&] { BuildToolbar(); });

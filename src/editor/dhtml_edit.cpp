@@ -16,6 +16,7 @@
 #include "platform/text/number.h"
 #include "platform/text/text.h"
 #include "platform/ui/host_services.h"
+#include "spelling/spell_check.h"
 
 namespace quillet::editor {
 using html::Step;
@@ -193,9 +194,24 @@ bool CDhtmlEdit::HasOfficeMarkup() const {
          text::FindIgnoreCase(body->innerHTML(), u"<o:p></o:p>") != text::kNotFound;
 }
 
-void CDhtmlEdit::SetHighlight(bool /*show*/) {
+void CDhtmlEdit::SetHighlight(bool show) {
   // The misspelling highlight exists only while spelling runs in the background.
-  if (!backgroundSpelling_) return;
+  if (!backgroundSpelling_ || component_ == nullptr) return;
+  if (show) {
+    spelling::RestoreHighlight(*component_);
+  } else {
+    spelling::HideHighlight(*component_);
+  }
+}
+
+void CDhtmlEdit::SpellCheck() {
+  if (component_ != nullptr) spelling::SpellCheck(*component_);
+}
+
+void CDhtmlEdit::SpellCheckInBackground(bool on) {
+  if (component_ == nullptr) return;
+  spelling::SpellCheckInBackground(*component_, on);
+  backgroundSpelling_ = on && spelling::IsBackgroundSpellCheckStarted();
 }
 
 void CDhtmlEdit::SetViewAsHtml(bool value) {

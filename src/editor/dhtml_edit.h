@@ -60,9 +60,11 @@ class CDhtmlEdit : public config::LongTask {
   // Called back by the progress dialog.
   void ExecuteTask() override;
 
-  // Seams for spelling, filled when spelling is built.
-  void SpellCheck() {}
-  void SpellCheckInBackground(bool /*on*/) {}
+  // The modal spelling check of the document.
+  void SpellCheck();
+  // Starts or stops spelling while the user types; the flag follows what the checker says.
+  void SpellCheckInBackground(bool on);
+  bool BackgroundSpelling() const { return backgroundSpelling_; }
 
   Task PendingTask() const { return pendingTask_; }
 

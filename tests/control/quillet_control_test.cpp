@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/do_command.h"
+#include "html/do_command.h"
 #include "html/page_location.h"
 #include "platform/text/text.h"
 #include "platform/ui/clock.h"
@@ -351,7 +351,7 @@ TEST_F(ControlTest, PropertyLetsTellTheContainer) {
 TEST_F(ControlTest, DoCommandRefusesADisabledCommand) {
   auto q = LoadHtml(u"<P>text</P>");
   user.AnswerMessageBox(ui::msgbox::kOk);
-  DoCommand(q->Component(), 100);
+  html::DoCommand(q->Component(), 100);
   ASSERT_EQ(user.Messages().size(), 1u);
   EXPECT_EQ(user.Messages()[0].prompt, u"Command is not enabled at this time: 100");
   EXPECT_EQ(user.Messages()[0].style, 0);

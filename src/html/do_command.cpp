@@ -1,20 +1,20 @@
-#include "control/do_command.h"
+#include "html/do_command.h"
 
 #include <new>
 #include <string>
 
-#include "config/msgbox.h"
 #include "html/document_helpers.h"
 #include "platform/text/text.h"
+#include "platform/ui/host_services.h"
 
-namespace quillet::control {
+namespace quillet::html {
 
 void DoCommand(editing::EditingComponent& component, int command, const com::Variant& argument) {
   try {
     if (html::IsCommandEnabled(component, command)) {
       component.ExecCommand(command, editing::kExecDontPrompt, argument);
     } else {
-      config::ShowMsgBox(
+      ui::ThreadHost().MessageBox(
           u"Command is not enabled at this time: " + text::FromUtf8(std::to_string(command)), 0,
           u"");
     }
@@ -25,4 +25,4 @@ void DoCommand(editing::EditingComponent& component, int command, const com::Var
   }
 }
 
-}  // namespace quillet::control
+}  // namespace quillet::html
