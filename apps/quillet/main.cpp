@@ -16,6 +16,7 @@
 #include "apps/quillet/batch.h"
 #include "apps/quillet/container.h"
 #include "apps/quillet/convert.h"
+#include "apps/quillet/drive.h"
 #include "apps/quillet/output.h"
 
 namespace {
@@ -27,6 +28,7 @@ using namespace quillet::app;
 constexpr const char* kUsage =
     "usage: quillet [OPTIONS] [-o OUTPUT] [INPUT | -]\n"
     "       quillet [OPTIONS] [-r] [--jobs N] --out-dir DIR FILE|FOLDER...\n"
+    "       quillet drive [OPTIONS] [-e COMMAND]... [SCRIPT | -]\n"
     "       quillet --help\n";
 
 constexpr const char* kHelp =
@@ -67,6 +69,10 @@ constexpr const char* kHelp =
     "  2  bad usage\n"
     "  3  the control failed or memory ran out; nothing written\n"
     "  With --out-dir, the largest code of any file that failed.\n"
+    "\n"
+    "quillet drive runs one control and acts on it from a script of what a person does\n"
+    "(select, type, click, choose, fill in dialogs); quillet drive --help lists the\n"
+    "commands.\n"
     "\n"
     "Examples:\n"
     "  quillet --clean-office yes --mode xhtml -o clean.html letter.html\n"
@@ -129,6 +135,10 @@ int RunOne(const Settings& settings, const fs::path& self) {
 }
 
 int Run(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "drive") {
+    return RunDrive(std::vector<std::string>(argv + 2, argv + argc), fs::absolute(argv[0]),
+                    std::cout, std::cerr);
+  }
   Settings settings;
   try {
     settings = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
