@@ -20,6 +20,9 @@ class Event {
   }
 
   explicit operator bool() const { return static_cast<bool>(handler_); }
+  // The handler attached now (empty for none), so that a helper taking over the slot can
+  // still run it.
+  const Handler& Current() const { return handler_; }
 
   // Calls the handler with a copy of itself, so a handler may replace or clear the slot
   // (or let go of the object that holds it) while it runs.
