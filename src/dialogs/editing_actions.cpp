@@ -1,11 +1,34 @@
 #include "dialogs/editing_actions.h"
 
-namespace quillet::dialogs {
+#include <string>
 
-// The dialogs are not built yet: each action leaves the document as it is.
+#include "dialogs/frm_html.h"
+#include "html/document_helpers.h"
+#include "html/guarded.h"
+
+namespace quillet::dialogs {
+using html::Step;
+
+// The hyperlink, picture and bookmark dialogs are not built yet: each of these actions
+// leaves the document as it is.
 void InsertHyperlink(editing::EditingComponent& /*component*/) {}
 void InsertPicture(editing::EditingComponent& /*component*/) {}
 void InsertBookmark(editing::EditingComponent& /*component*/) {}
-void EditHtml(editing::EditingComponent& /*component*/) {}
+
+void EditHtml(editing::EditingComponent& component) {
+  std::u16string selected;
+  Step([&] { selected = html::GetSelectedHtml(component); });
+  frmHtml dialog;
+  Step([&] {
+    dialog.Load();
+    if (!selected.empty()) dialog.SetHtml(std::move(selected));
+  });
+  Step([&] { dialog.Init(); });
+  Step([&] { dialog.Show(ui::ShowMode::Modal); });
+  // Accepted text replaces the selection even when unchanged; empty text removes it.
+  if (!dialog.Cancelled())
+    Step([&] { html::ReplaceSelectionHtml(component, dialog.Html(), true); });
+  Step([&] { dialog.Unload(); });
+}
 
 }  // namespace quillet::dialogs

@@ -6,6 +6,7 @@
 #include "config/localize.h"
 #include "config/msgbox.h"
 #include "config/wddx.h"
+#include "dialogs/editing_actions.h"
 #include "html/element_access.h"
 #include "html/file_functions.h"
 #include "html/guarded.h"
@@ -17,6 +18,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/host_services.h"
 #include "spelling/spell_check.h"
+#include "tables/table_menu.h"
 
 namespace quillet::editor {
 using html::Step;
@@ -165,12 +167,17 @@ std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view
 CDhtmlEdit::CDhtmlEdit() : options_(std::make_shared<config::CXml>()) {}
 
 CDhtmlEdit::~CDhtmlEdit() {
-  if (component_ != nullptr) component_->DocumentComplete = nullptr;
+  if (component_ == nullptr) return;
+  component_->DocumentComplete = nullptr;
+  component_->ShowContextMenu = nullptr;
+  component_->ContextMenuAction = nullptr;
 }
 
 void CDhtmlEdit::Init(editing::EditingComponent& component) {
   component_ = &component;
   component_->DocumentComplete = [this] { DocumentComplete(); };
+  component_->ShowContextMenu = [this](int /*x*/, int /*y*/) { ShowContextMenu(); };
+  component_->ContextMenuAction = [this](int index) { ContextMenuAction(index); };
   pendingTask_ = Task::None;
 }
 
@@ -355,6 +362,66 @@ int CDhtmlEdit::AskCleanHtml(bool fromMenu) {
     workingHtml_.clear();
   }
   return answer;
+}
+
+std::vector<std::u16string> CDhtmlEdit::MenuSuggestions() {
+  if (!backgroundSpelling_ || component_ == nullptr) return {};
+  if (!spellingAvailable_) spellingAvailable_ = spelling::IsSpellCheckAvailable();
+  if (!*spellingAvailable_) return {};
+  return spelling::SpellingSuggestionsForSelection(*component_);
+}
+
+void CDhtmlEdit::ShowContextMenu() {
+  if (component_ == nullptr) return;
+  std::vector<std::u16string> suggestions;
+  Step([&] { suggestions = MenuSuggestions(); });
+  // A failing step leaves the entries built so far; the component gets those.
+  Step([&] { BuildContextMenu(menu_, *component_, suggestions, sourceView_); });
+  Step([&] { component_->SetContextMenu(menu_.Texts(), menu_.States()); });
+}
+
+void CDhtmlEdit::ContextMenuAction(int index) {
+  if (component_ == nullptr || index < 0 || static_cast<std::size_t>(index) >= menu_.Count()) {
+    return;
+  }
+  const int command = menu_.Commands()[static_cast<std::size_t>(index)];
+  // The chosen entry's text, read before the action can build a new menu.
+  const std::u16string text = menu_.Texts()[static_cast<std::size_t>(index)];
+  editing::EditingComponent& component = *component_;
+  Step([&] {
+    switch (command) {
+      case 0:  // a separator
+        break;
+      case tables::kTableProperties:
+        tables::EditTableProperties(component);
+        break;
+      case tables::kCellProperties:
+        tables::EditCellProperties(component);
+        break;
+      case kMenuSwitchView:
+        SetViewAsHtml(!sourceView_);
+        break;
+      case kMenuEditHtml:
+        dialogs::EditHtml(component);
+        break;
+      case kMenuHyperlink:
+        dialogs::InsertHyperlink(component);
+        break;
+      case kMenuPicture:
+        dialogs::InsertPicture(component);
+        break;
+      case kMenuReplaceSpelling:
+        spelling::ReplaceSpelling(component, text);
+        break;
+      case kMenuCleanHtml:
+        AskCleanHtml(true);
+        break;
+      default:
+        // The state shown in the menu already told whether the command can run.
+        component.ExecCommand(command, editing::kExecDontPrompt);
+        break;
+    }
+  });
 }
 
 void CDhtmlEdit::DocumentComplete() {

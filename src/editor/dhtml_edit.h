@@ -1,15 +1,19 @@
 // CDhtmlEdit: the one object through which the control moves HTML into and out of the
 // editing component: it builds the document with the misspelling style, switches between
 // the visual view and the source view, runs the output pipeline (under the progress
-// dialog for long bodies) and offers to clean office markup.
+// dialog for long bodies), offers to clean office markup and answers the component's
+// context menu.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/progress_dialog.h"
 #include "config/xml_reader.h"
+#include "editor/context_menu.h"
 #include "platform/editing/editing_component.h"
 
 namespace quillet::editor {
@@ -27,7 +31,7 @@ class CDhtmlEdit : public config::LongTask {
   CDhtmlEdit& operator=(const CDhtmlEdit&) = delete;
 
   // Attaches the component; its DocumentComplete now arrives here, then goes on to
-  // documentCompleted.
+  // documentCompleted, and its context menu is built and carried out here.
   void Init(editing::EditingComponent& component);
   editing::EditingComponent* Component() const { return component_; }
   // Called after the wrapper has handled the component's DocumentComplete.
@@ -68,8 +72,16 @@ class CDhtmlEdit : public config::LongTask {
 
   Task PendingTask() const { return pendingTask_; }
 
+  // The context menu last offered to the component.
+  const ContextMenu& Menu() const { return menu_; }
+
  private:
   void DocumentComplete();
+  // The component's context-menu events: build the menu, carry out the chosen entry.
+  void ShowContextMenu();
+  void ContextMenuAction(int index);
+  // The suggestions for the word at the selection while spelling runs in the background.
+  std::vector<std::u16string> MenuSuggestions();
   std::u16string GetFilteredBodyHtml() const;
   bool HasOfficeMarkup() const;
   void SetHighlight(bool show);
@@ -85,6 +97,9 @@ class CDhtmlEdit : public config::LongTask {
   std::u16string defaultFontName_;
   editing::EditingComponent* component_ = nullptr;
   config::frmMsgDlg* progress_ = nullptr;  // the dialog of the running pipeline
+  ContextMenu menu_;
+  // Whether a spelling service is there: asked once, the first time the menu needs it.
+  std::optional<bool> spellingAvailable_;
 };
 
 // The style rule that marks misspelled words with the given picture (empty: no rule).

@@ -1,0 +1,46 @@
+#include "dialogs/frm_html.h"
+
+#include "config/localize.h"
+
+namespace quillet::dialogs {
+
+frmHtml::frmHtml() : Form(u"frmHtml") {
+  SetCaption(u"HTML");
+  SetTag(u"htm");
+  lblHtml.SetCaption(u"&HTML:");
+  lblHtml.SetTag(u"htm1");
+  cmdOK.SetCaption(u"OK");
+  cmdOK.SetTag(u"stdOK");
+  cmdOK.SetDefault(true);
+  cmdCancel.SetCaption(u"Cancel");
+  cmdCancel.SetTag(u"stdCancel");
+  cmdCancel.SetCancel(true);
+  cmdOK.Click = [this] { cmdOK_Click(); };
+  cmdCancel.Click = [this] { cmdCancel_Click(); };
+}
+
+void frmHtml::Form_Load() {
+  Localize();
+}
+
+void frmHtml::Localize() {
+  config::LocalizeForm(*this);
+}
+
+void frmHtml::Form_QueryUnload(bool& cancel, ui::UnloadMode mode) {
+  if (mode != ui::UnloadMode::CloseBox) return;
+  cancel = true;
+  cmdCancel_Click();
+}
+
+void frmHtml::cmdOK_Click() {
+  ok_ = true;
+  Hide();
+}
+
+void frmHtml::cmdCancel_Click() {
+  ok_ = false;
+  Hide();
+}
+
+}  // namespace quillet::dialogs
