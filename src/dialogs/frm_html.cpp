@@ -7,6 +7,7 @@ namespace quillet::dialogs {
 frmHtml::frmHtml() : Form(u"frmHtml") {
   SetCaption(u"HTML");
   SetTag(u"htm");
+  TextHTML.SetMultiLine(true);
   lblHtml.SetCaption(u"&HTML:");
   lblHtml.SetTag(u"htm1");
   cmdOK.SetCaption(u"OK");

@@ -29,7 +29,7 @@ class frmHtml : public ui::Form {
   void cmdOK_Click();
   void cmdCancel_Click();
 
-  ui::TextBox& TextHTML = Add<ui::TextBox>(u"TextHTML");  // multi-line
+  ui::TextBox& TextHTML = Add<ui::TextBox>(u"TextHTML");
   ui::Label& lblHtml = Add<ui::Label>(u"lblHtml");
   ui::CommandButton& cmdOK = Add<ui::CommandButton>(u"cmdOK");
   ui::CommandButton& cmdCancel = Add<ui::CommandButton>(u"cmdCancel");

@@ -80,6 +80,10 @@ class TextBox : public Control {
   std::size_t MaxLength() const { return maxLength_; }
   void SetMaxLength(std::size_t length) { maxLength_ = length; }
 
+  // A multi-line box takes line breaks and shows its text in lines (a designed property).
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool multiLine) { multiLine_ = multiLine; }
+
   Event<> Change;
 
  private:
@@ -87,6 +91,7 @@ class TextBox : public Control {
   std::size_t selStart_ = 0;
   std::size_t selLength_ = 0;
   std::size_t maxLength_ = 0;
+  bool multiLine_ = false;
 };
 
 // Items with their 32-bit item data and the selected position, shared by list and combo.
