@@ -324,6 +324,10 @@ class Driver : public ui::HostServices {
     if (name == u"key") return document_.Key(command.Arg(0));
     if (name == u"toolbar") return PrintToolbar();
     if (name == u"click") return ClickButton(command.Arg(0));
+    if (name == u"tips") return PrintTips();
+    if (name == u"customize") {
+      return Customize(command.Arg(0), drive::ParseCount(command.Arg(1), 0));
+    }
     if (name == u"context") return OpenContextMenu();
     if (name == u"menu") return PrintContextMenu();
     if (name == u"choose") return ChooseContextEntry(command.Arg(0));
@@ -414,6 +418,34 @@ class Driver : public ui::HostServices {
       lines += '\n';
     }
     Print(lines);
+  }
+
+  void PrintTips() {
+    std::string lines;
+    const ui::Toolbar& toolbar = Toolbar();
+    for (std::size_t i = 0; i < toolbar.Count(); ++i) {
+      const ui::ToolbarButton& button = toolbar.At(i);
+      if (button.IsSeparator()) continue;
+      lines += text::ToUtf8(button.key) + " " + Quote(button.toolTipText) + "\n";
+    }
+    Print(lines);
+  }
+
+  // Moves a button as a person does in the toolbar's customize dialog.
+  void Customize(const std::u16string& key, std::size_t position) {
+    ui::Toolbar& toolbar = Toolbar();
+    const std::size_t at = toolbar.IndexOf(key);
+    if (at == ui::Toolbar::kNoButton) {
+      throw CommandFailed("no button \"" + text::ToUtf8(key) + "\" on the toolbar");
+    }
+    if (position >= toolbar.Count()) {
+      throw CommandFailed("the toolbar has positions 0 to " + std::to_string(toolbar.Count() - 1));
+    }
+    try {
+      ui::user::Customize(toolbar, [&](ui::Toolbar& bar) { bar.Move(at, position); });
+    } catch (const std::logic_error& e) {
+      throw CommandFailed(e.what());
+    }
   }
 
   void ClickButton(const std::u16string& key) {
@@ -559,6 +591,8 @@ int RunDrive(const std::vector<std::string>& args, const fs::path& self, std::os
   for (const auto& [name, value] : settings.params)
     bag.Set(name, com::Variant(value));
   control->Load(bag);
+  // The container shows the control: a person can reach its toolbar.
+  control->Control().Surface().Show();
   ui::DoEvents();  // the first document completes and the toolbar is built
   return driver.Run() ? 0 : 1;
 }

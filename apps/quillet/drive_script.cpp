@@ -26,6 +26,8 @@ constexpr std::array kCommands = {
     CommandShape{u"key", 1, 1},
     CommandShape{u"toolbar", 0, 0},
     CommandShape{u"click", 1, 1},
+    CommandShape{u"tips", 0, 0},
+    CommandShape{u"customize", 2, 2},
     CommandShape{u"context", 0, 0},
     CommandShape{u"menu", 0, 0},
     CommandShape{u"choose", 1, 1},
@@ -227,6 +229,9 @@ const char* const kCommandHelp =
     "  toolbar                   print every button: key (| for a separator), enabled or\n"
     "                            disabled, visible or hidden, pressed\n"
     "  click KEY                 click a toolbar button\n"
+    "  tips                      print every button's key and tool tip\n"
+    "  customize KEY POSITION    move a button to POSITION (from 0) as the toolbar's\n"
+    "                            customize dialog does (when AllowCustomize is on)\n"
     "  context                   open the context menu at the selection\n"
     "  menu                      print the open menu: index, \"caption\", disabled, checked\n"
     "                            (- for a separator)\n"
