@@ -491,12 +491,18 @@ TEST(UserLocaleTest, PosixNamesToLocaleIds) {
     std::int32_t id;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", 1031}, {"en_GB.UTF-8", 2057}, {"en_GB", 2057},   {"en_US.UTF-8", 1033},
-      {"fr_FR@euro", 1036},  {"de_CH", 2055},       {"de", 7},  // the neutral German id; its
-                                                                // sub-language 1 file is
-                                                                // locale0407.xml {"ja_JP.eucJP",
-                                                                // 1041},
-      {"C", 1033},           {"POSIX", 1033},       {"C.UTF-8", 1033}, {"", 1033},
+      {"de_DE.UTF-8", 1031},
+      {"en_GB.UTF-8", 2057},
+      {"en_GB", 2057},
+      {"en_US.UTF-8", 1033},
+      {"fr_FR@euro", 1036},
+      {"de_CH", 2055},
+      {"de", 7},  // neutral German; its sub-language 1 file is locale0407.xml
+      {"ja_JP.eucJP", 1041},
+      {"C", 1033},
+      {"POSIX", 1033},
+      {"C.UTF-8", 1033},
+      {"", 1033},
       {"xx_YY", 1033},
   };
   for (const auto& c : cases)
