@@ -58,12 +58,19 @@ bool LoadDocument(CXml& reader, std::u16string_view source, std::int32_t localeI
   return false;
 }
 
+// A character set is a byte; another number is refused and the font keeps its own.
+void SetCharset(ui::Font& font, std::u16string_view text) {
+  const double number = LocaleNumber(text);
+  if (number >= 0 && number < 256) font.charset = static_cast<int>(number);
+}
+
+// The dialog font is made once and reconfigured by every load.
 void ConfigureDialogFont() {
-  ui::Font font;
-  font.charset = static_cast<int>(LocaleNumber(LocalizeString(u"stdCharset", u"1")));
-  font.name = LocalizeString(u"stdFont", kStandardFontName);
-  font.size = LocaleNumber(LocalizeString(u"stdFontSize", u"8"));
-  ThreadLocaleState().dialogFont = std::move(font);
+  std::optional<ui::Font>& font = ThreadLocaleState().dialogFont;
+  if (!font) font.emplace();
+  SetCharset(*font, LocalizeString(u"stdCharset", u"1"));
+  font->name = LocalizeString(u"stdFont", kStandardFontName);
+  font->size = LocaleNumber(LocalizeString(u"stdFontSize", u"8"));
 }
 
 // The font rules of LocalizeControl for an object with a font.
@@ -82,8 +89,7 @@ void LocalizeFont(ui::Widget& widget) {
     return text != nullptr && !text->empty() ? text : nullptr;
   };
   const bool eightPoint = font->size >= 8 && font->size < 9;
-  if (const auto* charset = entry(u"stdCharset"))
-    font->charset = static_cast<int>(LocaleNumber(*charset));
+  if (const auto* charset = entry(u"stdCharset")) SetCharset(*font, *charset);
   if (const auto* name = entry(u"stdFont")) font->name = *name;
   if (eightPoint) {
     if (const auto* size = entry(u"stdFontSize")) font->size = LocaleNumber(*size);

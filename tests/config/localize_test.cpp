@@ -279,6 +279,9 @@ TEST_F(LocalizeTest, DialogFontFromTheDocument) {
       {"<stdCharset>default</stdCharset><stdFontSize>.5</stdFontSize>",
        font(u"MS Sans Serif", 0.5, 0)},
       {"<stdCharset></stdCharset><stdFont/>", font(u"MS Sans Serif", 8, 1)},
+      // A character set beyond a byte is refused: the one before stays.
+      {"<stdCharset>1e300</stdCharset>", font(u"MS Sans Serif", 8, 1)},
+      {"<stdCharset>-3</stdCharset><stdFontSize>12</stdFontSize>", font(u"MS Sans Serif", 12, 1)},
   };
   for (const auto& c : cases) {
     LoadLocale(text::FromUtf8(Document(c.body)), 1033);
