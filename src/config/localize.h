@@ -1,38 +1,107 @@
-// Localized texts by key, with the English default compiled into the caller.
+// modLocalize: loads the localization document into the thread's text table, applies the
+// texts to dialogs, the toolbar and menus, and keeps the font in which dialog texts are
+// drawn. The table and the lookup live below the HTML layer (texts/locale_texts.h); they
+// are re-exported here so that callers above it keep writing config::LocalizeString.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace quillet::config {
+#include "platform/ui/widget.h"
+#include "texts/locale_texts.h"
 
-// The text for key from the localization table of this user-interface thread, or
-// defaultText when the table has no entry. An entry whose text is empty counts only when
-// allowEmpty is true; otherwise the default is returned.
-std::u16string LocalizeString(std::u16string_view key, std::u16string_view defaultText,
-                              bool allowEmpty = false);
-
-}  // namespace quillet::config
+namespace quillet::xml {
+class XmlNode;
+}
 
 namespace quillet::ui {
 class Form;
-}
+class Toolbar;
+struct MenuItem;
+}  // namespace quillet::ui
 
 namespace quillet::config {
 
-// Applies the localized texts to a form's caption and its controls' captions, keyed by
-// their Tag values, in designed order. Without a loaded table the designed texts stay.
+using texts::AddLocaleText;
+using texts::ClearLocaleTexts;
+using texts::LocalizeString;
+
+// A dialog that is localized again whenever the language changes while it is loaded.
+struct LocalizedDialog {
+  std::weak_ptr<const void> life;  // the form's LifeToken
+  const ui::Form* form = nullptr;
+  std::function<void()> localize;  // the dialog's Localize
+};
+
+// What the loader keeps per user-interface thread, shared by every control on it.
+struct LocaleState {
+  std::u16string source;  // the last source handed to LoadLocale
+  // The locale id requested by the last LoadLocale, replaced by the id of the file that
+  // loaded when the source is a folder.
+  std::int32_t localeId = 0;
+  // The font of texts drawn in the standard dialog font; made by the first load.
+  std::optional<ui::Font> dialogFont;
+  std::vector<LocalizedDialog> dialogs;
+};
+LocaleState& ThreadLocaleState();
+
+// Loads the localization document into the thread's table, which is emptied first, so a
+// failed load leaves English everywhere. source is XML text, one file name or URL, or a
+// folder (also the empty text) from which the file for localeId is fetched: localeId, then
+// its primary language with sub-language 1, then the neutral id 0. A non-empty source that
+// loads nothing is reported once in an "Error" message box.
+void LoadLocale(std::u16string_view source, std::int32_t localeId);
+
+// True when loading source with localeId could give other texts than the last load:
+// another source, or another locale id for a source that is not a single ".xml" file.
+bool IsLocaleChanged(std::u16string_view source, std::int32_t localeId);
+
+// "locale" + the id as four upper-case hexadecimal digits + ".xml": 1033 gives
+// "locale0409.xml".
+std::u16string LocaleFileName(std::int32_t localeId);
+
+// Whether source names a folder: its last four characters are not ".xml" (ignoring case).
+// The empty source is a folder.
+bool IsLocaleFolder(std::u16string_view source);
+
+// Adds one entry per element with text (the last text of a key wins) and an empty entry
+// per element without child nodes, depth first. CDATA sections are not read and text of
+// blanks only does not count.
+void ReadLocaleNodes(const std::vector<xml::XmlNode>& nodes);
+
+// A number read from the leading numeric characters of text (decimal point allowed), or 0.
+double LocaleNumber(std::u16string_view text);
+
+// The standard dialog font: plain "MS Sans Serif" of at least 8 and below 9 points.
+bool IsStandardFont(const ui::Font& font);
+
+// Gives a form or control the dialog font (standard font), or adapts an "MS Sans Serif"
+// font to the document's font settings, and the text of its Tag as caption. Whatever the
+// object lacks is skipped; a Tag shorter than two characters or absent from the table
+// leaves the designed caption.
+void LocalizeControl(ui::Widget& widget);
+
+// LocalizeControl on the form (its Tag names its title), then on each of its controls in
+// designed order.
 void LocalizeForm(ui::Form& form);
 
-}  // namespace quillet::config
+// Sets the caption to the text of key when key has at least two characters and is present.
+void LocalizeCaption(std::u16string_view key, ui::Widget& widget);
+void LocalizeCaption(std::u16string_view key, ui::MenuItem& item);
 
-namespace quillet::config {
+// Every button whose Tag has at least two characters gets the text of that key as tool
+// tip (unchanged when absent) and its tool tip as description.
+void LocalizeToolbar(ui::Toolbar& toolbar);
 
-// Loads the localization document for source and the user's locale id into the thread's
-// table. Until localization is built, nothing is loaded and the defaults stay.
-void LoadLocale(std::u16string_view source, std::int32_t localeId);
-// True when source with localeId differs from what was loaded last.
-bool IsLocaleChanged(std::u16string_view source, std::int32_t localeId);
+// Registers a loaded dialog's Localize, run again by LocalizeLoadedDialogs while the form
+// exists and is loaded. Registering a form twice keeps one entry.
+void KeepLocalized(const ui::Form& form, std::function<void()> localize);
+// Calls Localize on every registered dialog that is loaded now.
+void LocalizeLoadedDialogs();
 
 }  // namespace quillet::config

@@ -35,6 +35,7 @@ frmMsgDlg::frmMsgDlg() : Form(u"frmMsgDlg") {
 
 void frmMsgDlg::Form_Load() {
   Localize();
+  KeepLocalized(*this, [this] { Localize(); });
 }
 
 void frmMsgDlg::Localize() {
@@ -100,6 +101,7 @@ frmAbout::frmAbout() : Form(u"frmAbout") {
 
 void frmAbout::Form_Load() {
   Localize();
+  KeepLocalized(*this, [this] { Localize(); });
   SetCaption(LocalizeString(u"abt", u"About") + u" " + std::u16string(kProductName));
   lblTitle.SetCaption(std::u16string(kProductName) + u" v" + std::u16string(kVersion));
 }

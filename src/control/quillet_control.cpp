@@ -6,6 +6,7 @@
 
 #include "config/localize.h"
 #include "config/msgbox.h"
+#include "config/user_locale.h"
 #include "config/wddx.h"
 #include "html/do_command.h"
 #include "html/file_functions.h"
@@ -406,9 +407,11 @@ void Quillet::AmbientChanged(std::u16string_view name) {
 }
 
 void Quillet::ApplyLocale() {
-  Step([&] { config::LoadLocale(locale_, site_ != nullptr ? site_->LocaleID() : 1033); });
+  // The user's own locale picks the file, not the container's ambient one.
+  Step([&] { config::LoadLocale(locale_, config::UserDefaultLocaleId()); });
   Step([&] { LocalizeToolbar(); });
   Step([&] { LocalizeMenus(); });
+  Step([] { config::LocalizeLoadedDialogs(); });
 }
 
 void Quillet::DocumentComplete() {

@@ -143,6 +143,8 @@ class Quillet {
   UserControlSurface& Surface() { return surface_; }
   ui::Timer& Timer1() { return timer1_; }
   ui::Menu& FontFaceMenu() { return mnuPopupFontFace_; }
+  ui::Menu& FontSizeMenu() { return mnuPopupFontSize_; }
+  ui::Menu& TableMenu() { return mnuPopupTable_; }
   bool FirstRun() const { return firstRun_; }
   const config::CXml& OptionsDocument() const { return *optionsDocument_; }
 

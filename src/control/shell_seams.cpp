@@ -19,10 +19,6 @@ void Quillet::ShowFontFaceButton(bool offered) {
 
 void Quillet::PressSpellAsYouType() {}
 
-void Quillet::LocalizeToolbar() {}
-
-void Quillet::LocalizeMenus() {}
-
 void Quillet::PassUploadSettings() {}
 
 }  // namespace quillet::control

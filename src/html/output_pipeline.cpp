@@ -1,17 +1,17 @@
 #include "html/output_pipeline.h"
 
-#include "config/localize.h"
 #include "html/element_access.h"
 #include "html/filter_html.h"
 #include "html/protect_content.h"
 #include "html/string_functions.h"
 #include "html/tree_passes.h"
+#include "texts/locale_texts.h"
 
 namespace quillet::html {
 namespace {
 
 void Status(TaskProgress* progress, std::u16string_view key, std::u16string_view text) {
-  if (progress) progress->StatusMsg(config::LocalizeString(key, text));
+  if (progress) progress->StatusMsg(texts::LocalizeString(key, text));
 }
 
 void Update(TaskProgress* progress) {

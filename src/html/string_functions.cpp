@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "config/localize.h"
 #include "platform/text/code_page.h"
+#include "texts/locale_texts.h"
 
 namespace quillet::html {
 
@@ -216,7 +216,7 @@ std::u16string FormatFileSize(std::int32_t bytes) {
   constexpr std::uint64_t kKilo = 1024;
   constexpr std::uint64_t kMega = 1024 * kKilo;
   constexpr std::uint64_t kGiga = 1024 * kMega;
-  if (bytes < 0) return u"> 2.0 " + config::LocalizeString(u"sizGB", u"GB");
+  if (bytes < 0) return u"> 2.0 " + texts::LocalizeString(u"sizGB", u"GB");
   const auto n = static_cast<std::uint64_t>(bytes);
   std::u16string out;
   if (n < 2048) {
@@ -226,14 +226,14 @@ std::u16string FormatFileSize(std::int32_t bytes) {
   if (n < kMega) {
     // One decimal always ("##0.0"): round to tenths, then write as hundredths ending in 0.
     AppendHundredths(out, RoundedScaled(n, kKilo, 10) * 10);
-    return out + u" " + config::LocalizeString(u"sizKB", u"KB");
+    return out + u" " + texts::LocalizeString(u"sizKB", u"KB");
   }
   if (n >= kGiga) {
     AppendHundredths(out, RoundedScaled(n, kGiga, 100));
-    return out + u" " + config::LocalizeString(u"sizGB", u"GB");
+    return out + u" " + texts::LocalizeString(u"sizGB", u"GB");
   }
   AppendHundredths(out, RoundedScaled(n, kMega, 100));
-  return out + u" " + config::LocalizeString(u"sizMB", u"MB");
+  return out + u" " + texts::LocalizeString(u"sizMB", u"MB");
 }
 
 std::u16string UrlEncode(std::u16string_view text) {
