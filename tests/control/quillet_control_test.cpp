@@ -20,7 +20,7 @@ class FakeSite : public ControlSite {
 
   std::u16string type = u"HTMLDocument";
   std::optional<PageLocationInfo> location =
-      PageLocationInfo{u"http://www.site.com:8080/app/page.htm", u"http:", u"www.site.com", u"8080",
+      PageLocationInfo{u"http://www.site.example:8080/app/page.htm", u"http:", u"www.site.example", u"8080",
                        u"/app/page.htm"};
   bool userMode = true;
   std::vector<std::u16string> changed;
@@ -177,8 +177,8 @@ TEST_F(ControlTest, PageLocationFromTheContainer) {
     std::u16string host, base, folder;
   };
   const Case cases[] = {
-      {u"HTMLDocument", PageLocationInfo{u"", u"http:", u"www.site.com", u"8080", u"/app/page.htm"},
-       u"www.site.com:8080", u"http://www.site.com:8080", u"http://www.site.com:8080/app/"},
+      {u"HTMLDocument", PageLocationInfo{u"", u"http:", u"www.site.example", u"8080", u"/app/page.htm"},
+       u"www.site.example:8080", u"http://www.site.example:8080", u"http://www.site.example:8080/app/"},
       {u"HTMLDocument", PageLocationInfo{u"", u"https:", u"h", u":443", u"/page.htm"}, u"h:443",
        u"https://h:443", u"https://h:443/"},
       {u"HTMLDocument", PageLocationInfo{u"file:///C:/docs/page.htm", u"file:", u"", u"", u""},
@@ -200,7 +200,7 @@ TEST_F(ControlTest, PageLocationFromTheContainer) {
 
 TEST_F(ControlTest, IncomingLinksAreMadeAbsoluteAndOutgoingRelative) {
   auto q = LoadHtml(u"<P><IMG src=\"pic.gif\"></P>");
-  EXPECT_NE(Body(*q).find(u"src=\"http://www.site.com:8080/pic.gif\""), std::u16string::npos);
+  EXPECT_NE(Body(*q).find(u"src=\"http://www.site.example:8080/pic.gif\""), std::u16string::npos);
   EXPECT_EQ(q->TextHTML(), u"<!-- Quillet 1.7.0.3 --><P><IMG src=\"/pic.gif\"></P>");
 }
 
