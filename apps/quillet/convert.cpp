@@ -61,8 +61,17 @@ Conversion ConvertDocument(std::u16string html, const ConversionOptions& options
   } siteKept{*quillet};
 
   control::MemoryPropertyBag bag;
-  for (const auto& [name, value] : settings.params)
+  // Messages come in the user's language from the documents installed beside the module,
+  // unless a Locale is given: a converter does not ask the page's server for them, once
+  // per document.
+  bool localeGiven = false;
+  for (const auto& [name, value] : settings.params) {
     bag.Set(name, com::Variant(value));
+    localeGiven = localeGiven || text::EqualsIgnoreCase(name, u"Locale");
+  }
+  if (!localeGiven) {
+    bag.Set(u"Locale", com::Variant(u"file://" + control::Quillet::ModuleFolder() + u"/"));
+  }
   quillet->Load(bag);
 
   com::ExcepInfo excep;
