@@ -16,7 +16,7 @@ void CommandTable::Add(std::u16string_view key, int command, bool direct) {
   rows_[count_++] = {std::u16string(key), command, direct};
 }
 
-const CommandRow* CommandTable::Find(std::u16string_view key) const {
+const CommandRow* CommandTable::FindCommand(std::u16string_view key) const {
   for (std::size_t i = 0; i < count_; ++i) {
     if (rows_[i].key == key) return &rows_[i];
   }

@@ -23,7 +23,7 @@ class CommandTable {
   // std::length_error when the table is full.
   void Add(std::u16string_view key, int command, bool direct);
   // The first row whose key equals key exactly (case-sensitive), or nullptr.
-  const CommandRow* Find(std::u16string_view key) const;
+  const CommandRow* FindCommand(std::u16string_view key) const;
 
   std::size_t Count() const { return count_; }
   const CommandRow& Row(std::size_t index) const { return rows_.at(index); }

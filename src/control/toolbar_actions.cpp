@@ -94,7 +94,7 @@ void Quillet::Toolbar1_ButtonClick(ui::ToolbarButton& button) {
   const std::u16string key = button.key;
   const bool pressed = button.value == ui::ButtonValue::Pressed;
   Step([&] {
-    if (const CommandRow* row = commands_.Find(key); row != nullptr && row->direct) {
+    if (const CommandRow* row = commands_.FindCommand(key); row != nullptr && row->direct) {
       html::DoCommand(component_, row->command);
     } else if (key == u"About") {
       config::frmAbout about;
@@ -146,7 +146,9 @@ void Quillet::UpdateFontFaceChecks() {
       current = fontName_;
     } else {
       com::Variant name;
-      if (value.ChangeType(com::VT_BSTR, name) == com::S_OK) current = *name.Get<com::Bstr>();
+      const com::Bstr* text =
+          value.ChangeType(com::VT_BSTR, name) == com::S_OK ? name.Get<com::Bstr>() : nullptr;
+      if (text != nullptr) current = *text;
     }
   }
   for (std::size_t i = 0; i < mnuPopupFontFace_.Count(); ++i) {
@@ -167,8 +169,10 @@ void Quillet::UpdateFontSizeChecks() {
   std::int32_t size = fontSize_;
   if (!IsNull(value)) {
     com::Variant number;
-    if (value.ChangeType(com::VT_I4, number) != com::S_OK) return;
-    size = *number.Get<std::int32_t>();
+    const std::int32_t* read =
+        value.ChangeType(com::VT_I4, number) == com::S_OK ? number.Get<std::int32_t>() : nullptr;
+    if (read == nullptr) return;
+    size = *read;
   }
   if (size >= 0 && static_cast<std::size_t>(size) < mnuPopupFontSize_.Count()) {
     mnuPopupFontSize_.Item(static_cast<std::size_t>(size)).checked = true;

@@ -121,21 +121,21 @@ TEST_F(ToolbarTest, CommandTable) {
   ASSERT_EQ(table.Count(), 18u);
   EXPECT_EQ(table.Row(0).key, u"Cut");
   EXPECT_EQ(table.Row(17).key, u"Right");
-  ASSERT_NE(table.Find(u"Find"), nullptr);
-  EXPECT_EQ(table.Find(u"Find")->command, editing::DECMD_FINDTEXT);
-  EXPECT_FALSE(table.Find(u"Find")->direct);
-  EXPECT_TRUE(table.Find(u"IndentLeft")->direct);
-  EXPECT_EQ(table.Find(u"IndentLeft")->command, editing::DECMD_OUTDENT);
-  EXPECT_EQ(table.Find(u"bold"), nullptr);  // keys compare with case
-  EXPECT_EQ(table.Find(u"About"), nullptr);
+  ASSERT_NE(table.FindCommand(u"Find"), nullptr);
+  EXPECT_EQ(table.FindCommand(u"Find")->command, editing::DECMD_FINDTEXT);
+  EXPECT_FALSE(table.FindCommand(u"Find")->direct);
+  EXPECT_TRUE(table.FindCommand(u"IndentLeft")->direct);
+  EXPECT_EQ(table.FindCommand(u"IndentLeft")->command, editing::DECMD_OUTDENT);
+  EXPECT_EQ(table.FindCommand(u"bold"), nullptr);  // keys compare with case
+  EXPECT_EQ(table.FindCommand(u"About"), nullptr);
 
   CommandTable own;
   own.Add(u"A", 1, true);
   own.Add(u"A", 2, false);
-  EXPECT_EQ(own.Find(u"A")->command, 1);  // front to back
+  EXPECT_EQ(own.FindCommand(u"A")->command, 1);  // front to back
   own.Add(u"", 0, false);
   EXPECT_EQ(own.Count(), 0u);
-  EXPECT_EQ(own.Find(u"A"), nullptr);
+  EXPECT_EQ(own.FindCommand(u"A"), nullptr);
 }
 
 TEST_F(ToolbarTest, BuildRemovesTheGroupsThatAreOff) {
