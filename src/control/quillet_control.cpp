@@ -8,6 +8,8 @@
 #include "config/msgbox.h"
 #include "config/user_locale.h"
 #include "config/wddx.h"
+#include "control/popup_menus.h"
+#include "control/toolbar_design.h"
 #include "html/do_command.h"
 #include "html/file_functions.h"
 #include "html/filter_html.h"
@@ -15,6 +17,7 @@
 #include "html/page_location.h"
 #include "html/parse_html.h"
 #include "platform/text/text.h"
+#include "tables/color_lib.h"
 
 namespace quillet::control {
 using html::Step;
@@ -70,9 +73,25 @@ Quillet::Quillet(ControlSite* site)
   wrapper_.documentCompleted = [this] { DocumentComplete(); };
   timer1_.SetEnabled(false);
   timer1_.Tick = [this] { Timer1_Timer(); };
-  mnuPopupFontFace_.Item(0).caption = u"Normal";
-  surface_.Toolbar1.SetAllowCustomize(true);
-  surface_.Toolbar1.SetHeight(ui::Toolbar::kButtonHeight + 4 * ui::kTwipsPerPixel);
+  tables::InitCustomColors();
+  InitCommands(commands_);
+  FillFontFaceMenu(mnuPopupFontFace_);
+  FillFontSizeMenu(mnuPopupFontSize_);
+  FillTableMenu(mnuPopupTable_);
+  mnuPopupFontFace_.Click = [this](std::size_t index) { mnuFontFace_Click(index); };
+  mnuPopupFontSize_.Click = [this](std::size_t index) { mnuFontSize_Click(index); };
+  mnuPopupTable_.Click = [this](std::size_t index) { mnuTable_Click(index); };
+  auto& toolbar = surface_.Toolbar1;
+  AddDesignedButtons(toolbar);
+  toolbar.ButtonClick = [this](ui::ToolbarButton& button) { Toolbar1_ButtonClick(button); };
+  toolbar.Change = [this] { Toolbar1_Change(); };
+  toolbar.SetAllowCustomize(true);
+  toolbar.SetHeight(ui::Toolbar::kButtonHeight + 4 * ui::kTwipsPerPixel);
+  // Whoever listened before keeps hearing the component; the buttons follow it too.
+  component_.DisplayChanged = [this, before = component_.DisplayChanged] {
+    if (before) before();
+    RefreshToolbar();
+  };
 }
 
 Quillet::~Quillet() {
@@ -215,9 +234,16 @@ void Quillet::SetOptions(std::u16string_view source) {
 }
 
 void Quillet::SetButtons(ButtonGroup group, bool present) {
-  buttons_[static_cast<std::size_t>(group)] = present;
+  bool& flag = buttons_[static_cast<std::size_t>(group)];
+  if (!flag || present) return;
+  flag = false;
   PropertyChanged(ButtonGroupName(group));
-  ApplyButtonGroup(group);
+  try {
+    RemoveGroupButtons(surface_.Toolbar1, group);
+  } catch (const ui::ToolbarError&) {
+    throw ControlError(35601, "Element not found");
+  }
+  CollapseSeparators(surface_.Toolbar1);
 }
 
 void Quillet::SetWDDX(std::u16string_view packet) {

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "config/xml_reader.h"
+#include "control/button_group.h"
+#include "control/command_table.h"
 #include "control/control_site.h"
 #include "control/property_bag.h"
 #include "editor/dhtml_edit.h"
@@ -23,8 +25,9 @@
 
 namespace quillet::control {
 
-// A run-time error the control raises to the page: 394 (property read in design mode) or
-// 382 (property set in design mode).
+// A run-time error the control raises to the page: 394 (property read in design mode), 382
+// (property set in design mode) or 35601 (a group property removed a button that was not on
+// the toolbar).
 class ControlError : public std::runtime_error {
  public:
   ControlError(int number, const char* what) : std::runtime_error(what), number_(number) {}
@@ -36,26 +39,6 @@ class ControlError : public std::runtime_error {
 
 inline constexpr std::u16string_view kProductName = u"Quillet";
 inline constexpr std::u16string_view kVersionComment = u"<!-- Quillet 1.7.0.3 -->";
-
-// The thirteen button groups, in the order of their properties.
-enum class ButtonGroup {
-  Edit,
-  Spelling,
-  FontSize,
-  FontStyle,
-  FontColor,
-  Indent,
-  Align,
-  Bullets,
-  Hyperlink,
-  Picture,
-  About,
-  Table,
-  Find,
-};
-inline constexpr std::size_t kButtonGroupCount = 13;
-// The property (and property-bag) name of a group, "ButtonsEdit" ... "ButtonsFind".
-std::u16string_view ButtonGroupName(ButtonGroup group);
 
 // The control's surface at design time: the toolbar across the top and the editing
 // component below it.
@@ -99,6 +82,8 @@ class Quillet {
   const std::u16string& Options() const { return options_; }
   void SetOptions(std::u16string_view source);
   bool Buttons(ButtonGroup group) const { return buttons_[static_cast<std::size_t>(group)]; }
+  // Only switching a present group off acts: its buttons leave the toolbar for good.
+  // ControlError 35601 (after the flag was cleared) when one of them was not there.
   void SetButtons(ButtonGroup group, bool present);
   const std::u16string& WDDX() const { return wddx_; }
   void SetWDDX(std::u16string_view packet);
@@ -145,8 +130,15 @@ class Quillet {
   ui::Menu& FontFaceMenu() { return mnuPopupFontFace_; }
   ui::Menu& FontSizeMenu() { return mnuPopupFontSize_; }
   ui::Menu& TableMenu() { return mnuPopupTable_; }
+  const CommandTable& Commands() const { return commands_; }
   bool FirstRun() const { return firstRun_; }
   const config::CXml& OptionsDocument() const { return *optionsDocument_; }
+
+  // Clicks the toolbar button with that key as a person does: a check button toggles, a
+  // group button is pressed and its neighbours in the group released, then the toolbar
+  // raises ButtonClick. False (nothing done) when the button is not on the toolbar, is a
+  // separator, or is hidden or disabled.
+  bool ClickButton(std::u16string_view key);
 
   // The folder of the control's own module, used as the page folder of an application
   // window (tests may set another).
@@ -162,11 +154,23 @@ class Quillet {
   void ApplyLocale();
   void RebuildFontFaceMenu();
 
-  // Seams filled when the toolbar, menus, localization and upload dialog are built.
+  // The toolbar and its menus.
   void BuildToolbar();
-  void ApplyButtonGroup(ButtonGroup group);
   void ShowFontFaceButton(bool offered);
   void PressSpellAsYouType();
+  void Toolbar1_ButtonClick(ui::ToolbarButton& button);
+  void Toolbar1_Change();
+  void ShowMenuUnder(ui::Menu& menu, std::u16string_view key);
+  void UpdateFontFaceChecks();
+  void UpdateFontSizeChecks();
+  void UpdateTableMenu();
+  void mnuFontFace_Click(std::size_t index);
+  void mnuFontSize_Click(std::size_t index);
+  void mnuTable_Click(std::size_t index);
+  void ChooseFontColor();
+  void RefreshToolbar();
+
+  // Seams filled when localization and the upload dialog are built.
   void LocalizeToolbar();
   void LocalizeMenus();
   void PassUploadSettings();
@@ -188,9 +192,10 @@ class Quillet {
   bool documentCompletedOnce_ = false;
 
   UserControlSurface surface_;
-  ui::Menu mnuPopupFontFace_{u"mnuPopupFontFace", u"", u"mnuFontFace"};
-  ui::Menu mnuPopupFontSize_{u"mnuPopupFontSize", u"", u"mnuFontSize"};
-  ui::Menu mnuPopupTable_{u"mnuPopupTable", u"", u"mnuTable"};
+  ui::Menu mnuPopupFontFace_{u"mnuPopupFontFace", u"Font", u"mnuFontFace"};
+  ui::Menu mnuPopupFontSize_{u"mnuPopupFontSize", u"Font Size", u"mnuFontSize", 8};
+  ui::Menu mnuPopupTable_{u"mnuPopupTable", u"Table", u"mnuTable", 15};
+  CommandTable commands_;
   ui::Timer timer1_;
   editing::EditingComponent component_;
   editor::CDhtmlEdit wrapper_;

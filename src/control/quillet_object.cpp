@@ -40,8 +40,10 @@ template <ButtonGroup Group>
 HRESULT PutButtons(QuilletObject& self, DispatchCall& call) {
   bool value = false;
   if (HRESULT hr = call.Bool(0, value); com::Failed(hr)) return hr;
-  self.Control().SetButtons(Group, value);
-  return com::S_OK;
+  return Guarded(call, [&] {
+    self.Control().SetButtons(Group, value);
+    return com::S_OK;
+  });
 }
 
 HRESULT GetTextHTML(QuilletObject& self, DispatchCall& call) {
