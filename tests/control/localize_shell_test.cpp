@@ -31,35 +31,6 @@ std::u16string RepositoryLocaleFolder() {
   return text::FromUtf8(std::string(QUILLET_SOURCE_DIR) + "/locale");
 }
 
-// The buttons and menu items the toolbar and menus are built with (as far as their
-// localization goes).
-void FillToolbarAndMenus(Quillet& q) {
-  auto& toolbar = q.Surface().Toolbar1;
-  auto add = [&toolbar](std::u16string key, std::u16string tag, std::u16string tip) {
-    ui::ToolbarButton button;
-    button.key = std::move(key);
-    button.tag = std::move(tag);
-    button.toolTipText = std::move(tip);
-    toolbar.Add(std::move(button));
-  };
-  add(u"Cut", u"btnCut", u"Cut");
-  add(u"Bold", u"btnBold", u"Bold");
-  add(u"About", u"btnAbt", u"About Quillet");
-
-  ui::Menu& sizes = q.FontSizeMenu();
-  sizes.Item(0) = {u"Normal", u"mnuNorm"};
-  const char16_t* sizeCaptions[] = {u"1 (8 pt)",  u"2 (10 pt)", u"3 (12 pt)", u"4 (14 pt)",
-                                    u"5 (18 pt)", u"6 (24 pt)", u"7 (36 pt)"};
-  for (std::size_t i = 1; i <= 7; ++i)
-    sizes.Load(i) = {sizeCaptions[i - 1], u"mnuPt"};
-
-  ui::Menu& table = q.TableMenu();
-  table.Item(0) = {u"Insert Table...", u"mnuITbl"};
-  table.Load(1) = {u"-", u""};
-  table.Load(2) = {u"Insert Row", u"mnuIRow"};
-  table.Load(3) = {u"Cell Properties...", u"mnuCProp"};
-}
-
 class LocalizeShellTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
@@ -99,7 +70,6 @@ TEST_F(LocalizeShellTest, UserLocalePicksTheDocumentBesideTheModule) {
     LocaleEnvironment environment(c.lang);
     site.localeId = 1036;  // the container's ambient locale plays no part
     Quillet q(&site);
-    FillToolbarAndMenus(q);
     q.SetLocale(RepositoryLocaleFolder());
 
     EXPECT_EQ(config::ThreadLocaleState().localeId, c.storedId) << c.lang;
@@ -112,7 +82,7 @@ TEST_F(LocalizeShellTest, UserLocalePicksTheDocumentBesideTheModule) {
     EXPECT_EQ(q.FontSizeMenu().Item(1).caption, c.size1) << c.lang;
     EXPECT_EQ(q.TableMenu().Item(0).caption, c.insertTable) << c.lang;
     EXPECT_EQ(q.TableMenu().Item(1).caption, u"-") << c.lang;
-    EXPECT_EQ(q.TableMenu().Item(3).caption, c.cellProperties) << c.lang;
+    EXPECT_EQ(q.TableMenu().Item(14).caption, c.cellProperties) << c.lang;
   }
   EXPECT_TRUE(user.Messages().empty());
 }
@@ -120,7 +90,6 @@ TEST_F(LocalizeShellTest, UserLocalePicksTheDocumentBesideTheModule) {
 TEST_F(LocalizeShellTest, FontSizeUnitsAndRepeatedLocalization) {
   LocaleEnvironment environment("de_DE.UTF-8");
   Quillet q(&site);
-  FillToolbarAndMenus(q);
   q.FontSizeMenu().Item(7).caption = u"7 (36 pt";       // no closing parenthesis: unit still set
   q.FontSizeMenu().Load(8) = {u"8 (48 pt)", u"mnuPt"};  // beyond the seven sizes: left alone
   q.SetLocale(u"<l><mnuPt>points</mnuPt></l>");
@@ -144,7 +113,6 @@ TEST_F(LocalizeShellTest, AmbientLocaleChangeReloadsWithTheUserLocale) {
   environment.emplace("de_DE.UTF-8");
   site.localeId = 1031;
   Quillet q(&site);
-  FillToolbarAndMenus(q);
   q.SetLocale(folder.Url());
   auto& cut = q.Surface().Toolbar1.Item(u"Cut");
   EXPECT_EQ(cut.toolTipText, u"Ausschneiden");
