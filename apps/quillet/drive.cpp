@@ -37,7 +37,8 @@ constexpr const char* kDriveUsage =
 constexpr const char* kDriveHelp =
     "Runs one Quillet control without a screen and acts on it as a person would, from\n"
     "the commands given with -e and then those of SCRIPT (standard input for -). One\n"
-    "command a line; double quotes group words (\\\" inside them); # starts a comment.\n"
+    "command a line; double quotes group words (\\\" inside them); a line starting with #\n"
+    "and a # standing alone (followed by a blank) start a comment.\n"
     "Prints what the commands ask for, and every message box as \"message: TEXT\".\n"
     "\n"
     "Options:\n"

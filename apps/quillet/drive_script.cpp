@@ -119,7 +119,12 @@ std::vector<std::u16string> SplitWords(std::u16string_view line) {
       ++i;
       continue;
     }
-    if (c == u'#') break;
+    // A comment starts the line, or is a "#" on its own word: "#3" and "#0000FF" are words.
+    const bool lineStart = words.empty();
+    if (c == u'#' && (lineStart || i + 1 == line.size() || line[i + 1] == u' ' ||
+                      line[i + 1] == u'\t')) {
+      break;
+    }
     std::u16string word;
     if (c != u'"') {
       while (i < line.size() && line[i] != u' ' && line[i] != u'\t' && line[i] != u'\r' &&

@@ -1,6 +1,7 @@
 // The scripts `quillet drive` runs: one command a line, words separated by blanks, double
 // quotes group words ("\"" puts a quote inside them, "\\" a backslash, "\n", "\r" and
-// "\t" the line break and tab characters), and "#" outside quotes starts a comment.
+// "\t" the line break and tab characters). A line whose first word begins with "#", and a
+// "#" standing alone as a word, start a comment: "#3" and "#0000FF" are words.
 #pragma once
 
 #include <cstddef>

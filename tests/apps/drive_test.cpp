@@ -52,6 +52,8 @@ TEST(DriveTest, WordsAndQuotesReachTheCommandAsWritten) {
       {R"(echo "back\\slash")", "back\\slash\n"},
       {R"(echo "C:\path")", "C:\\path\n"},
       {"echo   spaced   # a comment", "spaced\n"},
+      {"echo #3", "#3\n"},
+      {"echo #0000FF # a colour", "#0000FF\n"},
       {"echo", "\n"},
       {"  # only a comment", ""},
   };
