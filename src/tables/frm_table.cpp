@@ -107,6 +107,9 @@ frmTable::frmTable() : Form(u"frmTable") {
   cmdCancel.SetTag(u"stdCancel");
   cmdCancel.SetCancel(true);
   picUnassignedColor.SetVisible(false);
+  // The colours a swatch offers when its "no colour" box is unticked before any is chosen.
+  boxBorderColor.SetBackColor(0x00000000);
+  boxBgColor.SetBackColor(0x00FFFFFF);
 
   cmdOk.Click = [this] { cmdOk_Click(); };
   cmdCancel.Click = [this] { cmdCancel_Click(); };
