@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "config/localize.h"
+#include "config/msgbox.h"
 #include "html/attribute_collection.h"
 #include "html/do_command.h"
 #include "html/document_helpers.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/collection.h"
 #include "platform/engine/node.h"
 #include "tables/frm_table.h"
+#include "tables/table_grid.h"
 
 namespace quillet::tables {
 
@@ -71,6 +74,55 @@ constexpr std::size_t kMostColumns = 25;
 void AddCellsOf(const engine::Element& row, std::vector<engine::ElementPtr>& cells) {
   for (const engine::ElementPtr& cell : row.cells())
     cells.push_back(cell);
+}
+
+void RestoreAttribute(engine::Element& element, std::u16string_view name,
+                      const std::optional<std::u16string>& value) {
+  if (value) {
+    element.setAttribute(name, *value);
+  } else {
+    element.removeAttribute(name);
+  }
+}
+
+// Writes the attributes onto every cell. Spans that would break the grid of a table that
+// was whole are refused: that table's cells keep the spans they had, and the person is
+// told so once.
+void WriteCellAttributes(const html::CAttributeCollection& attributes,
+                         const std::vector<engine::ElementPtr>& cells) {
+  struct Spans {
+    engine::ElementPtr cell;
+    const engine::Element* table;
+    std::optional<std::u16string> rows, columns;
+  };
+  std::vector<Spans> before;
+  std::vector<const engine::Element*> whole;
+  for (const engine::ElementPtr& cell : cells) {
+    const engine::Element* table = TableOfCell(*cell);
+    before.push_back({cell, table, cell->getAttribute(u"rowspan"), cell->getAttribute(u"colspan")});
+    if (table != nullptr && std::find(whole.begin(), whole.end(), table) == whole.end() &&
+        FillsGrid(*table)) {
+      whole.push_back(table);
+    }
+  }
+  for (const engine::ElementPtr& cell : cells)
+    Step([&] { attributes.UpdateHTMLElement(*cell); });
+  bool refused = false;
+  for (const engine::Element* table : whole) {
+    if (FillsGrid(*table)) continue;
+    refused = true;
+    for (const Spans& spans : before) {
+      if (spans.table != table) continue;
+      RestoreAttribute(*spans.cell, u"rowspan", spans.rows);
+      RestoreAttribute(*spans.cell, u"colspan", spans.columns);
+    }
+  }
+  if (refused) {
+    config::ShowMsgBox(config::LocalizeString(u"tblSpanFit",
+                                              u"The cells do not fit the table with these spans: "
+                                              u"they keep the spans they had."),
+                       ui::msgbox::kExclamation, u"");
+  }
 }
 
 }  // namespace
@@ -176,11 +228,7 @@ void EditCellProperties(editing::EditingComponent& component) {
     dialog.SetAttributes(merged ? &*merged : nullptr);
   });
   Step([&] { dialog.Show(ui::ShowMode::Modal); });
-  if (!dialog.Cancelled()) {
-    const html::CAttributeCollection attributes = dialog.Attributes();
-    for (const engine::ElementPtr& cell : cells)
-      Step([&] { attributes.UpdateHTMLElement(*cell); });
-  }
+  if (!dialog.Cancelled()) Step([&] { WriteCellAttributes(dialog.Attributes(), cells); });
   Step([&] { dialog.Unload(); });
 }
 

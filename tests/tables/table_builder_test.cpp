@@ -419,6 +419,50 @@ TEST_F(TableTest, MergedAndSplitCellsKeepTheGrid) {
   EXPECT_EQ(Broken(), "");
 }
 
+// Spans typed into Cell Properties that would break a whole table's grid are refused with
+// a message (the other values still go on); spans that mend a ragged table are written.
+TEST_F(TableTest, SpansThatBreakTheGridAreRefused) {
+  struct Case {
+    const char* name;
+    std::u16string body, caretIn, rows, cols;
+    bool refused;
+    std::optional<std::u16string> rowSpan, colSpan;
+  };
+  const Case cases[] = {
+      {"too wide", u"<TABLE><TR><TD>a</TD><TD>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE>",
+       u"a", u"", u"3", true, std::nullopt, std::nullopt},
+      {"too tall", u"<TABLE><TR><TD>a</TD><TD>b</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE>",
+       u"b", u"2", u"", true, std::nullopt, std::nullopt},
+      {"kept as it was",
+       u"<TABLE><TR><TD colspan=2>a</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE>", u"a", u"",
+       u"4", true, std::nullopt, u"2"},
+      {"mends a ragged table", u"<TABLE><TR><TD>a</TD></TR><TR><TD>c</TD><TD>d</TD></TR></TABLE>",
+       u"a", u"", u"2", false, std::nullopt, u"2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.body);
+    CaretIn(c.caretIn);
+    OnDialog([&](frmTable& form) {
+      if (!c.rows.empty()) ReplaceText(Box(form, u"NumRows"), c.rows);
+      if (!c.cols.empty()) ReplaceText(Box(form, u"NumCols"), c.cols);
+      ReplaceText(Box(form, u"TableWidth"), u"40%");
+    });
+    const std::size_t messages = user.Messages().size();
+    if (c.refused) user.AnswerMessageBox(ui::msgbox::kOk);
+    EditCellProperties(component);
+    EXPECT_EQ(user.Messages().size(), messages + (c.refused ? 1 : 0));
+    engine::ElementPtr cell;
+    for (const auto& td : ByTag(u"TD"))
+      if (html::GetInnerHtml(*td) == c.caretIn) cell = td;
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->getAttribute(u"rowspan"), c.rowSpan);
+    EXPECT_EQ(cell->getAttribute(u"colspan"), c.colSpan);
+    EXPECT_EQ(cell->getAttribute(u"width"), u"40%");
+    EXPECT_EQ(Broken(), "");
+  }
+}
+
 // A table whose rows hold different numbers of cells: the dialogs and commands work on it
 // without breaking the document further.
 TEST_F(TableTest, RaggedTableStaysReadable) {

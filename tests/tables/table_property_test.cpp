@@ -1,6 +1,7 @@
 // Randomized table editing: seeded sequences of selections, table menu commands and edits
 // through the table dialog, checked after every step: every table fills its grid exactly
-// and the saved document reads back as the same tree. QUILLET_TABLE_STEPS sets the steps
+// and the saved document reads back as the same tree (spans typed into Cell Properties
+// that would break a grid are refused). QUILLET_TABLE_STEPS sets the steps
 // per seed. Insert Cell and Delete Cells are left out: they shift one row's cells by
 // design, as the editing component's own commands do.
 #include <gtest/gtest.h>
@@ -146,6 +147,8 @@ class TableSequence {
   void EditCells() {
     Dialog([this](frmTable& form) {
       if (Pick(2)) Click(form.Get<ui::CheckBox>(u"chkWordWrap"));
+      if (Pick(4) == 0) ReplaceText(form.Get<ui::TextBox>(u"NumRows"), Number(3));
+      if (Pick(4) == 0) ReplaceText(form.Get<ui::TextBox>(u"NumCols"), Number(3));
       if (Pick(2)) ui::user::Choose(form.Get<ui::ComboBox>(u"VAlign"), Pick(5));
       Common(form);
     });
