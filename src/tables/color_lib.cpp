@@ -65,7 +65,9 @@ std::u16string_view ColorNames() {
 }
 
 std::u16string ColorNameToHex(std::u16string_view name) {
-  const std::u16string look = u")" + std::u16string(name) + u"(";
+  std::u16string look;
+  look.reserve(name.size() + 2);
+  look.append(1, u')').append(name).append(1, u'(');
   const std::size_t at = text::FindIgnoreCase(kColorNames, look);
   if (at == text::kNotFound) return std::u16string(name);
   return std::u16string(kColorNames.substr(at + look.size(), kColorTextLength));
