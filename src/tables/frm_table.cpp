@@ -170,6 +170,8 @@ void frmTable::Init(int mode) {
   std::u16string remembered;
   if (mode == kTablePropertiesMode) {
     SetCaption(config::LocalizeString(u"tblTProp", u"Table Properties"));
+    // The row count only informs here: any table's count shows as it is.
+    rowsBox_.SetLimits(0, CNumBox::kLargest);
     lblRows.SetEnabled(false);
     NumRows.SetEnabled(false);
     for (ui::Control* c :

@@ -267,6 +267,17 @@ TEST_F(TableTest, TablePropertiesShowTheTableAndWriteItBack) {
   EXPECT_EQ(Broken(), "");
 }
 
+// The row count of Table Properties is any table's, not held to the 99 of Insert Table.
+TEST_F(TableTest, TablePropertiesShowTheRowCountOfALongTable) {
+  std::u16string body = u"<TABLE>";
+  for (int i = 0; i < 120; ++i)
+    body += u"<TR><TD>r</TD></TR>";
+  Load(body + u"</TABLE>");
+  CaretIn(u"r");
+  OnDialog([](frmTable& form) { EXPECT_EQ(Box(form, u"NumRows").Text(), u"120"); }, false);
+  EditTableProperties(component);
+}
+
 TEST_F(TableTest, NestedTableEditsTheInnermost) {
   Load(
       u"<TABLE id=outer><TR><TD>out<TABLE id=inner><TR><TD>in</TD></TR></TABLE></TD></TR>"
