@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/editing/editing_component.h"
 
@@ -27,5 +30,13 @@ void InsertTable(editing::EditingComponent& component);
 void EditTableProperties(editing::EditingComponent& component);
 // Edits the properties of the cells the selection covers.
 void EditCellProperties(editing::EditingComponent& component);
+
+// The HTML of a new table: "<TABLE " + attributes, then rows rows of columns empty cells
+// (each holding a non-breaking space), without a TBODY.
+std::u16string NewTableHtml(std::u16string_view attributes, std::size_t rows, std::size_t columns);
+// The cells the selection covers: all of the table, of the table section (those the
+// selection overlaps) or of the row the selection lies in, or the one cell it lies in;
+// the innermost of these around the selection decides. Empty outside any table.
+std::vector<engine::ElementPtr> SelectedCells(const editing::EditingComponent& component);
 
 }  // namespace quillet::tables

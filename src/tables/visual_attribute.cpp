@@ -61,7 +61,11 @@ std::u16string CVisualAttribute::Value() const {
 
 void CVisualAttribute::SetIndeterminate(bool indeterminate) {
   indeterminate_ = indeterminate;
-  if (indeterminate && text_ != nullptr) text_->SetText(u"");
+  // The field shows the empty text: a text field empties, a check box turns grey (so that
+  // it no longer reads a value and stays indeterminate until it is clicked).
+  if (!indeterminate) return;
+  if (text_ != nullptr) text_->SetText(u"");
+  if (check_ != nullptr) check_->SetValue(ui::CheckBox::kGrayed);
 }
 
 bool CVisualAttribute::IsIndeterminate() const {
