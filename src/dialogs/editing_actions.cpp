@@ -9,11 +9,8 @@
 namespace quillet::dialogs {
 using html::Step;
 
-// The hyperlink, picture and bookmark dialogs are not built yet: each of these actions
-// leaves the document as it is.
-void InsertHyperlink(editing::EditingComponent& /*component*/) {}
+// The picture dialog is not built yet: this action leaves the document as it is.
 void InsertPicture(editing::EditingComponent& /*component*/) {}
-void InsertBookmark(editing::EditingComponent& /*component*/) {}
 
 void EditHtml(editing::EditingComponent& component) {
   std::u16string selected;
