@@ -9,9 +9,6 @@
 namespace quillet::dialogs {
 using html::Step;
 
-// The picture dialog is not built yet: this action leaves the document as it is.
-void InsertPicture(editing::EditingComponent& /*component*/) {}
-
 void EditHtml(editing::EditingComponent& component) {
   std::u16string selected;
   Step([&] { selected = html::GetSelectedHtml(component); });
