@@ -90,6 +90,7 @@ PictureBrowserEngine::~PictureBrowserEngine() {
 void PictureBrowserEngine::Navigate(ui::WebBrowser& browser, std::u16string_view url) {
   if (current_) current_->cancel = true;
   current_.reset();
+  shown_.reset();
   const std::uint64_t generation = ++generation_;
   const std::u16string address(url);
   bool cancelled = false;
@@ -162,6 +163,8 @@ void PictureBrowserEngine::Complete(ui::WebBrowser& browser, std::u16string url,
   browser.NavigateComplete2(url);
   if (generation != generation_) return;
   browser.DownloadComplete();
+  if (generation != generation_) return;
+  browser.ProgressChange(-1, 0);  // the download is over: the progress bar hides
   if (generation != generation_) return;
   browser.DocumentComplete(found ? url : std::u16string(kPreviewErrorPage));
 }

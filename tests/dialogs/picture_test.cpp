@@ -224,6 +224,53 @@ TEST_F(PictureTest, FromFileHandsOffToTheUpload) {
             u"<P><IMG src=\"file:///no/holiday.jpg\" alt=Holiday width=640 height=480>one</P>");
 }
 
+// A title list that is a drop-down list starts with "(Select Image)" and shows only when
+// the page offers pictures; choosing that first entry empties the address and size.
+TEST_F(PictureTest, TitleListAsADropDownList) {
+  class SelectForm : public ui::Form {
+   public:
+    SelectForm() : Form(u"SelectForm") {}
+    ui::TextBox& url = Add<ui::TextBox>(u"url");
+    ui::ComboBox& titles = Add<ui::ComboBox>(u"titles", ui::ComboBox::Style::DropDownList);
+    ui::CommandButton& select = Add<ui::CommandButton>(u"select");
+  };
+  SelectForm form;
+  form.Load();
+  form.Show(ui::ShowMode::Modeless);
+  CImageSelect chooser;
+  chooser.Init(form.url, form.titles, form.select);
+  int changes = 0;
+  chooser.Change = [&] { ++changes; };
+
+  chooser.Update();
+  EXPECT_FALSE(form.titles.Visible());
+  EXPECT_FALSE(form.titles.Enabled());
+  EXPECT_FALSE(form.select.Visible());
+
+  config::ParseWddx(
+      u"<field name='IMAGE_TITLE'><string>Logo</string></field>"
+      u"<field name='IMAGE_LOCATION'><string>logo.png</string></field>"
+      u"<field name='IMAGE_WIDTH'><number>7</number></field>");
+  chooser.Update();
+  EXPECT_TRUE(form.titles.Visible());
+  ASSERT_EQ(form.titles.ListCount(), 2u);
+  EXPECT_EQ(form.titles.List(0), u" (Select Image)");
+  Choose(form.titles, u"Logo");
+  EXPECT_EQ(chooser.URL(), u"logo.png");
+  EXPECT_EQ(chooser.Width(), 7);
+  EXPECT_EQ(chooser.Height(), u"0");
+  EXPECT_EQ(chooser.Text(), u"Logo");
+  // A refill keeps the chosen title.
+  chooser.Update();
+  EXPECT_EQ(chooser.Text(), u"Logo");
+  Choose(form.titles, 0);
+  EXPECT_EQ(chooser.URL(), u"");
+  EXPECT_EQ(chooser.Text(), u"");
+  // Each refill chooses the first entry, and a kept title is chosen again: each a Change.
+  EXPECT_EQ(changes, 6);
+  form.Unload();
+}
+
 // Hostile addresses and titles end as one attribute value each.
 TEST_F(PictureTest, BadInputEndsInOneAttributeValue) {
   const std::u16string src = u"http://e.com/a\"b'<c>.gif";
