@@ -30,6 +30,17 @@ struct LinkContext {
   std::u16string oldLink;  // the outer HTML of the link the selection lies in
 };
 
+// Selects the element with its own tags, so that what is pasted next replaces it whole
+// (a new link must not go inside the old one).
+void SelectWhole(editing::TextRange& range, const engine::Element& element) {
+  range.MoveToElementText(element);
+  if (const engine::ElementPtr parent = element.parentElement()) {
+    const std::size_t at = element.indexInParent();
+    range.SetEnds({parent, at}, {parent, at + 1});
+  }
+  range.select();
+}
+
 // A text selection: the anchor is looked for up to five elements up from the range's
 // parent. The range then covers the whole anchor, so that the old link is replaced whole.
 void AnalyseText(editing::TextRange& range, LinkContext& link) {
@@ -51,21 +62,16 @@ void AnalyseText(editing::TextRange& range, LinkContext& link) {
       }
     }
     link.oldLink = html::GetOuterHtml(*element);
-    range.MoveToElementText(*element);
-    // The range takes in the anchor's own tags too, so that the new link replaces the old
-    // one instead of going inside it.
-    if (const engine::ElementPtr parent = element->parentElement()) {
-      const std::size_t at = element->indexInParent();
-      range.SetEnds({parent, at}, {parent, at + 1});
-    }
-    range.select();
+    SelectWhole(range, *element);
     return;
   }
 }
 
 // A selected object is the link's content; the anchor is looked for up to three
-// elements up from it. The selection stays.
-void AnalyseControl(const editing::ControlRange& range, LinkContext& link) {
+// elements up from it. When there is one, the new link takes the old one's place, as for
+// a text selection; otherwise the selected object is replaced by the new link around it.
+void AnalyseControl(const editing::EditingComponent& component, const editing::ControlRange& range,
+                    LinkContext& link) {
   link.controlMode = true;
   engine::ElementPtr element = range.commonParentElement();
   if (!element) return;
@@ -74,6 +80,8 @@ void AnalyseControl(const editing::ControlRange& range, LinkContext& link) {
     if (!IsAnchor(*element)) continue;
     link.text = html::GetInnerHtml(*element);
     link.oldLink = html::GetOuterHtml(*element);
+    editing::TextRange whole = component.DOM().createTextRange();
+    SelectWhole(whole, *element);
     return;
   }
 }
@@ -87,7 +95,7 @@ void InsertHyperlink(editing::EditingComponent& component) {
     if (auto* text = std::get_if<editing::TextRange>(&range)) {
       AnalyseText(*text, link);
     } else if (auto* control = std::get_if<editing::ControlRange>(&range)) {
-      AnalyseControl(*control, link);
+      AnalyseControl(component, *control, link);
     }
   });
   const html::AnchorTag old = html::ParseAnchorTag(link.oldLink);

@@ -236,6 +236,22 @@ TEST_F(HyperlinkTest, SelectedPictureIsLinked) {
   EXPECT_EQ(Body(), u"<P>a<A href=\"http://example.com/big.gif\"><IMG src=p.gif></A>b</P>");
 }
 
+// A selected picture inside a link: the dialog shows that link's address and target, and
+// the new link takes the old one's place rather than going inside it.
+TEST_F(HyperlinkTest, SelectedPictureInsideALink) {
+  Load(u"<P>a<A href=\"http://example.com/old.htm\" target=_blank><IMG src=\"p.gif\"></A>b</P>");
+  component.SelectControl(ByTag(u"IMG"));
+  user.WhenShown(u"frmHyperlink", [](ui::Form& f) {
+    EXPECT_EQ(Box(f, u"txtLink").Text(), u"http://example.com/old.htm");
+    EXPECT_EQ(Combo(f, u"cboTarget").ListIndex(), 0u);
+    ReplaceText(Box(f, u"txtLink"), u"http://example.com/new.htm");
+    Ok(f);
+  });
+  InsertHyperlink(component);
+  EXPECT_EQ(Body(),
+            u"<P>a<A href=\"http://example.com/new.htm\" target=_blank><IMG src=p.gif></A>b</P>");
+}
+
 TEST_F(HyperlinkTest, BackslashesBecomeSlashes) {
   Load(u"<P>one two</P>");
   ASSERT_TRUE(component.SelectText(u"two"));
