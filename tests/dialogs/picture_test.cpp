@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +13,7 @@
 #include "dialogs/picture_browser.h"
 #include "dialogs/upload_handoff.h"
 #include "platform/text/text.h"
+#include "preview_server.h"
 
 namespace quillet::dialogs {
 namespace {
@@ -294,32 +292,7 @@ TEST_F(PictureTest, BadInputEndsInOneAttributeValue) {
 
 // ---------------------------------------------------------------- preview
 
-// A web server of the test's own on 127.0.0.1 (data/preview_server.py).
-class PreviewServer {
- public:
-  PreviewServer() {
-    const std::string command =
-        std::string("exec python3 ") + QUILLET_SOURCE_DIR + "/tests/dialogs/data/preview_server.py";
-    pipe_ = popen(command.c_str(), "r");
-    if (pipe_ != nullptr && std::fscanf(pipe_, "%d %d", &port_, &pid_) != 2) port_ = 0;
-  }
-  ~PreviewServer() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    if (pipe_ != nullptr) pclose(pipe_);
-  }
-  PreviewServer(const PreviewServer&) = delete;
-  PreviewServer& operator=(const PreviewServer&) = delete;
-
-  bool Running() const { return port_ > 0; }
-  std::u16string Url(std::string_view path) const {
-    return text::FromUtf8("http://127.0.0.1:" + std::to_string(port_) + std::string(path));
-  }
-
- private:
-  FILE* pipe_ = nullptr;
-  int port_ = 0;
-  int pid_ = 0;
-};
+// The preview against a web server of the test's own (preview_server.h).
 
 class PreviewTest : public PictureTest {
  protected:
