@@ -9,12 +9,6 @@
 namespace quillet::dialogs {
 using html::Step;
 
-// The hyperlink, picture and bookmark dialogs are not built yet: each of these actions
-// leaves the document as it is.
-void InsertHyperlink(editing::EditingComponent& /*component*/) {}
-void InsertPicture(editing::EditingComponent& /*component*/) {}
-void InsertBookmark(editing::EditingComponent& /*component*/) {}
-
 void EditHtml(editing::EditingComponent& component) {
   std::u16string selected;
   Step([&] { selected = html::GetSelectedHtml(component); });

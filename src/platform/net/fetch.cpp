@@ -12,9 +12,15 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* us
   return size * count;
 }
 
+// libcurl calls this while a transfer runs, also while it waits for the server; a
+// non-zero answer aborts the transfer.
+int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 }  // namespace
 
-FetchResult Fetch(std::string_view url, long timeoutSeconds) {
+FetchResult Fetch(std::string_view url, long timeoutSeconds, const std::atomic<bool>* cancel) {
   FetchResult result;
   const CurlLibrary* lib = Curl();
   if (lib == nullptr) {
@@ -36,6 +42,11 @@ FetchResult Fetch(std::string_view url, long timeoutSeconds) {
   lib->easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
   lib->easy_setopt(curl.get(), CURLOPT_WRITEDATA, &result.body);
   lib->easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
+  if (cancel != nullptr) {
+    lib->easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, CheckCancel);
+    lib->easy_setopt(curl.get(), CURLOPT_XFERINFODATA, static_cast<const void*>(cancel));
+    lib->easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode code = lib->easy_perform(curl.get());
   if (code != CURLE_OK) {
     result.error = errorBuffer[0] != '\0' ? errorBuffer : lib->easy_strerror(code);

@@ -1,6 +1,7 @@
 // Reading a whole resource from a URL (http, https, ftp, file) with libcurl.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ struct FetchResult {
 };
 
 // Fetches url synchronously. Fails for HTTP statuses of 400 and above. Never throws.
-FetchResult Fetch(std::string_view url, long timeoutSeconds = 30);
+// When cancel is given and becomes true, the transfer ends within about a second and fails.
+FetchResult Fetch(std::string_view url, long timeoutSeconds = 30,
+                  const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quillet::net
