@@ -185,13 +185,13 @@ class Driver : public ui::HostServices {
 
   int MessageBox(std::u16string_view prompt, int style, std::u16string_view title) override {
     static_cast<void>(title);
-    std::u16string shown(prompt);
-    for (std::size_t at = shown.find(u"\r\n"); at != std::u16string::npos;
-         at = shown.find(u"\r\n", at + 1)) {
-      shown.replace(at, 2, u" ");
-    }
-    for (char16_t& c : shown) {
-      if (c == u'\r' || c == u'\n') c = u' ';
+    // Each line break (CR LF, or a CR or LF alone) shows as one blank.
+    std::u16string shown;
+    shown.reserve(prompt.size());
+    for (std::size_t i = 0; i < prompt.size(); ++i) {
+      const char16_t c = prompt[i];
+      if (c == u'\r' && i + 1 < prompt.size() && prompt[i + 1] == u'\n') ++i;
+      shown += c == u'\r' || c == u'\n' ? u' ' : c;
     }
     out_ << "message: " << text::ToUtf8(shown) << std::endl;
     if (messageAnswers_.empty()) return DefaultButton(style);

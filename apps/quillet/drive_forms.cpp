@@ -13,7 +13,11 @@ namespace {
 
 std::string NameOf(const ui::Control& control) {
   std::string name = text::ToUtf8(control.Name());
-  if (control.Index()) name += "(" + std::to_string(*control.Index()) + ")";
+  if (control.Index()) {
+    name += '(';
+    name += std::to_string(*control.Index());
+    name += ')';
+  }
   return name;
 }
 
