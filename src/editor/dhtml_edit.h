@@ -10,6 +10,7 @@
 
 #include "config/progress_dialog.h"
 #include "config/xml_reader.h"
+#include "html/output_pipeline.h"
 #include "platform/editing/editing_component.h"
 
 namespace quillet::editor {
@@ -75,6 +76,8 @@ class CDhtmlEdit : public config::LongTask {
   void SetHighlight(bool show);
   void CleanHtml();
   void PrepareOutgoingHtml();
+  // The options document's filter office: "thorough" or the standard clean-up.
+  html::OfficeCleanup OfficeCleanupOption() const;
   engine::Element* Body() const;
 
   bool sourceView_ = false;
