@@ -1,10 +1,13 @@
 #include "html/office_thorough.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "html/element_access.h"
 #include "html/office_markup.h"
 #include "html/parse_html.h"
+#include "html/string_functions.h"
 #include "platform/engine/parser.h"
 #include "platform/text/text.h"
 
@@ -53,12 +56,21 @@ std::u16string WithoutOfficeClasses(std::u16string_view classes, bool& changed) 
   return kept;
 }
 
+// An attribute of an office namespace (v:shapes, o:spid, w:st): any prefix but xml and
+// xmlns.
+bool IsOfficeAttributeName(std::u16string_view name) {
+  const std::size_t colon = name.find(u':');
+  if (colon == std::u16string_view::npos || colon == 0) return false;
+  const std::u16string_view prefix = name.substr(0, colon);
+  return !text::EqualsIgnoreCase(prefix, u"xml") && !text::EqualsIgnoreCase(prefix, u"xmlns");
+}
+
 void CleanAttributes(engine::Element& e) {
   auto& attributes = e.mutableAttributes();
   for (std::size_t n = attributes.size(); n-- > 0;) {
     engine::Attribute& a = attributes[n];
     bool drop = false;
-    if (text::EqualsIgnoreCase(a.name, u"lang")) {
+    if (text::EqualsIgnoreCase(a.name, u"lang") || IsOfficeAttributeName(a.name)) {
       drop = true;
     } else if (text::EqualsIgnoreCase(a.name, u"style")) {
       RemoveStyleDeclarations(a.value, IsOfficeStyleProperty);
@@ -136,68 +148,120 @@ bool FallbackFollows(const std::vector<engine::NodePtr>& children, std::size_t i
 
 enum class Action { Keep, Drop, Unwrap, Images, ImageData };
 
-Action ActionFor(const std::vector<engine::NodePtr>& children, std::size_t i) {
-  const engine::Element* e = children[i]->asElement();
-  if (e == nullptr) return Action::Keep;
-  if (e->isMarkup()) {
-    switch (ClassifyConditional(e->markup())) {
-      case Conditional::Hidden:
-        return HoldsImage(e->markup()) && !FallbackFollows(children, i) ? Action::Images
-                                                                        : Action::Drop;
-      case Conditional::Start:
-      case Conditional::End:
-        return Action::Drop;
-      case Conditional::None:
-        return Action::Keep;
-    }
+// What becomes of each node, decided children first; nodes not listed stay.
+struct Plan {
+  std::unordered_map<const engine::Node*, Action> actions;
+  std::unordered_set<const engine::Element*> empty;  // nothing left inside once planned
+
+  Action For(const engine::Node* node) const {
+    const auto it = actions.find(node);
+    return it == actions.end() ? Action::Keep : it->second;
   }
-  if (IsPrefixed(*e)) {
-    return text::EqualsIgnoreCase(e->TagName(), u"v:imagedata") ? Action::ImageData
-                                                                : Action::Unwrap;
-  }
-  if (IsWrapper(*e)) {
-    if (InnerHtmlIsEmpty(*e) && !e->hasAttribute(u"id")) return Action::Drop;
-    if (e->attributes().empty()) return Action::Unwrap;
+};
+
+Action MarkupAction(const std::vector<engine::NodePtr>& children, std::size_t i) {
+  const engine::Element& e = *children[i]->asElement();
+  switch (ClassifyConditional(e.markup())) {
+    case Conditional::Hidden:
+      return HoldsImage(e.markup()) && !FallbackFollows(children, i) ? Action::Images
+                                                                     : Action::Drop;
+    case Conditional::Start:
+    case Conditional::End:
+      return Action::Drop;
+    case Conditional::None:
+      break;
   }
   return Action::Keep;
 }
 
-// Rebuilds the element's child list once, when any child is to go or be replaced.
-void CleanChildren(engine::Element& e) {
-  const auto& current = e.childNodes();
-  std::vector<Action> actions;
-  actions.reserve(current.size());
-  bool any = false;
-  for (std::size_t i = 0; i < current.size(); ++i) {
-    actions.push_back(ActionFor(current, i));
-    any = any || actions.back() != Action::Keep;
-  }
-  if (!any) return;
-  std::vector<engine::NodePtr> children = e.takeChildren();
+// Plans the element's markup children and the element itself, once its other children
+// are planned: whether anything is left inside it decides an empty SPAN or FONT.
+void PlanElement(engine::Element& e, Plan& plan) {
+  bool empty = true;
+  const auto& children = e.childNodes();
   for (std::size_t i = 0; i < children.size(); ++i) {
-    engine::NodePtr& node = children[i];
-    switch (actions[i]) {
+    const engine::Node* node = children[i].get();
+    if (const engine::Text* t = node->asText()) {
+      std::u16string data = t->data();
+      RemoveCrLf(data);
+      if (!data.empty()) empty = false;
+      continue;
+    }
+    const engine::Element& child = *node->asElement();
+    Action action = Action::Keep;
+    if (child.isMarkup()) {
+      action = MarkupAction(children, i);
+      if (action != Action::Keep) plan.actions[node] = action;
+      if (action == Action::Images || (action == Action::Keep && !child.markup().empty())) {
+        empty = false;
+      }
+      continue;
+    }
+    action = plan.For(node);
+    if (action == Action::Unwrap ? !plan.empty.contains(&child) : action != Action::Drop) {
+      empty = false;
+    }
+  }
+  if (empty) plan.empty.insert(&e);
+
+  Action own = Action::Keep;
+  if (IsPrefixed(e)) {
+    own = text::EqualsIgnoreCase(e.TagName(), u"v:imagedata") ? Action::ImageData : Action::Unwrap;
+  } else if (IsWrapper(e)) {
+    if (empty && !e.hasAttribute(u"id")) {
+      own = Action::Drop;
+    } else if (e.attributes().empty()) {
+      own = Action::Unwrap;
+    }
+  }
+  if (own != Action::Keep) plan.actions[&e] = own;
+}
+
+// Gives the element its planned children: each node that stays is moved once, straight
+// into the element that keeps it, however many unwrapped elements it came through.
+void Rebuild(engine::Element& e, const Plan& plan) {
+  bool changes = false;
+  for (const auto& node : e.childNodes()) {
+    if (plan.For(node.get()) != Action::Keep) {
+      changes = true;
+      break;
+    }
+  }
+  if (!changes) return;
+  std::vector<engine::NodePtr> kept;
+  struct Frame {
+    std::vector<engine::NodePtr> nodes;
+    std::size_t next;
+  };
+  std::vector<Frame> frames;
+  frames.push_back({e.takeChildren(), 0});
+  while (!frames.empty()) {
+    if (frames.back().next == frames.back().nodes.size()) {
+      frames.pop_back();
+      continue;
+    }
+    engine::NodePtr node = std::move(frames.back().nodes[frames.back().next++]);
+    switch (plan.For(node.get())) {
       case Action::Keep:
-        e.appendChild(std::move(node));
+        kept.push_back(std::move(node));
         break;
       case Action::Drop:
         break;
-      case Action::Unwrap:
-        for (auto& child : node->asElement()->takeChildren())
-          e.appendChild(std::move(child));
-        break;
       case Action::Images:
         for (auto& image : ImagesIn(node->asElement()->markup()))
-          e.appendChild(std::move(image));
+          kept.push_back(std::move(image));
         break;
-      case Action::ImageData: {
-        e.appendChild(ImageFromImageData(*node->asElement()));
-        for (auto& child : node->asElement()->takeChildren())
-          e.appendChild(std::move(child));
+      case Action::ImageData:
+        kept.push_back(ImageFromImageData(*node->asElement()));
+        frames.push_back({node->asElement()->takeChildren(), 0});
         break;
-      }
+      case Action::Unwrap:
+        frames.push_back({node->asElement()->takeChildren(), 0});
+        break;
     }
   }
+  for (auto& node : kept)
+    e.appendChild(std::move(node));
 }
 
 // The office declarations of a style sheet written into the document go too.
@@ -210,8 +274,10 @@ void CleanStyleSheet(engine::Element& style) {
 }  // namespace
 
 void RemoveOfficeLeftovers(engine::Element& root, const PassProgress& progress) {
-  // Children before their parent: what an unwrapped element hands its parent is clean
-  // already, and each child list is rebuilt once.
+  // First every element is cleaned and planned, children before their parent; then the
+  // tree is rebuilt from the top, so that a node inside several unwrapped elements moves
+  // once and the pass stays linear however deep they nest.
+  Plan plan;
   struct Frame {
     engine::Element* element;
     std::size_t depth;
@@ -235,9 +301,22 @@ void RemoveOfficeLeftovers(engine::Element& root, const PassProgress& progress) 
     engine::Element& e = *top.element;
     stack.pop_back();
     Tick(progress);
-    CleanAttributes(e);
+    // An office element goes whatever it carries (a v:imagedata's title becomes an alt).
+    if (!IsPrefixed(e)) CleanAttributes(e);
     if (e.tagId() == engine::TagId::STYLE) CleanStyleSheet(e);
-    CleanChildren(e);
+    PlanElement(e, plan);
+  }
+  plan.actions.erase(&root);
+
+  std::vector<engine::Element*> pending{&root};
+  while (!pending.empty()) {
+    engine::Element& e = *pending.back();
+    pending.pop_back();
+    Rebuild(e, plan);
+    for (const auto& node : e.childNodes()) {
+      engine::Element* child = node->asElement();
+      if (child != nullptr && !child->isMarkup()) pending.push_back(child);
+    }
   }
 }
 

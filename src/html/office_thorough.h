@@ -11,7 +11,7 @@ namespace quillet::html {
 // Runs after the standard clean-up, in one walk over the tree:
 // - every "mso-" declaration leaves style attributes and the style sheets of STYLE
 //   elements, and every "Mso..." name leaves class attributes (an attribute left empty
-//   goes); lang attributes go;
+//   goes); lang attributes and those of office namespaces (v:shapes, o:spid) go;
 // - conditional blocks go: a hidden one ("<!--[if ...]>...<![endif]-->") with what it
 //   holds, unless it holds a picture that no "<![if !vml]>" block after it stands in for,
 //   which then stays as an IMG; the bounds of the others go and their content stays;

@@ -1,7 +1,7 @@
-// The thorough office clean-up over the office documents of the shared corpus: no office
-// styles, classes, conditional blocks or office elements are left, the text a reader sees
-// is that of the standard clean-up but for the list markers, and known lists come out as
-// lists of the right shape.
+// The thorough office clean-up over the shared corpus: no office styles, classes,
+// conditional blocks or office elements are left in the office documents, the text a
+// reader sees is that of the standard clean-up but for the list markers, and known lists
+// come out as lists of the right shape.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -21,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::VisibleText;
-
-std::vector<fs::path> WordFiles() {
-  std::vector<fs::path> files;
-  for (const auto& path : testing::CorpusFiles()) {
-    if (path.parent_path().filename() == "word") files.push_back(path);
-  }
-  return files;
-}
 
 std::u16string Clean(const fs::path& path, OfficeCleanup office) {
   engine::Document doc;
@@ -134,22 +126,25 @@ bool SameTextButMarkers(std::u16string_view before, std::u16string_view after, s
 }
 
 TEST(OfficeCorpus, ThoroughLeavesNoOfficeMarkupAndKeepsText) {
-  const auto files = WordFiles();
+  const auto files = testing::CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus beside the checkout";
   std::size_t lists = 0;
   for (const auto& path : files) {
     const std::string name = path.filename().string();
     const std::u16string standard = Clean(path, OfficeCleanup::Standard);
     const std::u16string thorough = Clean(path, OfficeCleanup::Thorough);
-    for (const auto& leftover : OfficeLeftovers(thorough))
-      ADD_FAILURE() << name << ": " << leftover;
+    // Web pages keep their text too; office documents keep no office markup.
+    if (path.parent_path().filename() == "word") {
+      for (const auto& leftover : OfficeLeftovers(thorough))
+        ADD_FAILURE() << name << ": " << leftover;
+    }
     std::string where;
     EXPECT_TRUE(SameTextButMarkers(VisibleText(standard), VisibleText(thorough), where))
         << name << ": " << where;
     if (text::FindIgnoreCase(thorough, u"<LI") != text::kNotFound) ++lists;
   }
-  std::cout << lists << " of " << files.size() << " office documents hold lists after the "
-            << "thorough clean-up\n";
+  std::cout << lists << " of " << files.size() << " documents hold lists after the thorough "
+            << "clean-up\n";
 }
 
 struct ListShape {

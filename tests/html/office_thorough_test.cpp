@@ -212,6 +212,9 @@ TEST(RemoveOfficeLeftovers, Table) {
       // Classes lose the office names; an empty class goes. lang goes.
       {u"<P class=\"MsoNormal note msoIns\">a</P>", u"<P class=note>a</P>"},
       {u"<P class=MsoNormal lang=EN-GB>a</P>", u"<P>a</P>"},
+      {u"<P o:spid=\"_x0000_s1\"><IMG src=\"a.gif\" v:shapes=\"Picture_x0020_1\" "
+       u"xml:lang=en></P>",
+       u"<P><IMG src=a.gif xml:lang=en></P>"},
       // Conditional blocks: bounds go, content for other browsers stays.
       {u"<P><![if !vml]><IMG src=\"a.gif\"><![endif]></P>", u"<P><IMG src=a.gif></P>"},
       {u"<P>a<!--[if !supportLists]-->b<!--[endif]-->c</P>", u"<P>abc</P>"},
@@ -256,6 +259,24 @@ TEST(RemoveOfficeLeftovers, Table) {
       {u"<STYLE>p.MsoNormal {mso-style-parent:\"\";margin:0in}</STYLE><P>a</P>",
        u"<STYLE>p.MsoNormal {margin:0in}</STYLE><P>a</P>"},
   };
+  ExpectPass(cases, [](engine::Element& body) { RemoveOfficeLeftovers(body); });
+}
+
+// Office elements nested deep, each with text of its own, give way to their content in
+// order (each node moves once, straight to the element that keeps it).
+TEST(RemoveOfficeLeftovers, DeepOfficeElementsGiveWayInOrder) {
+  std::u16string html = u"<P>";
+  std::u16string expected = u"<P>";
+  // Two levels a step, within the passes' depth.
+  for (std::size_t i = 0; i < kMaxPassDepth / 2 - 10; ++i) {
+    const char16_t letter = static_cast<char16_t>(u'a' + i % 26);
+    html += u"<st1:x><SPAN>";
+    html += letter;
+    expected += letter;
+  }
+  html += u"</P>";
+  expected += u"</P>";
+  const RewriteCase cases[] = {{html, expected}};
   ExpectPass(cases, [](engine::Element& body) { RemoveOfficeLeftovers(body); });
 }
 
