@@ -251,9 +251,10 @@ engine::ElementPtr NewItem(engine::Element& paragraph) {
   return item;
 }
 
+// White space that only separates blocks (a non-breaking space is text).
 bool IsBlankText(const engine::Node& node) {
   const engine::Text* t = node.asText();
-  return t != nullptr && TrimMarker(t->data()).empty();
+  return t != nullptr && t->data().find_first_not_of(u" \t\r\n\f") == std::u16string::npos;
 }
 
 // Rebuilds the element's child list with its list paragraphs gathered into lists.
@@ -280,13 +281,13 @@ void GatherLists(engine::Element& parent, std::vector<std::optional<ListItem>>& 
       parent.appendChild(std::move(node));
       continue;
     }
-    // White space between two items of one list goes with the list's end tags.
     ListItem& item = *items[n];
     if (!open.empty() && item.info.id != openId) {
       open.clear();
       for (auto& blank : pendingBlanks)
         parent.appendChild(std::move(blank));
     }
+    // White space between two items of one list stood between their paragraphs; it goes.
     pendingBlanks.clear();
     openId = item.info.id;
     auto& paragraph = static_cast<engine::Element&>(*node);

@@ -187,7 +187,9 @@ void PlanElement(engine::Element& e, Plan& plan) {
       if (!data.empty()) empty = false;
       continue;
     }
-    const engine::Element& child = *node->asElement();
+    const engine::Element* element = node->asElement();
+    if (element == nullptr) continue;
+    const engine::Element& child = *element;
     Action action = Action::Keep;
     if (child.isMarkup()) {
       action = MarkupAction(children, i);
@@ -241,22 +243,27 @@ void Rebuild(engine::Element& e, const Plan& plan) {
       continue;
     }
     engine::NodePtr node = std::move(frames.back().nodes[frames.back().next++]);
-    switch (plan.For(node.get())) {
+    const Action action = plan.For(node.get());
+    engine::Element* element = node->asElement();
+    // Only elements are planned: anything else stays.
+    if (action == Action::Keep || element == nullptr) {
+      kept.push_back(std::move(node));
+      continue;
+    }
+    switch (action) {
       case Action::Keep:
-        kept.push_back(std::move(node));
-        break;
       case Action::Drop:
         break;
       case Action::Images:
-        for (auto& image : ImagesIn(node->asElement()->markup()))
+        for (auto& image : ImagesIn(element->markup()))
           kept.push_back(std::move(image));
         break;
       case Action::ImageData:
-        kept.push_back(ImageFromImageData(*node->asElement()));
-        frames.push_back({node->asElement()->takeChildren(), 0});
+        kept.push_back(ImageFromImageData(*element));
+        frames.push_back({element->takeChildren(), 0});
         break;
       case Action::Unwrap:
-        frames.push_back({node->asElement()->takeChildren(), 0});
+        frames.push_back({element->takeChildren(), 0});
         break;
     }
   }
