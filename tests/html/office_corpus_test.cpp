@@ -31,6 +31,14 @@ std::u16string Clean(const fs::path& path, OfficeCleanup office) {
   return PrepareOutgoingHtml(*doc.body(), options, face, u"", {}, nullptr);
 }
 
+// "what: detail", built by appends.
+std::string Found(std::string_view what, std::string_view detail) {
+  std::string s(what);
+  s += ": ";
+  s += detail;
+  return s;
+}
+
 // What is left of office markup in a body's HTML, one description per find.
 std::vector<std::string> OfficeLeftovers(std::u16string_view html) {
   static const std::regex declaration("mso-[a-z-]+\\s*:", std::regex::icase);
@@ -43,20 +51,21 @@ std::vector<std::string> OfficeLeftovers(std::u16string_view html) {
       const std::u16string& m = e->markup();
       if (text::FindIgnoreCase(m, u"[if") != text::kNotFound ||
           text::FindIgnoreCase(m, u"[endif") != text::kNotFound) {
-        found.push_back("conditional " + text::ToUtf8(m.substr(0, 40)));
+        found.push_back(Found("conditional", text::ToUtf8(m.substr(0, 40))));
       }
       continue;
     }
-    if (tag.find(':') != std::string::npos) found.push_back("element " + tag);
+    if (tag.find(':') != std::string::npos) found.push_back(Found("element", tag));
     if (auto style = e->getAttribute(u"style");
         style && std::regex_search(text::ToUtf8(*style), declaration)) {
-      found.push_back("style " + text::ToUtf8(*style));
+      found.push_back(Found("style", text::ToUtf8(*style)));
     }
     if (auto cls = e->getAttribute(u"class")) {
-      const std::string c = " " + text::ToUtf8(text::ToLower(*cls));
-      if (c.find(" mso") != std::string::npos) found.push_back("class " + c);
+      std::string c(1, ' ');
+      c += text::ToUtf8(text::ToLower(*cls));
+      if (c.find(" mso") != std::string::npos) found.push_back(Found("class", c));
     }
-    if (e->hasAttribute(u"lang")) found.push_back("lang on " + tag);
+    if (e->hasAttribute(u"lang")) found.push_back(Found("lang on", tag));
     if (e->tagId() == engine::TagId::STYLE &&
         std::regex_search(text::ToUtf8(e->innerHTML()), declaration)) {
       found.push_back("style sheet");
