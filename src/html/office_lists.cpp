@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "html/office_markup.h"
@@ -258,7 +259,24 @@ bool IsBlankText(const engine::Node& node) {
 }
 
 // Rebuilds the element's child list with its list paragraphs gathered into lists.
-void GatherLists(engine::Element& parent, std::vector<std::optional<ListItem>>& items) {
+// The numbering type each level of each list had so far ("l0 lfo1/2" → 'i').
+using KnownTypes = std::unordered_map<std::u16string, char16_t>;
+
+// The item's marker read as its list numbered that level before, which it then notes.
+ListMarker ReadItemMarker(const ListItem& item, KnownTypes& known) {
+  if (!item.marker) return {};
+  std::u16string key = item.info.id;
+  key += u'/';
+  key += text::FromUtf8(std::to_string(item.info.level));
+  const auto it = known.find(key);
+  const ListMarker marker =
+      ReadListMarker(TakeMarker(*item.marker), it == known.end() ? u'\0' : it->second);
+  if (marker.ordered) known[key] = marker.type;
+  return marker;
+}
+
+void GatherLists(engine::Element& parent, std::vector<std::optional<ListItem>>& items,
+                 KnownTypes& known) {
   struct Open {
     long level;
     engine::ElementPtr list;
@@ -291,7 +309,7 @@ void GatherLists(engine::Element& parent, std::vector<std::optional<ListItem>>& 
     pendingBlanks.clear();
     openId = item.info.id;
     auto& paragraph = static_cast<engine::Element&>(*node);
-    const ListMarker marker = item.marker ? ReadListMarker(TakeMarker(*item.marker)) : ListMarker{};
+    const ListMarker marker = ReadItemMarker(item, known);
     while (!open.empty() && open.back().level > item.info.level)
       open.pop_back();
     if (open.empty() || open.back().level < item.info.level) {
@@ -312,7 +330,7 @@ void GatherLists(engine::Element& parent, std::vector<std::optional<ListItem>>& 
 
 }  // namespace
 
-ListMarker ReadListMarker(std::u16string_view markerText) {
+ListMarker ReadListMarker(std::u16string_view markerText, char16_t expectedType) {
   std::u16string_view s = TrimMarker(markerText);
   bool punctuated = false;
   if (!s.empty() && s.front() == u'(') {
@@ -360,8 +378,13 @@ ListMarker ReadListMarker(std::u16string_view markerText) {
   const bool repeated = s.find_first_not_of(s.front()) == std::u16string_view::npos;
   const bool romanRepeat = std::u16string_view(u"ixcmIXCM").find(s.front()) != kNotFound;
   const auto roman = RomanValue(s);
-  if (roman &&
-      (s.front() == u'i' || s.front() == u'I' || (s.size() > 1 && (!repeated || romanRepeat)))) {
+  const bool romanLooking =
+      s.front() == u'i' || s.front() == u'I' || (s.size() > 1 && (!repeated || romanRepeat));
+  // Where the same list numbered this level before, its kind decides ("v." after "iv.").
+  const bool asRoman = (expectedType == u'i' || expectedType == u'I')   ? true
+                       : (expectedType == u'a' || expectedType == u'A') ? false
+                                                                        : romanLooking;
+  if (roman && asRoman) {
     marker.type = lower ? u'i' : u'I';
     marker.start = *roman;
     return marker;
@@ -378,6 +401,7 @@ void ConvertOfficeLists(engine::Element& root, const PassProgress& progress) {
     engine::Element* element;
     std::size_t depth;
   };
+  KnownTypes known;
   std::vector<Item> stack{{&root, 0}};
   while (!stack.empty()) {
     const Item at = stack.back();
@@ -392,7 +416,7 @@ void ConvertOfficeLists(engine::Element& root, const PassProgress& progress) {
       items.push_back(child != nullptr ? ReadListParagraph(*child) : std::nullopt);
       any = any || items.back().has_value();
     }
-    if (any) GatherLists(e, items);
+    if (any) GatherLists(e, items, known);
     if (at.depth >= kMaxPassDepth) continue;
     const auto& children = e.childNodes();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {

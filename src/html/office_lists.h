@@ -12,12 +12,14 @@ namespace quillet::html {
 
 // What a list item's marker text says about its list: bullets make a UL; "1.", "a.",
 // "A.", "i.", "I." (also with ")" or in brackets) an OL of that type starting there.
+// expectedType, when the list numbered the same level before ('a', 'A', 'i' or 'I'),
+// settles letters that read either way ("v." after "iv." is 5, after "u." 22).
 struct ListMarker {
   bool ordered = false;
   char16_t type = u'1';  // for an OL: '1', 'a', 'A', 'i' or 'I'
   long start = 1;
 };
-ListMarker ReadListMarker(std::u16string_view markerText);
+ListMarker ReadListMarker(std::u16string_view markerText, char16_t expectedType = u'\0');
 
 // Turns runs of Word list paragraphs into nested UL/OL lists: each paragraph becomes an
 // LI (its marker goes), nested by its level; consecutive items of the same list join one

@@ -196,6 +196,15 @@ TEST(OfficeCorpus, KnownListsComeOutAsLists) {
   const ListShape shapes[] = {
       // Word 2000: bullets from the paragraph style, in <![if !supportLists]> blocks.
       {"tidy-in_431721.html", 1, 0, 3, "UL "},
+      // Word 2000 among lists it wrote as OL and UL: numbers, Roman numerals, bullets, each
+      // list ended by a paragraph.
+      {"tidy-in_463066.html", 4, 2, 26, "OL1/1 OLi/1 UL UL UL UL "},
+      // Word 2013, lists broken by paragraphs: a resumed Roman list goes on at ii., iii.,
+      // iv. and v.
+      {"ck4-pfw-Tickets-10783list-break2-word2013-firefox.html", 6, 15, 30,
+       "OL1/ OLa/ OLi/ OLi/2 OLi/3 OLi/4 OLi/5 OLa/2 OL1/2 OLa/ UL OLa/2 OL1/ OLa/ OL1/ UL UL UL "
+       "UL "
+       "UL OL1/2 "},
       // Word 2013 through a browser: two numbered lists, one after the other.
       {"ck5-list-multiple--input.word2016.html", 1, 1, 3, "OL1/ UL "},
       // Numbers, letters and Roman numerals over levels, with a start value.

@@ -72,6 +72,25 @@ TEST(ReadListMarker, KindTypeAndStart) {
   }
 }
 
+TEST(ReadListMarker, LettersReadAsTheLevelWasNumberedBefore) {
+  struct Case {
+    std::u16string marker;
+    char16_t expected;
+    char16_t type;
+    long start;
+  };
+  const Case cases[] = {
+      {u"v.", u'i', u'i', 5},   {u"v.", u'a', u'a', 22},  {u"i.", u'a', u'a', 9},
+      {u"ii.", u'a', u'a', 35}, {u"C.", u'I', u'I', 100}, {u"v.", u'1', u'a', 22},
+  };
+  for (const Case& c : cases) {
+    const ListMarker m = ReadListMarker(c.marker, c.expected);
+    EXPECT_TRUE(m.ordered) << text::ToUtf8(c.marker);
+    EXPECT_EQ(m.type, c.type) << text::ToUtf8(c.marker);
+    EXPECT_EQ(m.start, c.start) << text::ToUtf8(c.marker);
+  }
+}
+
 TEST(ClassifyConditional, Forms) {
   const std::pair<std::u16string_view, Conditional> cases[] = {
       {u"<![if !supportLists]>", Conditional::Start},
@@ -175,6 +194,11 @@ TEST(ConvertOfficeLists, Table) {
            Item2010(u"l0 level1 lfo1", u"2.", u"b"),
        u"<OL type=1><LI style=\"mso-list:l0 level1 lfo1\">a</LI></OL><P>x</P><OL type=1 "
        u"start=2><LI style=\"mso-list:l0 level1 lfo1\">b</LI></OL>"},
+      // A list resumed after a paragraph keeps its numbering kind: "v." is Roman there.
+      {Item2010(u"l5 level1 lfo1", u"iv.", u"a") + u"<P>x</P>" +
+           Item2010(u"l5 level1 lfo1", u"v.", u"b"),
+       u"<OL type=i start=4><LI style=\"mso-list:l5 level1 lfo1\">a</LI></OL><P>x</P><OL "
+       u"type=i start=5><LI style=\"mso-list:l5 level1 lfo1\">b</LI></OL>"},
       // Two lists one after the other: another list id starts another list.
       {Item2010(u"l0 level1 lfo1", u"\u00B7", u"a") + Item2010(u"l1 level1 lfo2", u"A.", u"b") +
            Item2010(u"l1 level1 lfo2", u"B.", u"c"),
