@@ -78,6 +78,23 @@ constexpr bool IsBinaryControl(unsigned char c) {
          c != 0x1B;
 }
 
+// Position of an attribute called name in a start tag, between from and tagEnd: a whole
+// name followed by "=".
+std::size_t FindAttributeName(const std::u16string& document, std::u16string_view name,
+                              std::size_t from, std::size_t tagEnd) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  for (std::size_t at = document.find(name, from); at != std::u16string::npos && at < tagEnd;
+       at = document.find(name, at + 1)) {
+    std::size_t after = at + name.size();
+    while (after < document.size() && blank(document[after]))
+      ++after;
+    if (at > 0 && blank(document[at - 1]) && after < document.size() && document[after] == u'=') {
+      return at;
+    }
+  }
+  return std::u16string::npos;
+}
+
 bool HasUtf16ByteOrderMark(std::string_view bytes) {
   return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
@@ -87,6 +104,7 @@ bool HasUtf16ByteOrderMark(std::string_view bytes) {
 Settings ParseCommandLine(const std::vector<std::string>& args) {
   Settings settings;
   std::optional<std::string> mode;
+  std::optional<std::string> office;
   std::vector<std::string> positional;
   bool standardInput = false;
   auto value = [&](std::size_t& i) -> const std::string& {
@@ -115,6 +133,12 @@ Settings ParseCommandLine(const std::vector<std::string>& args) {
         throw std::invalid_argument("--mode takes minimal, clean-html or xhtml, not " + name);
       }
       mode = name;
+    } else if (a == "--office") {
+      const std::string& name = value(i);
+      if (std::ranges::find(kOfficeCleanups, name) == std::end(kOfficeCleanups)) {
+        throw std::invalid_argument("--office takes standard or thorough, not " + name);
+      }
+      office = name;
     } else if (a == "--page-url") {
       settings.pageUrl = text::FromUtf8(value(i));
     } else if (a == "--clean-office") {
@@ -159,33 +183,41 @@ Settings ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (!positional.empty()) settings.input = positional.front();
   }
-  if (mode) {
-    // The last Options entry is the one in effect; its on-get becomes the mode.
+  if (mode || office) {
+    // The last Options entry is the one in effect; its filter takes the mode and office.
     auto options = std::ranges::find_if(settings.params | std::views::reverse, [](const auto& p) {
       return text::ToLower(p.first) == u"options";
     });
+    std::u16string* document = nullptr;
     if (options == (settings.params | std::views::reverse).end()) {
-      settings.params.emplace_back(u"Options", WithOutputMode(u"", text::FromUtf8(*mode)));
+      settings.params.emplace_back(u"Options", u"");
+      document = &settings.params.back().second;
     } else {
-      std::u16string& document = options->second;
-      const std::size_t start = document.find_first_not_of(u" \t\r\n");
-      if (start == std::u16string::npos || document[start] != u'<') {
-        // A location: the file it names is read here so that its mode can be set.
-        const std::string path = text::ToUtf8(document);
+      document = &options->second;
+      const std::size_t start = document->find_first_not_of(u" \t\r\n");
+      if (start == std::u16string::npos || (*document)[start] != u'<') {
+        // A location: the file it names is read here so that its filter can be set.
+        const std::string path = text::ToUtf8(*document);
         const FileBytes file = ReadFileBytes(path);
         if (!file.bytes) {
           throw std::invalid_argument("cannot read the options file " + path + ": " + file.error);
         }
-        document = text::FromUtf8(*file.bytes);
+        *document = text::FromUtf8(*file.bytes);
       }
-      document = WithOutputMode(document, text::FromUtf8(*mode));
     }
+    if (mode) *document = WithOutputMode(*document, text::FromUtf8(*mode));
+    if (office) *document = WithFilterAttribute(*document, u"office", text::FromUtf8(*office));
   }
   return settings;
 }
 
 std::u16string WithOutputMode(std::u16string_view options, std::u16string_view mode) {
-  const std::u16string attribute = u"on-get='" + std::u16string(mode) + u"'";
+  return WithFilterAttribute(options, u"on-get", mode);
+}
+
+std::u16string WithFilterAttribute(std::u16string_view options, std::u16string_view name,
+                                   std::u16string_view value) {
+  const std::u16string attribute = std::u16string(name) + u"='" + std::u16string(value) + u"'";
   std::u16string document(options);
   // The root element's start tag: the first tag that is no declaration or comment.
   std::size_t root = 0;
@@ -204,7 +236,7 @@ std::u16string WithOutputMode(std::u16string_view options, std::u16string_view m
       continue;  // a longer name, such as <filters>
     }
     const std::size_t tagEnd = document.find(u'>', nameEnd);
-    const std::size_t old = document.find(u"on-get", nameEnd);
+    const std::size_t old = FindAttributeName(document, name, nameEnd, tagEnd);
     if (old != std::u16string::npos && old < tagEnd) {
       const std::size_t quote = document.find_first_of(u"'\"", old);
       const std::size_t close =
@@ -219,8 +251,8 @@ std::u16string WithOutputMode(std::u16string_view options, std::u16string_view m
     // <options/>: it gets an end tag to hold the filter.
     const std::size_t nameEnd =
         std::min(document.find_first_of(u" \t\r\n/", root + 1), rootEnd - 1);
-    const std::u16string name = document.substr(root + 1, nameEnd - root - 1);
-    document.replace(rootEnd - 1, 2, u"><filter " + attribute + u"/></" + name + u">");
+    const std::u16string rootName = document.substr(root + 1, nameEnd - root - 1);
+    document.replace(rootEnd - 1, 2, u"><filter " + attribute + u"/></" + rootName + u">");
     return document;
   }
   return document.insert(rootEnd + 1, u"<filter " + attribute + u"/>");

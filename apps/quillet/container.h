@@ -27,15 +27,20 @@ struct Settings {
 
 // The output modes --mode takes: the values of the options document's filter on-get.
 inline constexpr const char* kModes[] = {"minimal", "clean-html", "xhtml"};
+// The office clean-ups --office takes: the values of the options document's filter office.
+inline constexpr const char* kOfficeCleanups[] = {"standard", "thorough"};
 
 // Parses the command line; throws std::invalid_argument with a message for bad usage.
-// --options FILE becomes the Options entry holding the file's text, and --mode sets the
-// on-get of the Options document in effect (or one of its own).
+// --options FILE becomes the Options entry holding the file's text, and --mode and
+// --office set the on-get and office of the Options document in effect (or one of its own).
 Settings ParseCommandLine(const std::vector<std::string>& args);
 
 // The options document text with its filter's on-get set to mode: the attribute of the
 // first filter element is replaced or added, or a filter element is added to the root.
 std::u16string WithOutputMode(std::u16string_view options, std::u16string_view mode);
+// The same for any attribute of the filter element.
+std::u16string WithFilterAttribute(std::u16string_view options, std::u16string_view name,
+                                   std::u16string_view value);
 
 // The whole of a file, or the reason it cannot be read ("No such file or directory").
 struct FileBytes {

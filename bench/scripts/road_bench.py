@@ -7,6 +7,9 @@ table; growth columns compare each input with the one a quarter of its size.
 usage: bench/scripts/road_bench.py [--quillet build-release/apps/quillet/quillet]
        [--corpus ../shared/corpus] [--modes minimal,clean-html,xhtml] [--timeout 300]
        [--quick]
+
+The mode "thorough" is clean-html with the thorough office clean-up (filter
+office="thorough"); Tidy runs it as clean-html.
 """
 import argparse
 import os
@@ -26,6 +29,14 @@ TIDY_ARGS = {
     "xhtml": ["-q", "--force-output", "yes", "--word-2000", "yes", "--clean", "yes",
               "-asxhtml"],
 }
+TIDY_ARGS["thorough"] = TIDY_ARGS["clean-html"]
+
+
+def options_for(mode):
+    """The Options parameter that selects the mode."""
+    if mode == "thorough":
+        return "Options=<options><filter on-get='clean-html' office='thorough'/></options>"
+    return f"Options=<options><filter on-get='{mode}'/></options>"
 
 
 def run(argv, timeout):
@@ -102,8 +113,7 @@ def main():
             path = pathlib.Path(tmp) / "input.html"
             path.write_bytes(data)
             for mode in modes:
-                options = f"Options=<options><filter on-get='{mode}'/></options>"
-                q = run([args.quillet, "--param", options, str(path)], args.timeout)
+                q = run([args.quillet, "--param", options_for(mode), str(path)], args.timeout)
                 t = run([tidy] + TIDY_ARGS[mode] + [str(path)], args.timeout) if tidy else None
                 rows.append((name, len(data), mode, q, t))
                 print(f"{name:32} {mode:10} quillet {fmt(q)}  tidy {fmt(t)}", file=sys.stderr)

@@ -293,6 +293,7 @@ void CDhtmlEdit::PrepareOutgoingHtml() {
   if (body == nullptr) return;
   html::OutgoingOptions options;
   options.mode = options_->AttrValue(u"filter", u"on-get", u"clean-html", config::kCaseLower);
+  options.office = OfficeCleanupOption();
   options_->GetValueList(u"filter/remove/end-tag", options.removeEndTags);
   options_->GetValueList(u"filter/remove/attribute", options.removeAttributes);
   std::u16string face = defaultFontName_;
@@ -301,7 +302,11 @@ void CDhtmlEdit::PrepareOutgoingHtml() {
 }
 
 void CDhtmlEdit::CleanHtml() {
-  if (engine::Element* body = Body()) html::CleanHtml(*body, progress_);
+  if (engine::Element* body = Body()) html::CleanHtml(*body, progress_, OfficeCleanupOption());
+}
+
+html::OfficeCleanup CDhtmlEdit::OfficeCleanupOption() const {
+  return html::OfficeCleanupNamed(options_->AttrValue(u"filter", u"office", u"standard"));
 }
 
 void CDhtmlEdit::ExecuteTask() {

@@ -14,6 +14,7 @@
 #include "config/progress_dialog.h"
 #include "config/xml_reader.h"
 #include "editor/context_menu.h"
+#include "html/output_pipeline.h"
 #include "platform/editing/editing_component.h"
 
 namespace quillet::editor {
@@ -87,6 +88,8 @@ class CDhtmlEdit : public config::LongTask {
   void SetHighlight(bool show);
   void CleanHtml();
   void PrepareOutgoingHtml();
+  // The options document's filter office: "thorough" or the standard clean-up.
+  html::OfficeCleanup OfficeCleanupOption() const;
   engine::Element* Body() const;
 
   bool sourceView_ = false;

@@ -2,9 +2,12 @@
 
 #include "html/element_access.h"
 #include "html/filter_html.h"
+#include "html/office_lists.h"
+#include "html/office_thorough.h"
 #include "html/protect_content.h"
 #include "html/string_functions.h"
 #include "html/tree_passes.h"
+#include "platform/text/text.h"
 #include "texts/locale_texts.h"
 
 namespace quillet::html {
@@ -30,9 +33,19 @@ std::u16string FilterSourceCode(std::u16string html) {
   return html;
 }
 
-void CleanHtml(engine::Element& body, TaskProgress* progress) {
+OfficeCleanup OfficeCleanupNamed(std::u16string_view name) {
+  return text::EqualsIgnoreCase(name, u"thorough") ? OfficeCleanup::Thorough
+                                                   : OfficeCleanup::Standard;
+}
+
+void CleanHtml(engine::Element& body, TaskProgress* progress, OfficeCleanup office) {
   const PassProgress tick = Ticker(progress);
   Status(progress, u"filExam", u"Examining HTML code...");
+  // The list markers are read from the spans that the standard clean-up removes.
+  if (office == OfficeCleanup::Thorough) {
+    ConvertOfficeLists(body, tick);
+    Update(progress);
+  }
   PushInlineFormatting(body, tick);
   Update(progress);
 
@@ -54,6 +67,11 @@ void CleanHtml(engine::Element& body, TaskProgress* progress) {
   ReplaceText(html, u"<P></P>", u"<P>&nbsp;</P>", false, Compare::Text);
   SetInnerHtml(body, html);
   Update(progress);
+
+  if (office == OfficeCleanup::Thorough) {
+    RemoveOfficeLeftovers(body, tick);
+    Update(progress);
+  }
 }
 
 void MakeWellFormed(engine::Element& body, TaskProgress* progress) {
@@ -74,7 +92,7 @@ std::u16string PrepareOutgoingHtml(engine::Element& body, const OutgoingOptions&
                                    std::span<const std::u16string> fonts, TaskProgress* progress) {
   const bool xhtml = options.mode == u"xhtml";
   if (options.mode != u"minimal") {
-    CleanHtml(body, progress);
+    CleanHtml(body, progress, options.office);
     MakeWellFormed(body, progress);
   }
   std::u16string html;

@@ -20,9 +20,17 @@ class TaskProgress {
   virtual void Update() = 0;
 };
 
+// How far the clean-up goes with office markup: the standard clean-up, or the thorough one
+// that also makes Word's lists real lists and leaves no office styles, classes, conditional
+// blocks or office elements (the options document's filter office="thorough").
+enum class OfficeCleanup { Standard, Thorough };
+// "thorough" (any case) is Thorough; anything else Standard.
+OfficeCleanup OfficeCleanupNamed(std::u16string_view name);
+
 // The options the pipeline reads, taken from the options document by its owner.
 struct OutgoingOptions {
   std::u16string mode = u"clean-html";  // "minimal", "xhtml" or anything else (full clean-up)
+  OfficeCleanup office = OfficeCleanup::Standard;
   std::vector<std::u16string> removeEndTags;
   std::vector<std::u16string> removeAttributes;
 };
@@ -32,7 +40,10 @@ struct OutgoingOptions {
 std::u16string FilterSourceCode(std::u16string html);
 
 // Reduces office markup, font spans and redundant formatting in the body, in place.
-void CleanHtml(engine::Element& body, TaskProgress* progress);
+// The thorough clean-up turns Word's lists into lists first and removes what is left of
+// office markup last.
+void CleanHtml(engine::Element& body, TaskProgress* progress,
+               OfficeCleanup office = OfficeCleanup::Standard);
 // Gives every unclosed non-void element its end tag and drops stray end tags.
 void MakeWellFormed(engine::Element& body, TaskProgress* progress);
 // The body written as XHTML, without editor markers.

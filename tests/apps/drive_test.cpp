@@ -12,23 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file of the test's own, removed afterwards.
-class TempFile {
- public:
-  TempFile(const std::string& name, const std::string& content)
-      : path_(fs::temp_directory_path() / (std::to_string(getpid()) + "_" + name)) {
-    std::ofstream(path_, std::ios::binary) << content;
-  }
-  ~TempFile() {
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
-
 RunResult Drive(const std::vector<std::string>& commands, const RunOptions& options = {}) {
   std::vector<std::string> args{"drive"};
   for (const auto& command : commands) {

@@ -1,0 +1,30 @@
+// Word's lists, which it writes as paragraphs carrying "mso-list:lN levelM lfoK" with the
+// bullet or number as text in front, turned into real UL and OL lists with LI items.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "html/tree_passes.h"
+#include "platform/engine/node.h"
+
+namespace quillet::html {
+
+// What a list item's marker text says about its list: bullets make a UL; "1.", "a.",
+// "A.", "i.", "I." (also with ")" or in brackets) an OL of that type starting there.
+// expectedType, when the list numbered the same level before ('a', 'A', 'i' or 'I'),
+// settles letters that read either way ("v." after "iv." is 5, after "u." 22).
+struct ListMarker {
+  bool ordered = false;
+  char16_t type = u'1';  // for an OL: '1', 'a', 'A', 'i' or 'I'
+  long start = 1;
+};
+ListMarker ReadListMarker(std::u16string_view markerText, char16_t expectedType = u'\0');
+
+// Turns runs of Word list paragraphs into nested UL/OL lists: each paragraph becomes an
+// LI (its marker goes), nested by its level; consecutive items of the same list join one
+// list, and an item of another list or any other content ends it. Runs before the
+// standard clean-up, which removes the marker spans that tell an item's marker.
+void ConvertOfficeLists(engine::Element& root, const PassProgress& progress = {});
+
+}  // namespace quillet::html
