@@ -39,17 +39,11 @@ struct TextMap {
   }
 };
 
-void CollectText(const NodePtr& node, TextMap& map) {
-  if (const auto* text = node->asText()) {
-    if (text->raw() || text->data().empty()) return;
-    map.pieces.push_back({node, map.text.size(), text->data().size()});
-    map.text += text->data();
-    return;
-  }
-  const Element* element = node->asElement();
-  if (element == nullptr || editing::IsHiddenNode(*element)) return;
-  // Iteration, not recursion: documents may nest deeply.
-  std::vector<std::pair<const Element*, std::size_t>> stack{{element, 0}};
+// Visits the nodes below root in document order, without recursion (documents may nest
+// deeply). visit answers whether to go into an element's children.
+template <class Visit>
+void WalkBelow(const Element& root, Visit&& visit) {
+  std::vector<std::pair<const Element*, std::size_t>> stack{{&root, 0}};
   while (!stack.empty()) {
     auto& [parent, next] = stack.back();
     if (next >= parent->childNodes().size()) {
@@ -57,20 +51,24 @@ void CollectText(const NodePtr& node, TextMap& map) {
       continue;
     }
     const NodePtr& child = parent->childNodes()[next++];
-    if (const auto* text = child->asText()) {
-      if (!text->raw() && !text->data().empty()) {
-        map.pieces.push_back({child, map.text.size(), text->data().size()});
-        map.text += text->data();
-      }
-    } else if (const Element* e = child->asElement(); e != nullptr && !editing::IsHiddenNode(*e)) {
-      stack.emplace_back(e, 0);
-    }
+    if (visit(child) && child->isElement()) stack.emplace_back(child->asElement(), 0);
   }
 }
 
 TextMap BodyText(const editing::EditingComponent& component) {
   TextMap map;
-  if (const auto& body = component.DOM().body()) CollectText(body, map);
+  const auto& body = component.DOM().body();
+  if (!body) return map;
+  WalkBelow(*body, [&map](const NodePtr& node) {
+    if (const auto* text = node->asText()) {
+      if (!text->raw() && !text->data().empty()) {
+        map.pieces.push_back({node, map.text.size(), text->data().size()});
+        map.text += text->data();
+      }
+      return false;
+    }
+    return !editing::IsHiddenNode(*node);
+  });
   return map;
 }
 
@@ -118,27 +116,23 @@ void DocumentDriver::SelectElement(std::u16string_view tag, std::size_t nth) {
   const auto& body = Component().DOM().body();
   if (!body) throw CommandFailed("there is no document");
   std::size_t found = 0;
-  std::vector<std::pair<const Element*, std::size_t>> stack{{body.get(), 0}};
-  while (!stack.empty()) {
-    auto& [parent, next] = stack.back();
-    if (next >= parent->childNodes().size()) {
-      stack.pop_back();
-      continue;
-    }
-    const NodePtr& child = parent->childNodes()[next++];
-    const Element* element = child->asElement();
-    if (element == nullptr) continue;
+  ElementPtr selected;
+  WalkBelow(*body, [&](const NodePtr& node) {
+    const Element* element = node->asElement();
+    if (element == nullptr || selected) return false;
     if (text::EqualsIgnoreCase(element->TagName(), tag) && ++found == nth) {
-      auto selected = std::static_pointer_cast<Element>(child);
-      if (element->tagId() == engine::TagId::TABLE ||
-          (editing::IsObjectElement(*selected) && element->tagId() != engine::TagId::BR)) {
-        Component().SelectControl(std::move(selected));
-      } else {
-        Component().SelectElementText(*selected);
-      }
-      return;
+      selected = std::static_pointer_cast<Element>(node);
     }
-    stack.emplace_back(element, 0);
+    return true;
+  });
+  if (selected) {
+    if (selected->tagId() == engine::TagId::TABLE ||
+        (editing::IsObjectElement(*selected) && selected->tagId() != engine::TagId::BR)) {
+      Component().SelectControl(std::move(selected));
+    } else {
+      Component().SelectElementText(*selected);
+    }
+    return;
   }
   throw CommandFailed("the document has " + std::to_string(found) + " " + text::ToUtf8(tag) +
                       " elements, not " + std::to_string(nth));

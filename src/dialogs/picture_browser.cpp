@@ -11,41 +11,6 @@
 #include "platform/text/text.h"
 #include "platform/ui/event_loop.h"
 
-// The loader's functions stay private to this file (another module compiles it too).
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_ONLY_BMP
-#define STBI_NO_STDIO
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wcast-align"
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <stb/stb_image.h>
-
-namespace {
-
-// Decodes the whole picture (not just its header), so that a damaged file counts as
-// none. Kept out of line so that the loader's code is checked under the settings above.
-[[gnu::noinline]] bool DecodeSize(const unsigned char* data, int length, int* width, int* height) {
-  int channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(data, length, width, height, &channels, 0);
-  if (pixels == nullptr) return false;
-  stbi_image_free(pixels);
-  return true;
-}
-
-}  // namespace
-#pragma GCC diagnostic pop
-
 namespace quillet::dialogs {
 namespace {
 
@@ -62,14 +27,10 @@ bool IsFetchable(std::u16string_view url) {
 }  // namespace
 
 std::optional<ui::Picture> DecodePicture(std::string_view bytes, std::u16string url) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-  int width = 0;
-  int height = 0;
-  if (!DecodeSize(reinterpret_cast<const unsigned char*>(bytes.data()),
-                  static_cast<int>(bytes.size()), &width, &height)) {
-    return std::nullopt;
-  }
-  return ui::Picture{std::move(url), width, height};
+  auto picture = ui::DecodePicture(bytes);
+  if (!picture) return std::nullopt;
+  picture->path = std::move(url);
+  return picture;
 }
 
 // One navigation's fetch, shared by the waiting user-interface thread and its worker.

@@ -31,6 +31,15 @@ namespace {
   return stbi_info(file, width, height, channels);
 }
 
+// Decodes every pixel and lets them go: only the size is kept.
+[[gnu::noinline]] bool DecodeSize(const unsigned char* data, int length, int* width, int* height) {
+  int channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(data, length, width, height, &channels, 0);
+  if (pixels == nullptr) return false;
+  stbi_image_free(pixels);
+  return true;
+}
+
 }  // namespace
 #pragma GCC diagnostic pop
 
@@ -44,6 +53,17 @@ std::optional<Picture> LoadPicture(std::u16string_view path) {
   int channels = 0;
   if (ReadImageInfo(file.c_str(), &width, &height, &channels) == 0) return std::nullopt;
   return Picture{std::u16string(path), width, height};
+}
+
+std::optional<Picture> DecodePicture(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  if (!DecodeSize(reinterpret_cast<const unsigned char*>(bytes.data()),
+                  static_cast<int>(bytes.size()), &width, &height)) {
+    return std::nullopt;
+  }
+  return Picture{{}, width, height};
 }
 
 }  // namespace quillet::ui

@@ -21,4 +21,8 @@ struct Picture {
 // not a picture of those kinds.
 std::optional<Picture> LoadPicture(std::u16string_view path);
 
+// Decodes a whole PNG, JPEG, GIF or BMP picture held in memory (not just its header, so that
+// a damaged picture counts as none); its path is left empty.
+std::optional<Picture> DecodePicture(std::string_view bytes);
+
 }  // namespace quillet::ui
