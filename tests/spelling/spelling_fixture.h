@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "html/element_access.h"
 #include "platform/editing/editing_component.h"
 #include "platform/spell/speller.h"
 #include "platform/ui/clock.h"
@@ -129,13 +130,16 @@ class SpellingTest : public ::testing::Test {
     ui::ThreadLoop().DiscardPosted();
   }
 
+  // Loads the body and puts the caret at its end, away from the words.
   static void Load(editing::EditingComponent& editor, std::u16string_view body) {
     editor.DocumentHTML(u"<HTML><BODY>" + std::u16string(body) + u"</BODY></HTML>");
     ui::DoEvents();
+    const auto& root = editor.DOM().body();
+    editor.SelectRange({root, root->childNodes().size()}, {root, root->childNodes().size()});
   }
   void Load(std::u16string_view body) { Load(component, body); }
   static std::u16string Body(const editing::EditingComponent& editor) {
-    return editor.DOM().body()->innerHTML();
+    return html::GetInnerHtml(*editor.DOM().body());
   }
   std::u16string Body() const { return Body(component); }
   void Advance(ui::Millis ms) { ui::ThreadLoop().AdvanceBy(ms); }
