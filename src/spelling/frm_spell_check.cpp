@@ -392,13 +392,14 @@ void frmSpellCheck::RemoveEditorAt(std::size_t index) {
 }
 
 void frmSpellCheck::DropDestroyedEditors() {
+  bool dropped = false;
   if (current_.component != nullptr && current_.alive.expired()) {
     ClearCurrent();
     active_ = false;
     backgroundPosition_.Release();
     dialogPosition_.Release();
+    dropped = true;
   }
-  bool dropped = false;
   for (std::size_t i = editors_.size(); i-- > 0;) {
     if (editors_[i].alive.expired()) {
       RemoveEditorAt(i);

@@ -42,6 +42,8 @@ class frmSpellCheck : public ui::Form {
   // Creates the spelling service when there is none; true when it is valid.
   bool IsSpellCheckAvailable();
   bool IsBackgroundSpellCheckStarted() const { return started_; }
+  // A dialog check is running.
+  bool Busy() const { return busy_; }
   void SpellCheck(editing::EditingComponent& editor);
   void SpellCheckInBackground(editing::EditingComponent& editor, bool start);
   void RestoreHighlight(editing::EditingComponent& editor);

@@ -24,8 +24,16 @@ frmSpellCheck& ThreadSpellCheck() {
 }
 
 void UnloadSpellCheck() {
-  std::unique_ptr<frmSpellCheck> instance = std::move(ThreadInstance());
-  if (instance != nullptr) instance->Unload();
+  std::unique_ptr<frmSpellCheck>& instance = ThreadInstance();
+  if (instance == nullptr) return;
+  if (instance->Busy()) {
+    // A dialog check is still on the stack: it ends, and the checker stays for it.
+    instance->Shutdown();
+    instance->Hide();
+    return;
+  }
+  std::unique_ptr<frmSpellCheck> unloading = std::move(instance);
+  unloading->Unload();
 }
 
 bool IsSpellCheckAvailable() {

@@ -175,6 +175,26 @@ TEST_F(BackgroundCheckTest, ADestroyedEditorIsDropped) {
   EXPECT_TRUE(user.Unexpected().empty());
 }
 
+// The dialog check makes its editor the current one; when that editor goes, the check
+// while the user types goes on with the registered ones.
+TEST_F(BackgroundCheckTest, ADestroyedDialogEditorHandsOverToTheRegisteredOnes) {
+  Load(u"<P>teh cat</P>");
+  SpellCheckInBackground(component, true);
+  Advance(1000);
+  auto checked = std::make_unique<editing::EditingComponent>();
+  Load(*checked, u"<P>fine words</P>");
+  user.AnswerMessageBox(ui::msgbox::kOk);
+  SpellCheck(*checked);
+  EXPECT_EQ(Checker().CurrentEditor(), checked.get());
+  checked.reset();
+  Load(u"<P>wiht cat</P>");
+  Advance(10000);
+  EXPECT_EQ(Checker().CurrentEditor(), &component);
+  EXPECT_TRUE(IsBackgroundSpellCheckStarted());
+  EXPECT_EQ(Body(), u"<P>" + Marked(u"wiht") + u" cat</P>");
+  EXPECT_TRUE(user.Unexpected().empty());
+}
+
 TEST_F(BackgroundCheckTest, SuggestsAndReplacesTheMarkedWordAtTheSelection) {
   Load(u"<P>teh cat</P>");
   SpellCheckInBackground(component, true);

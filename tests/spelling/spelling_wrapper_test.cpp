@@ -74,5 +74,21 @@ TEST_F(SpellingWrapperTest, DestroyingTheWrapperUnloadsTheChecker) {
   EXPECT_EQ(Body(other), u"<P>cta dog</P>");
 }
 
+// A wrapper that goes while its dialog check is up ends the check without harm.
+TEST_F(SpellingWrapperTest, DestroyingTheWrapperDuringTheDialogEndsTheCheck) {
+  editing::EditingComponent other;
+  Load(other, u"<P>cta dgo</P>");
+  auto second = std::make_unique<editor::CDhtmlEdit>();
+  second->Init(other);
+  user.WhenShown(u"frmSpellCheck", [&](ui::Form&) { second.reset(); });
+  user.AnswerMessageBox(ui::msgbox::kOk);
+  second->SpellCheck();
+  EXPECT_EQ(second, nullptr);
+  ASSERT_EQ(user.Messages().size(), 1u);
+  EXPECT_EQ(user.Messages()[0].prompt, u"The spelling check is complete.");
+  EXPECT_EQ(Body(other), u"<P>cta dgo</P>");
+  EXPECT_TRUE(user.Unexpected().empty());
+}
+
 }  // namespace
 }  // namespace quillet::spelling
