@@ -25,7 +25,6 @@ frmSpellCheck::frmSpellCheck() : Form(u"frmSpellCheck") {
   cmdIgnoreAll.SetTag(u"splIgnA");
   cmdChange.SetCaption(u"&Change");
   cmdChange.SetTag(u"splChg");
-  cmdChange.SetDefault(true);
   cmdChangeAll.SetCaption(u"Change A&ll");
   cmdChangeAll.SetTag(u"splChgA");
   cmdCancel.SetCaption(u"Cancel");
