@@ -71,11 +71,12 @@ void frmSpellCheck::Form_Unload(bool& /*cancel*/) {
 void frmSpellCheck::Shutdown() {
   // Every registered editor loses its marks; background checking is off afterwards.
   if (started_) {
-    std::vector<EditorRef> editors = editors_;
-    if (current_.component != nullptr) editors.insert(editors.begin(), current_);
-    for (const EditorRef& editor : editors) {
+    const auto unmark = [](const EditorRef& editor) {
       if (!editor.alive.expired()) Step([&] { RemoveMarks(*editor.component); });
-    }
+    };
+    unmark(current_);
+    for (const EditorRef& editor : editors_)
+      unmark(editor);
   }
   editors_.clear();
   cursor_.Reset();
