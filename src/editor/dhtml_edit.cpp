@@ -167,10 +167,12 @@ std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view
 CDhtmlEdit::CDhtmlEdit() : options_(std::make_shared<config::CXml>()) {}
 
 CDhtmlEdit::~CDhtmlEdit() {
-  if (component_ == nullptr) return;
-  component_->DocumentComplete = nullptr;
-  component_->ShowContextMenu = nullptr;
-  component_->ContextMenuAction = nullptr;
+  if (component_ != nullptr) {
+    component_->DocumentComplete = nullptr;
+    component_->ShowContextMenu = nullptr;
+    component_->ContextMenuAction = nullptr;
+  }
+  spelling::UnloadSpellCheck();
 }
 
 void CDhtmlEdit::Init(editing::EditingComponent& component) {
@@ -276,6 +278,8 @@ std::u16string CDhtmlEdit::OutgoingBodyHtml() {
       text::LeadingNumber(options_->TextValue(u"filter/show-on-size", u"1024")).value_or(0.0);
   config::frmMsgDlg dialog;
   progress_ = &dialog;
+  // The outgoing HTML carries no misspelling marks; they come back afterwards.
+  Step([&] { SetHighlight(false); });
   if (body != nullptr && static_cast<double>(body->innerHTML().size()) > threshold) {
     pendingTask_ = Task::PrepareOutgoingHtml;
     dialog.ExecuteLongTask(*this);
@@ -285,6 +289,7 @@ std::u16string CDhtmlEdit::OutgoingBodyHtml() {
   }
   dialog.Unload();
   progress_ = nullptr;
+  Step([&] { SetHighlight(true); });
   return std::exchange(workingHtml_, std::u16string());
 }
 

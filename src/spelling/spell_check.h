@@ -26,4 +26,11 @@ void ReplaceSpelling(editing::EditingComponent& component, std::u16string_view r
 void HideHighlight(editing::EditingComponent& component);
 void RestoreHighlight(editing::EditingComponent& component);
 
+class frmSpellCheck;
+// The checker of this thread, created on first use.
+frmSpellCheck& ThreadSpellCheck();
+// Unloads the checker of this thread, if there is one: background checking stops for
+// every editor, their marks are removed, and the next use starts afresh.
+void UnloadSpellCheck();
+
 }  // namespace quillet::spelling

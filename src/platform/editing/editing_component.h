@@ -94,6 +94,9 @@ class EditingComponent {
   // The current selection as a text range (a copy).
   TextRange SelectionRange() const;
   const std::shared_ptr<EditableDocument>& editable() const { return doc_; }
+  // Expires when the component is destroyed: whoever keeps a pointer to the component
+  // for later (the spelling checker) checks it before using the pointer.
+  std::weak_ptr<const void> LifeToken() const { return alive_; }
 
  private:
   enum class Burst { None, Typing };
