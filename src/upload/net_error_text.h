@@ -20,6 +20,7 @@ inline constexpr std::int32_t kCannotConnect = 12029;
 inline constexpr std::int32_t kConnectionAborted = 12030;
 inline constexpr std::int32_t kConnectionReset = 12031;
 inline constexpr std::int32_t kInvalidServerResponse = 12152;
+inline constexpr std::int32_t kSecurityChannelError = 12157;
 }  // namespace neterr
 
 // The localized text for code: its own "net<code>" entry for the listed codes (12007 in

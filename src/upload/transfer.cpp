@@ -174,6 +174,8 @@ std::int32_t ErrorCode(const net::TransferResult& result) {
       return neterr::kConnectionAborted;
     case net::Failure::BadReply:
       return neterr::kInvalidServerResponse;
+    case net::Failure::Secure:
+      return neterr::kSecurityChannelError;
     case net::Failure::LocalFile:
       return 2;  // the platform's "file not found"
     default:

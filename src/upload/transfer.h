@@ -52,7 +52,7 @@ void ReportFailure(std::int32_t code, std::u16string_view operation,
 
 // The network error code a failed transfer reports: 12007 no such host, 12029 connection
 // refused, 12002 time-out, 12013/12014 user name/password refused, 12003 a command refused
-// by the server, and so on.
+// by the server, 12030 a dropped connection, 12157 no secure channel, and so on.
 std::int32_t ErrorCode(const net::TransferResult& result);
 
 // Waits seconds (fractional) by the time of day while the user interface keeps running;

@@ -331,6 +331,21 @@ TEST_F(UploadServerTest, PostGivesTheUnscrambledCredentialsToTheServer) {
   }
 }
 
+// An https acceptor is reached over TLS on the port its address gives (443 when none), not
+// by plain HTTP: the plain test server sees no post and the failure is the TLS one.
+TEST_F(UploadServerTest, AnHttpsAcceptorIsReachedOverTls) {
+  PostingAcceptor acceptor;
+  RecordingDialog dialog;
+  dialog.SetPostingAcceptor(u"https://127.0.0.1:" +
+                            text::FromUtf8(std::to_string(acceptor.Port())) + u"/accept/p.asp");
+  user.AnswerMessageBox(ui::msgbox::kOk);
+  const CopyRun run = Copy(dialog, Local("pic.gif", "GIF89a"), u"up.gif");
+  EXPECT_TRUE(run.stayedOpen);
+  EXPECT_EQ(user.Messages().back().prompt,
+            u"HTTP Send Request\r\nError details not available.\r\n(Error 12157)");
+  EXPECT_EQ(acceptor.Count(), 0);
+}
+
 // What the reply says decides: the status line shows a refusal, the server's name for the
 // file replaces the remote name, a WDDX packet replaces the lists.
 TEST_F(UploadServerTest, TheReplyDecidesTheOutcome) {

@@ -144,6 +144,13 @@ Failure Classify(CURLcode code, long serverCode) {
       return Failure::Dropped;
     case CURLE_WEIRD_SERVER_REPLY:
       return Failure::BadReply;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return Failure::Secure;
     default:
       return serverCode >= 400 ? Failure::Refused : Failure::Other;
   }

@@ -22,6 +22,7 @@ enum class Failure {
   Refused,      // the server answered a command with an error reply
   Dropped,      // the connection ended while a request or reply was under way
   BadReply,     // the server's reply could not be understood
+  Secure,       // no secure (TLS) channel could be set up with the server
   Other,
 };
 
