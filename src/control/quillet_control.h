@@ -21,6 +21,10 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/toolbar.h"
 
+namespace quillet::upload {
+class frmImageCopy;
+}
+
 namespace quillet::control {
 
 // A run-time error the control raises to the page: 394 (property read in design mode) or
@@ -145,6 +149,8 @@ class Quillet {
   ui::Menu& FontFaceMenu() { return mnuPopupFontFace_; }
   bool FirstRun() const { return firstRun_; }
   const config::CXml& OptionsDocument() const { return *optionsDocument_; }
+  // The control's picture upload dialog, created on first use with the account values.
+  upload::frmImageCopy& ImageCopyDialog();
 
   // The folder of the control's own module, used as the page folder of an application
   // window (tests may set another).
@@ -192,6 +198,7 @@ class Quillet {
   ui::Timer timer1_;
   editing::EditingComponent component_;
   editor::CDhtmlEdit wrapper_;
+  std::shared_ptr<upload::frmImageCopy> imageCopy_;  // hidden, not destroyed, between uses
 };
 
 }  // namespace quillet::control

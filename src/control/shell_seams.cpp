@@ -1,4 +1,4 @@
-// The control's calls into the toolbar, its menus, localization and the upload dialog.
+// The control's calls into the toolbar, its menus and localization.
 // Each is one seam here, filled in when that part of the control shell is built; until
 // then they keep the control's own state consistent and do nothing else.
 #include "control/quillet_control.h"
@@ -22,7 +22,5 @@ void Quillet::PressSpellAsYouType() {}
 void Quillet::LocalizeToolbar() {}
 
 void Quillet::LocalizeMenus() {}
-
-void Quillet::PassUploadSettings() {}
 
 }  // namespace quillet::control
