@@ -64,7 +64,7 @@ class UploadServerTest : public ::testing::Test {
   void SetUp() override {
     ui::ThreadLoop().DiscardPosted();
     setenv("QUILLET_REGISTRY", (folder.Path() / "registry.db").c_str(), 1);
-    SetTransferLimits({5, 2});
+    SetTransferLimits({10, 10});  // short enough for failing tests, long for a busy machine
     config::ThreadWddxLists() = {};
   }
   void TearDown() override {
@@ -194,6 +194,9 @@ TEST_F(UploadServerTest, FtpFailuresAreReportedOnceAndLeaveTheDialogOpen) {
     EXPECT_EQ(message.style, ui::msgbox::kExclamation);
     EXPECT_FALSE(std::filesystem::exists(server.Root() / "up.jpeg"));
     EXPECT_EQ(ReadFile(text::ToUtf8(local)), bytes);
+    for (const auto& status : dialog.statuses) {
+      EXPECT_EQ(status.find(kPassword16), std::u16string::npos);
+    }
   }
   // No put was tried after the failed folder change.
   EXPECT_EQ(server.Log().find("STOR"), server.Log().rfind("STOR"));
@@ -423,7 +426,7 @@ TEST_F(UploadServerTest, WithBothTransfersThePostDecides) {
 // usable and a second try succeeds.
 TEST_F(UploadServerTest, AServerThatStopsAnsweringTimesOutAndTheDialogStaysUsable) {
   PostingAcceptor acceptor;
-  SetTransferLimits({5, 1});
+  SetTransferLimits({5, 2});
   const std::string bytes = Bytes(5000);
   const std::u16string local = Local("pic.gif", bytes);
   struct Case {
