@@ -92,9 +92,11 @@ Quillet::Quillet(ControlSite* site)
     if (before) before();
     RefreshToolbar();
   };
+  JoinUploadHandoff();
 }
 
 Quillet::~Quillet() {
+  LeaveUploadHandoff();
   wrapper_.documentCompleted = nullptr;
 }
 

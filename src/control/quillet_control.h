@@ -23,6 +23,10 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/toolbar.h"
 
+namespace quillet::upload {
+class frmImageCopy;
+}
+
 namespace quillet::control {
 
 // A run-time error the control raises to the page: 394 (property read in design mode), 382
@@ -133,6 +137,8 @@ class Quillet {
   const CommandTable& Commands() const { return commands_; }
   bool FirstRun() const { return firstRun_; }
   const config::CXml& OptionsDocument() const { return *optionsDocument_; }
+  // The control's picture upload dialog, created on first use with the account values.
+  upload::frmImageCopy& ImageCopyDialog();
 
   // Clicks the toolbar button with that key as a person does: a check button toggles, a
   // group button is pressed and its neighbours in the group released, then the toolbar
@@ -174,6 +180,10 @@ class Quillet {
   void LocalizeToolbar();
   void LocalizeMenus();
   void PassUploadSettings();
+  // Registers the control for the picture dialog's hand-off to its upload dialog, and
+  // takes it away again.
+  void JoinUploadHandoff();
+  void LeaveUploadHandoff();
 
   ControlSite* site_;
   std::u16string foreColor_;
@@ -199,6 +209,7 @@ class Quillet {
   ui::Timer timer1_;
   editing::EditingComponent component_;
   editor::CDhtmlEdit wrapper_;
+  std::shared_ptr<upload::frmImageCopy> imageCopy_;  // hidden, not destroyed, between uses
 };
 
 }  // namespace quillet::control

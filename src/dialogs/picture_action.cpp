@@ -6,6 +6,7 @@
 #include "dialogs/attribute_text.h"
 #include "dialogs/editing_actions.h"
 #include "dialogs/frm_image.h"
+#include "dialogs/upload_handoff.h"
 #include "html/document_helpers.h"
 #include "html/file_functions.h"
 #include "html/guarded.h"
@@ -16,6 +17,7 @@ namespace quillet::dialogs {
 using html::Step;
 
 void InsertPicture(editing::EditingComponent& component) {
+  const ScopedUploadEditor uploadEditor(&component);
   html::ImageTag old;
   Step([&] { old = html::ParseImageTag(html::GetSelectedHtml(component)); });
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quillet::dialogs {
 
@@ -24,16 +25,34 @@ struct UploadedPicture {
   std::int32_t height = 0;
 };
 
+struct UploadHandoff;
+// The hook of the calling user-interface thread, shared by every control on it.
+UploadHandoff& ThreadUploadHandoff();
+
 struct UploadHandoff {
   // Whether uploading can work here (the account values are complete); unset: no.
   std::function<bool()> isSupported;
   // Shows the upload dialog modally; nothing when the user cancelled it.
   std::function<std::optional<UploadedPicture>(const UploadRequest&)> upload;
 
+  // The editing component whose picture dialog is open (set by the picture action while
+  // its dialog shows), so that the hook reaches that editor's own upload dialog.
+  const void* editor = nullptr;
+
   bool IsSupported() const { return isSupported && upload && isSupported(); }
 };
 
-// The hook of the calling user-interface thread, shared by every control on it.
-UploadHandoff& ThreadUploadHandoff();
+// Names the editor whose picture dialog is open for the lifetime of the scope.
+class ScopedUploadEditor {
+ public:
+  explicit ScopedUploadEditor(const void* editor)
+      : previous_(std::exchange(ThreadUploadHandoff().editor, editor)) {}
+  ~ScopedUploadEditor() { ThreadUploadHandoff().editor = previous_; }
+  ScopedUploadEditor(const ScopedUploadEditor&) = delete;
+  ScopedUploadEditor& operator=(const ScopedUploadEditor&) = delete;
+
+ private:
+  const void* previous_;
+};
 
 }  // namespace quillet::dialogs

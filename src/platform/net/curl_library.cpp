@@ -21,7 +21,9 @@ const CurlLibrary* Load() {
                         Bind(library, "curl_easy_perform", curl.easy_perform) &&
                         Bind(library, "curl_easy_getinfo", curl.easy_getinfo) &&
                         Bind(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-                        Bind(library, "curl_easy_strerror", curl.easy_strerror);
+                        Bind(library, "curl_easy_strerror", curl.easy_strerror) &&
+                        Bind(library, "curl_slist_append", curl.slist_append) &&
+                        Bind(library, "curl_slist_free_all", curl.slist_free_all);
   if (!complete || curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
   return &curl;  // the library stays loaded for the process
 }

@@ -14,6 +14,8 @@ struct CurlLibrary {
   CURLcode (*easy_getinfo)(CURL* curl, CURLINFO info, ...);
   void (*easy_cleanup)(CURL* curl);
   const char* (*easy_strerror)(CURLcode code);
+  curl_slist* (*slist_append)(curl_slist* list, const char* text);
+  void (*slist_free_all)(curl_slist* list);
 };
 
 // The loaded library, initialised once; nullptr when it cannot be loaded.
