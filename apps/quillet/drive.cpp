@@ -334,6 +334,7 @@ class Driver : public ui::HostServices {
     if (name == u"choose") return ChooseContextEntry(command.Arg(0));
     if (name == u"form") return Print(drive::DescribeForm(CurrentForm()));
     if (name == u"buttons") return Print(drive::DescribeButtons(CurrentForm()));
+    if (name == u"labels") return Print(drive::DescribeLabels(CurrentForm()));
     if (name == u"entries") return Print(drive::DescribeEntries(CurrentForm(), command.Arg(0)));
     if (name == u"set") return drive::SetValue(CurrentForm(), command.Arg(0), command.Arg(1));
     if (name == u"press") return drive::Press(CurrentForm(), command.Arg(0));

@@ -107,6 +107,18 @@ std::string DescribeButtons(const ui::Form& form) {
   return lines;
 }
 
+std::string DescribeLabels(const ui::Form& form) {
+  std::string lines;
+  form.ForEachControl([&](const ui::Control& control) {
+    if (dynamic_cast<const ui::Label*>(&control) == nullptr &&
+        dynamic_cast<const ui::Frame*>(&control) == nullptr) {
+      return;
+    }
+    lines += NameOf(control) + " " + Quote(control.Caption()) + Flags(control) + "\n";
+  });
+  return lines;
+}
+
 std::string DescribeEntries(const ui::Form& form, std::u16string_view name) {
   const auto* list = dynamic_cast<const ui::ListControl*>(&Find(form, name));
   if (list == nullptr) throw CommandFailed(text::ToUtf8(name) + " is no list");

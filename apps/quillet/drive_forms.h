@@ -14,6 +14,9 @@ namespace quillet::app::drive {
 std::string DescribeForm(const ui::Form& form);
 // One line per command button: its name and caption, "disabled", "hidden", "default".
 std::string DescribeButtons(const ui::Form& form);
+// One line per label and frame: its name and caption (status lines, prompts), "disabled",
+// "hidden".
+std::string DescribeLabels(const ui::Form& form);
 // The entries of the list or combo box named name: index, text, "selected".
 std::string DescribeEntries(const ui::Form& form, std::u16string_view name);
 

@@ -33,6 +33,7 @@ constexpr std::array kCommands = {
     CommandShape{u"choose", 1, 1},
     CommandShape{u"form", 0, 0},
     CommandShape{u"buttons", 0, 0},
+    CommandShape{u"labels", 0, 0},
     CommandShape{u"entries", 1, 1},
     CommandShape{u"set", 2, 2},
     CommandShape{u"press", 1, 1},
@@ -121,8 +122,8 @@ std::vector<std::u16string> SplitWords(std::u16string_view line) {
     }
     // A comment starts the line, or is a "#" on its own word: "#3" and "#0000FF" are words.
     const bool lineStart = words.empty();
-    if (c == u'#' && (lineStart || i + 1 == line.size() || line[i + 1] == u' ' ||
-                      line[i + 1] == u'\t')) {
+    if (c == u'#' &&
+        (lineStart || i + 1 == line.size() || line[i + 1] == u' ' || line[i + 1] == u'\t')) {
       break;
     }
     std::u16string word;
@@ -245,6 +246,8 @@ const char* const kCommandHelp =
     "  form                      print the open dialog: form NAME \"CAPTION\", then each\n"
     "                            control with a value: NAME \"VALUE\", disabled, hidden\n"
     "  buttons                   print the open dialog's buttons: NAME \"CAPTION\"\n"
+    "  labels                    print the open dialog's labels and frames (status lines,\n"
+    "                            prompts): NAME \"CAPTION\"\n"
     "  entries NAME              print a list's entries: index, \"text\", selected\n"
     "  set NAME VALUE            type into a text box, set a check box or option button\n"
     "                            (0, 1, 2), choose a list entry by text or #INDEX\n"
