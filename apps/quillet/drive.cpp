@@ -255,8 +255,6 @@ class Driver : public ui::HostServices {
   std::optional<std::size_t> TrackPopupMenu(const ui::Menu& menu, int x, int y) override {
     static_cast<void>(x);
     static_cast<void>(y);
-    const ui::Menu* outer = popup_;
-    popup_ = &menu;
     std::optional<std::size_t> chosen;
     while (!failed_ && next_ < commands_.size()) {
       const Command& command = commands_[next_];
@@ -273,7 +271,6 @@ class Driver : public ui::HostServices {
       }
       if (chosen) break;
     }
-    popup_ = outer;
     return chosen;
   }
 
@@ -542,7 +539,6 @@ class Driver : public ui::HostServices {
   std::size_t next_ = 0;
   bool failed_ = false;
   bool contextOpen_ = false;
-  const ui::Menu* popup_ = nullptr;
   std::vector<OpenForm> forms_;
   std::ostream& out_;
   std::ostream& err_;
