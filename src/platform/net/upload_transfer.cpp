@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "platform/net/curl_library.h"
@@ -211,6 +212,49 @@ bool OpenLocal(const std::string& path, Session& session,
   return true;
 }
 
+// What both transfers start from: the library, the local file being sent and a handle.
+struct Opened {
+  const CurlLibrary* lib = nullptr;
+  std::unique_ptr<std::FILE, FileCloser> file;
+  CurlHandle curl{nullptr, nullptr};
+};
+
+// Loads the library, opens the local file into session and makes a handle; on a failure
+// result says which and nothing is returned.
+std::optional<Opened> Open(const std::string& localPath, Session& session, TransferResult& result) {
+  Opened opened;
+  opened.lib = Curl();
+  if (opened.lib == nullptr) {
+    result.failure = Failure::NoLibrary;
+    return std::nullopt;
+  }
+  if (!OpenLocal(localPath, session, opened.file)) {
+    result.failure = Failure::LocalFile;
+    return std::nullopt;
+  }
+  opened.curl = CurlHandle(opened.lib->easy_init(), opened.lib->easy_cleanup);
+  if (!opened.curl) {
+    result.failure = Failure::NoLibrary;
+    return std::nullopt;
+  }
+  return opened;
+}
+
+// The options both transfers share: the body read from the session's file, the server's
+// reply lines and traffic watched, errors described in errorBuffer, the time limits.
+void WatchSession(const CurlLibrary& lib, CURL* handle, Session& session,
+                  const TransferLimits& limits, char* errorBuffer) {
+  lib.easy_setopt(handle, CURLOPT_READFUNCTION, ReadPiece);
+  lib.easy_setopt(handle, CURLOPT_READDATA, &session);
+  lib.easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepReplyLine);
+  lib.easy_setopt(handle, CURLOPT_HEADERDATA, &session);
+  lib.easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+  lib.easy_setopt(handle, CURLOPT_DEBUGFUNCTION, WatchTraffic);
+  lib.easy_setopt(handle, CURLOPT_DEBUGDATA, &session);
+  lib.easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+  SetLimits(lib, handle, limits, session);
+}
+
 TransferResult Finish(const CurlLibrary& lib, CURL* curl, CURLcode code, const char* errorBuffer,
                       Session& session, TransferResult result) {
   lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.serverCode);
@@ -237,26 +281,16 @@ Step HttpStep(const Session& session) {
 
 TransferResult FtpPut(const FtpPutRequest& request) {
   TransferResult result;
-  const CurlLibrary* lib = Curl();
-  if (lib == nullptr) {
-    result.failure = Failure::NoLibrary;
-    return result;
-  }
   Session session;
-  std::unique_ptr<std::FILE, FileCloser> file;
-  if (!OpenLocal(request.localPath, session, file)) {
-    result.failure = Failure::LocalFile;
-    result.step = Step::Put;
+  auto opened = Open(request.localPath, session, result);
+  if (!opened) {
+    if (result.failure == Failure::LocalFile) result.step = Step::Put;
     return result;
   }
-  CurlHandle curl(lib->easy_init(), lib->easy_cleanup);
-  if (!curl) {
-    result.failure = Failure::NoLibrary;
-    return result;
-  }
+  const CurlLibrary* lib = opened->lib;
   session.progress = &request.progress;
   session.stepReached = &request.stepReached;
-  CURL* handle = curl.get();
+  CURL* handle = opened->curl.get();
   const std::string url = FtpUrl(request);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   lib->easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -267,15 +301,7 @@ TransferResult FtpPut(const FtpPutRequest& request) {
   if (!request.passive) lib->easy_setopt(handle, CURLOPT_FTPPORT, "-");
   lib->easy_setopt(handle, CURLOPT_UPLOAD, 1L);
   lib->easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(session.total));
-  lib->easy_setopt(handle, CURLOPT_READFUNCTION, ReadPiece);
-  lib->easy_setopt(handle, CURLOPT_READDATA, &session);
-  lib->easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepReplyLine);
-  lib->easy_setopt(handle, CURLOPT_HEADERDATA, &session);
-  lib->easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-  lib->easy_setopt(handle, CURLOPT_DEBUGFUNCTION, WatchTraffic);
-  lib->easy_setopt(handle, CURLOPT_DEBUGDATA, &session);
-  lib->easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-  SetLimits(*lib, handle, request.limits, session);
+  WatchSession(*lib, handle, session, request.limits, errorBuffer);
   const CURLcode code = lib->easy_perform(handle);
   result.step = FtpStepOf(session.lastCommand);
   result.lastCommand = session.lastCommand;
@@ -285,26 +311,14 @@ TransferResult FtpPut(const FtpPutRequest& request) {
 TransferResult HttpPost(const HttpPostRequest& request) {
   TransferResult result;
   result.step = Step::Send;
-  const CurlLibrary* lib = Curl();
-  if (lib == nullptr) {
-    result.failure = Failure::NoLibrary;
-    return result;
-  }
   Session session;
-  std::unique_ptr<std::FILE, FileCloser> file;
-  if (!OpenLocal(request.localPath, session, file)) {
-    result.failure = Failure::LocalFile;
-    return result;
-  }
-  CurlHandle curl(lib->easy_init(), lib->easy_cleanup);
-  if (!curl) {
-    result.failure = Failure::NoLibrary;
-    return result;
-  }
+  auto opened = Open(request.localPath, session, result);
+  if (!opened) return result;
+  const CurlLibrary* lib = opened->lib;
   session.progress = &request.progress;
   session.pieceSize = std::max<std::size_t>(request.pieceSize, 1);
   session.body = &result.body;
-  CURL* handle = curl.get();
+  CURL* handle = opened->curl.get();
   // The body goes as it is: no content type of libcurl's choosing, no waiting for a
   // "100 Continue" before it.
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
@@ -321,17 +335,9 @@ TransferResult HttpPost(const HttpPostRequest& request) {
   lib->easy_setopt(handle, CURLOPT_POST, 1L);
   lib->easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(session.total));
   lib->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  lib->easy_setopt(handle, CURLOPT_READFUNCTION, ReadPiece);
-  lib->easy_setopt(handle, CURLOPT_READDATA, &session);
-  lib->easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepReplyLine);
-  lib->easy_setopt(handle, CURLOPT_HEADERDATA, &session);
   lib->easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendBody);
   lib->easy_setopt(handle, CURLOPT_WRITEDATA, &session);
-  lib->easy_setopt(handle, CURLOPT_VERBOSE, 1L);
-  lib->easy_setopt(handle, CURLOPT_DEBUGFUNCTION, WatchTraffic);
-  lib->easy_setopt(handle, CURLOPT_DEBUGDATA, &session);
-  lib->easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-  SetLimits(*lib, handle, request.limits, session);
+  WatchSession(*lib, handle, session, request.limits, errorBuffer);
   const CURLcode code = lib->easy_perform(handle);
   result.step = HttpStep(session);
   session.lastReply.clear();
