@@ -117,6 +117,22 @@ TEST_F(QuilletObjectTest, DesignModeErrorsReachTheCaller) {
   EXPECT_TRUE(text->starts_with(kVersionComment));
 }
 
+// A group property whose removal finds its button gone reaches the page's script as the
+// toolbar's error (35601), after the flag was cleared.
+TEST_F(QuilletObjectTest, AMissingButtonRaisesTheToolbarsError) {
+  EXPECT_EQ(Invoke(u"ButtonsFind", com::DISPATCH_PROPERTYPUT, {Variant(false)}).hr, com::S_OK);
+  ui::Toolbar& toolbar = control_->Control().Surface().Toolbar1;
+  EXPECT_EQ(toolbar.IndexOf(u"Find"), ui::Toolbar::kNoButton);
+
+  toolbar.Remove(u"Underline");
+  const Result r = Invoke(u"ButtonsFontStyle", com::DISPATCH_PROPERTYPUT, {Variant(false)});
+  EXPECT_EQ(r.hr, com::DISP_E_EXCEPTION);
+  EXPECT_EQ(static_cast<std::uint32_t>(r.excep.scode), 0x800A8B11u);  // 35601
+  EXPECT_FALSE(control_->Control().Buttons(ButtonGroup::FontStyle));
+  // Nothing more to do.
+  EXPECT_EQ(Invoke(u"ButtonsFontStyle", com::DISPATCH_PROPERTYPUT, {Variant(false)}).hr, com::S_OK);
+}
+
 // Every property in slot order: its dispatch id by name, and the same id, type and help
 // text in the type information, a get and a put each.
 TEST_F(QuilletObjectTest, DispatchIdsAndTypeInformationInSlotOrder) {
