@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "html/compactor.h"
 #include "html/file_functions.h"
 #include "html/gap_text.h"
 #include "html/parse_html.h"
@@ -122,50 +125,83 @@ std::size_t EndOfMarkup(std::u16string_view html, std::size_t at, StartTagReader
 
 // Turns the spaces of text that the editing surface would drop into non-breaking ones: a
 // space at either end, after a tag and before a tag. Tags, comments and raw-text content
-// are copied as they stand.
+// stay as they stand. The spaces are found in a forward walk (markup must be skipped),
+// then the text grows where it stands, filled from its end: a long body is not held twice.
 void KeepEdgeSpaces(std::u16string& html) {
-  std::u16string out;
-  out.reserve(html.size() + 64);
+  const std::size_t n = html.size();
+  std::vector<bool> edge(n, false);
+  std::size_t count = 0;
   StartTagReader tags(html);
   char16_t previous = 0;
-  for (std::size_t i = 0; i < html.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = html[i];
     if (c == u'<') {
       const std::size_t end = EndOfMarkup(html, i, tags);
-      out.append(html, i, end - i + 1);
       previous = html[end];
       i = end;
       continue;
     }
-    const bool atEdge = i == 0 || i + 1 == html.size();
-    const bool nextToTag = previous == u'>' || (i + 1 < html.size() && html[i + 1] == u'<');
+    const bool atEdge = i == 0 || i + 1 == n;
+    const bool nextToTag = previous == u'>' || (i + 1 < n && html[i + 1] == u'<');
     if (c == u' ' && (atEdge || nextToTag)) {
-      out += u"&nbsp;";
-    } else {
-      out.push_back(c);
+      edge[i] = true;
+      ++count;
     }
     previous = c;
   }
-  html = std::move(out);
+  if (count == 0) return;
+  constexpr std::u16string_view kNbsp = u"&nbsp;";
+  html.resize(n + count * (kNbsp.size() - 1));
+  std::size_t write = html.size();
+  for (std::size_t i = n; count > 0; --i) {
+    if (edge[i - 1]) {
+      write -= kNbsp.size();
+      std::char_traits<char16_t>::copy(html.data() + write, kNbsp.data(), kNbsp.size());
+      --count;
+    } else {
+      html[--write] = html[i - 1];
+    }
+  }
 }
-// For each pattern (each begins with "<"), whether it occurs in html, ignoring case.
+// For each pattern from index first on (each begins with "<"), whether it occurs in html,
+// ignoring case; the patterns before first count as absent. Each "<" is compared only
+// with the patterns whose next character matches its own.
 std::vector<bool> PresentAtTags(std::u16string_view html,
-                                const std::vector<std::u16string>& patterns) {
+                                const std::vector<std::u16string>& patterns,
+                                std::size_t first = 0) {
   std::vector<bool> present(patterns.size(), false);
-  std::vector<char16_t> seconds;  // each pattern's character after "<", folded
-  for (const auto& pattern : patterns)
-    seconds.push_back(text::FoldChar(pattern[1]));
-  std::size_t missing = patterns.size();
+  // The patterns by their character after "<", folded: ASCII ones in a table of bit sets.
+  std::array<std::uint32_t, 128> bySecond{};
+  std::vector<std::size_t> others;  // the rest (not ASCII, or beyond the bit set)
+  for (std::size_t i = first; i < patterns.size(); ++i) {
+    const char16_t second = text::FoldChar(patterns[i][1]);
+    if (second < bySecond.size() && i < 32) {
+      bySecond[second] |= std::uint32_t{1} << i;
+    } else {
+      others.push_back(i);
+    }
+  }
+  std::size_t missing = patterns.size() - first;
+  std::uint32_t found = 0;
+  const auto check = [&](std::u16string_view at, std::size_t i) {
+    if (present[i] || !text::StartsWith(at, patterns[i], Compare::Text)) return;
+    present[i] = true;
+    --missing;
+  };
   for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound && missing > 0;
        p = text::FindChar(html, u'<', p + 1)) {
     const std::u16string_view at = html.substr(p);
     if (at.size() < 2) break;
     const char16_t second = text::FoldChar(at[1]);
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
-      if (!present[i] && seconds[i] == second && text::StartsWith(at, patterns[i], Compare::Text)) {
-        present[i] = true;
-        --missing;
+    if (second < bySecond.size()) {
+      for (std::uint32_t set = bySecond[second] & ~found; set != 0; set &= set - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(set));
+        check(at, i);
+        if (present[i]) found |= std::uint32_t{1} << i;
       }
+    }
+    for (const std::size_t i : others) {
+      if (text::FoldChar(patterns[i][1]) == second) check(at, i);
     }
   }
   return present;
@@ -406,7 +442,8 @@ void RemoveRedundantTags(std::u16string& html) {
       const std::size_t removed = RemoveSpans(html, removals[i], u"", false, Compare::Text);
       if (removed == 0) continue;
       changes += removed;
-      present = PresentAtTags(html, removals);
+      // Only the removals still to come in this pass are looked for again.
+      present = PresentAtTags(html, removals, i + 1);
     }
     for (auto tag : kJoinTags)
       changes += JoinAdjacentElements(html, tag);
@@ -461,19 +498,17 @@ void RemoveOfficeMarkup(std::u16string& html) {
   // MsoNormalTable stays whole.
   constexpr std::u16string_view kMsoNormal = u" class=MsoNormal";
   {
-    std::u16string out;
-    std::size_t copied = 0;
+    // Removed where it stands: every search and test reads at or after the read position.
+    Compactor compactor(html);
+    bool removed = false;
     for (std::size_t p = text::FindIgnoreCase(html, kMsoNormal); p != kNotFound;
          p = text::FindIgnoreCase(html, kMsoNormal, p + kMsoNormal.size())) {
       const std::size_t e = p + kMsoNormal.size();
       if (e < html.size() && !EndsAttributeName(html, e)) continue;
-      out.append(html, copied, p - copied);
-      copied = e;
+      compactor.Replace(p, e, u"");
+      removed = true;
     }
-    if (copied > 0) {
-      out.append(html, copied);
-      html = std::move(out);
-    }
+    if (removed) compactor.Finish();
   }
 
   if (ReplaceText(html, u"v:imagedata", u"IMG", false, Compare::Text) > 0) {

@@ -1,6 +1,8 @@
 #include "html/protect_content.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "html/filter_html.h"
 #include "html/parse_html.h"
@@ -16,24 +18,35 @@ struct Range {
 };
 
 // Wraps every range that findFrom(start) gives (the next one at or after start) in the
-// protection markers, building the text once: inserting per range would move the rest of
-// a long document each time.
+// protection markers. The ranges are found first; then the text grows where it stands and
+// is filled from its end, so each character moves once and a long document is not held
+// twice.
 template <class FindFrom>
 void WrapAll(std::u16string& html, FindFrom findFrom) {
-  std::u16string out;
-  std::size_t copied = 0;
-  bool wrapped = false;
-  for (std::optional<Range> range = findFrom(0); range; range = findFrom(copied)) {
-    out.append(html, copied, range->first - copied);
-    out += kProtectOpener;
-    out.append(html, range->first, range->last + 1 - range->first);
-    out += kProtectCloser;
-    copied = range->last + 1;
-    wrapped = true;
+  std::vector<Range> ranges;
+  for (std::optional<Range> range = findFrom(0); range; range = findFrom(range->last + 1))
+    ranges.push_back(*range);
+  if (ranges.empty()) return;
+  const std::size_t size = html.size();
+  html.resize(size + ranges.size() * (kProtectOpener.size() + kProtectCloser.size()));
+  char16_t* const text = html.data();
+  std::size_t write = html.size();
+  std::size_t end = size;  // the unmoved text after the range being wrapped ends here
+  const auto move = [&](std::size_t from, std::size_t count) {
+    write -= count;
+    std::char_traits<char16_t>::move(text + write, text + from, count);
+  };
+  const auto put = [&](std::u16string_view marker) {
+    write -= marker.size();
+    std::char_traits<char16_t>::copy(text + write, marker.data(), marker.size());
+  };
+  for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+    move(range->last + 1, end - range->last - 1);
+    put(kProtectCloser);
+    move(range->first, range->last + 1 - range->first);
+    put(kProtectOpener);
+    end = range->first;
   }
-  if (!wrapped) return;
-  out.append(html, copied);
-  html = std::move(out);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/compactor.h"
 #include "platform/text/code_page.h"
 #include "texts/locale_texts.h"
 
@@ -40,40 +41,6 @@ void AppendHundredths(std::u16string& out, std::uint64_t hundredths) {
 std::uint64_t RoundedScaled(std::uint64_t value, std::uint64_t unit, std::uint64_t scale) {
   return (value * scale + unit / 2) / unit;
 }
-
-// Text being shortened in place: kept pieces move down over removed ones. Everything
-// before the write position is final and everything from the read position on is still
-// as it was, so searches from the read position see the original text.
-class Compactor {
- public:
-  explicit Compactor(std::u16string& text) : text_(text) {}
-  // Keeps text[read..from), then puts replacement where text[from..to) was.
-  void Replace(std::size_t from, std::size_t to, std::u16string_view replacement) {
-    Keep(from);
-    std::char_traits<char16_t>::copy(text_.data() + write_, replacement.data(), replacement.size());
-    write_ += replacement.size();
-    read_ = to;
-  }
-  std::size_t Read() const { return read_; }
-  // Keeps the rest and cuts the text to what was written.
-  void Finish() {
-    Keep(text_.size());
-    text_.resize(write_);
-  }
-
- private:
-  void Keep(std::size_t until) {
-    if (write_ != read_) {
-      std::char_traits<char16_t>::move(text_.data() + write_, text_.data() + read_, until - read_);
-    }
-    write_ += until - read_;
-    read_ = until;
-  }
-
-  std::u16string& text_;
-  std::size_t write_ = 0;
-  std::size_t read_ = 0;
-};
 
 // ReplaceText for a replacement no longer than what it replaces: the text is edited where
 // it stands, without a second copy of a long document.

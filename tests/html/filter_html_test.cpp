@@ -176,6 +176,19 @@ TEST(RemoveOfficeMarkup, Table) {
   ExpectRewrites(cases, [](std::u16string& html) { RemoveOfficeMarkup(html); });
 }
 
+// A long document is not held twice: everything the clean-up removes goes where the text
+// stands.
+TEST(RemoveOfficeMarkup, KeepsTheTextsBuffer) {
+  std::u16string html;
+  for (int i = 0; i < 200; ++i)
+    html += u"<P class=MsoNormal>a<o:p></o:p></P><v:shape><?xml x>";
+  const char16_t* buffer = html.data();
+  RemoveOfficeMarkup(html);
+  EXPECT_EQ(html.substr(0, 16), u"<P>a</P><P>a</P>");
+  EXPECT_EQ(html.size(), 200u * 8);
+  EXPECT_EQ(html.data(), buffer);
+}
+
 // A quoted value is part of its tag, ">" or not.
 TEST(PrepareHtmlForElement, LeavesTagsWhole) {
   const RewriteCase cases[] = {
@@ -184,6 +197,25 @@ TEST(PrepareHtmlForElement, LeavesTagsWhole) {
       {u"<P title=\"a>b </P>", u"<P title=\"a>b&nbsp;</P>"},  // no closing quote
   };
   ExpectRewrites(cases, [](std::u16string& html) { PrepareHtmlForElement(html); });
+}
+
+// The spaces and the protected content are written where the text stands when it has the
+// room: a long body is not held twice.
+TEST(PrepareHtmlForElement, GrowsTheTextWhereItStands) {
+  std::u16string html;
+  html.reserve(4096);
+  for (int i = 0; i < 20; ++i)
+    html += u"<P> a <B>b</B><SCRIPT>s</SCRIPT>c<EMBED src=e></P>";
+  const char16_t* buffer = html.data();
+  PrepareHtmlForElement(html);
+  const std::u16string one =
+      u"<P>&nbsp;a&nbsp;<B>b</B><DIV id=\"Safe Tag\">&nbsp;<COMMENT><SCRIPT>s</SCRIPT>"
+      u"</COMMENT></DIV>c<DIV id=\"Safe Tag\">&nbsp;<COMMENT><EMBED src=e></COMMENT></DIV></P>";
+  std::u16string all;
+  for (int i = 0; i < 20; ++i)
+    all += one;
+  EXPECT_EQ(html, all);
+  EXPECT_EQ(html.data(), buffer);
 }
 
 TEST(PrepareHtmlForElement, KeepsEdgeSpacesAndProtects) {
