@@ -26,23 +26,40 @@ bool IsUnquotedSafe(char16_t c) {
          c == u'-' || c == u'.' || c == u'_' || c == u'#';
 }
 
-void AppendStartTag(const Element& e, std::u16string& out) {
+// Stands in for the output string to measure what would be written, so that the string
+// can be given its whole size at once: growing by doubling would hold a long body twice
+// over while it moves, and leave up to half of it unused afterwards.
+struct Measure {
+  std::size_t size = 0;
+  void push_back(char16_t) { ++size; }
+  void append(std::u16string_view text) { size += text.size(); }
+};
+
+template <class Out>
+void WriteAttribute(const Attribute& a, Out& out);
+template <class Out>
+void WriteEscapedText(std::u16string_view text, Out& out);
+
+template <class Out>
+void AppendStartTag(const Element& e, Out& out) {
   out.push_back(u'<');
   out.append(e.TagName());
   for (const Attribute& a : e.attributes()) {
     out.push_back(u' ');
-    AppendAttribute(a, out);
+    WriteAttribute(a, out);
   }
   out.push_back(u'>');
 }
 
-void WriteEndTag(const Element& e, std::u16string& out) {
+template <class Out>
+void WriteEndTag(const Element& e, Out& out) {
   out.append(u"</");
   out.append(e.TagName());
   out.push_back(u'>');
 }
 
-void AppendEndTag(const Element& e, std::u16string& out) {
+template <class Out>
+void AppendEndTag(const Element& e, Out& out) {
   if (!WritesEndTag(e)) return;
   out.append(u"</");
   out.append(e.TagName());
@@ -101,7 +118,8 @@ bool ReadsOnIntoNext(const Element& e) {
 }
 
 // A childless element written whole: markup verbatim, a stray end tag as that end tag.
-bool AppendLeaf(const Element& e, std::u16string& out) {
+template <class Out>
+bool AppendLeaf(const Element& e, Out& out) {
   if (e.isMarkup()) {
     out.append(e.markup());
     return true;
@@ -115,16 +133,18 @@ bool AppendLeaf(const Element& e, std::u16string& out) {
   return false;
 }
 
-void AppendText(const Text& t, std::u16string& out) {
+template <class Out>
+void AppendText(const Text& t, Out& out) {
   if (t.raw()) {
     out.append(t.data());
   } else {
-    AppendEscapedText(t.data(), out);
+    WriteEscapedText(t.data(), out);
   }
 }
 
 // Writes the children of root; `preformatted` tells whether root keeps white space.
-void AppendChildren(const Element& root, bool preformatted, std::u16string& out) {
+template <class Out>
+void AppendChildren(const Element& root, bool preformatted, Out& out) {
   struct Frame {
     const Element* element;
     std::size_t next;
@@ -191,9 +211,8 @@ bool TextCountsForInnerText(const Text& t, const Node& root) {
   return id == TagId::TEXTAREA || id == TagId::XMP || id == TagId::PLAINTEXT;
 }
 
-}  // namespace
-
-void AppendAttribute(const Attribute& a, std::u16string& out) {
+template <class Out>
+void WriteAttribute(const Attribute& a, Out& out) {
   out.append(a.name);
   if (!a.hasValue) return;
   out.push_back(u'=');
@@ -238,7 +257,8 @@ void AppendAttribute(const Attribute& a, std::u16string& out) {
   out.push_back(u'"');
 }
 
-void AppendEscapedText(std::u16string_view text, std::u16string& out) {
+template <class Out>
+void WriteEscapedText(std::u16string_view text, Out& out) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::u16string_view replacement;
@@ -265,9 +285,23 @@ void AppendEscapedText(std::u16string_view text, std::u16string& out) {
   out.append(text.substr(run));
 }
 
+}  // namespace
+
+void AppendAttribute(const Attribute& a, std::u16string& out) {
+  WriteAttribute(a, out);
+}
+
+void AppendEscapedText(std::u16string_view text, std::u16string& out) {
+  WriteEscapedText(text, out);
+}
+
 void AppendInnerHtml(const Element& element, std::u16string& out) {
   if (element.isMarkup() || element.isStrayEndTag()) return;
-  AppendChildren(element, InsidePreformatted(&element), out);
+  const bool preformatted = InsidePreformatted(&element);
+  Measure measure;
+  AppendChildren(element, preformatted, measure);
+  out.reserve(out.size() + measure.size);
+  AppendChildren(element, preformatted, out);
 }
 
 void AppendOuterHtml(const Node& node, std::u16string& out) {

@@ -161,6 +161,19 @@ TEST(Serialize, NoLineBreakRemovalGluesWords) {
   EXPECT_EQ(html, u"<P>one two</P><P>three</P>four <B>five six</B>");
 }
 
+// The body is written into a string of its whole size at once: grown by doubling, a long
+// body would be held twice over while it moves and leave up to half of it unused.
+TEST(Serialize, InnerHtmlTakesTheRoomItNeeds) {
+  auto body = CreateElement(TagId::BODY);
+  std::u16string html;
+  for (int i = 0; i < 200; ++i)
+    html += u"<p class=\"a b\">x &amp; y<br>z</p><pre>\n q</pre><!-- c -->";
+  ParseFragmentInto(*body, html);
+  const std::u16string written = body->innerHTML();
+  EXPECT_TRUE(written.starts_with(u"\r\n<P class=\"a b\">x &amp; y<BR>z</P>\r\n<PRE>"));
+  EXPECT_EQ(written.capacity(), written.size());
+}
+
 TEST(Serialize, OuterHtmlOfEachKindOfNode) {
   auto body = CreateElement(TagId::BODY);
   ParseFragmentInto(*body, u"<p>a<br>b</p><!-- c -->x</span><o:p>y");
