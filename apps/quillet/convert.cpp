@@ -96,7 +96,9 @@ Conversion ConvertDocument(std::u16string html, const ConversionOptions& options
   if (host.errors > 0) {
     return {kControlError, {}, "the control reported an error; nothing written"};
   }
-  return {kOk, text::ToUtf8(result.Get<com::Bstr>() ? *result.Get<com::Bstr>() : u""), {}};
+  // Converted where it stands: a choice between the string and a literal would copy it.
+  const com::Bstr* out = result.Get<com::Bstr>();
+  return {kOk, out ? text::ToUtf8(*out) : std::string(), {}};
 }
 
 Conversion ConvertBytes(std::string bytes, const std::string& name,

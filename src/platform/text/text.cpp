@@ -123,9 +123,17 @@ std::u16string FromUtf16Bytes(std::string_view bytes, bool bigEndian) {
 }
 
 std::string ToUtf8(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size());
   const auto length = static_cast<std::int32_t>(utf16.size());
+  // The exact size first: a long text grown by doubling would be held twice while it moves.
+  std::size_t size = 0;
+  for (std::int32_t pos = 0; pos < length;) {
+    UChar32 c;
+    U16_NEXT(utf16.data(), pos, length, c);
+    if (U_IS_SURROGATE(c)) c = 0xFFFD;
+    size += static_cast<std::size_t>(U8_LENGTH(c));
+  }
+  std::string out;
+  out.reserve(size);
   std::int32_t pos = 0;
   while (pos < length) {
     UChar32 c;

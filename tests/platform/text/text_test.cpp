@@ -21,6 +21,18 @@ TEST(Utf, IllFormedInputBecomesReplacementCharacter) {
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
 }
 
+// A long text is written into a string of its exact size, never grown past it: every
+// width of character, and a lone surrogate (three bytes as U+FFFD).
+TEST(Utf, Utf8OfExactSize) {
+  for (const std::u16string_view unit : {u"a", u"\u00E9", u"\u20AC", u"\U0001F600", u"\xD800"}) {
+    std::u16string text;
+    for (int i = 0; i < 300; ++i)
+      text += unit;
+    const std::string utf8 = ToUtf8(text);
+    EXPECT_EQ(utf8.capacity(), utf8.size()) << utf8.substr(0, 4);
+  }
+}
+
 TEST(Utf, Utf16BytesInEitherOrder) {
   using namespace std::string_literals;
   const struct {
