@@ -13,6 +13,7 @@
 #include "html/output_pipeline.h"
 #include "html/page_location.h"
 #include "html/parse_html.h"
+#include "platform/engine/serializer.h"
 #include "platform/engine/style.h"
 #include "platform/text/number.h"
 #include "platform/text/text.h"
@@ -199,8 +200,19 @@ std::u16string CDhtmlEdit::GetFilteredBodyHtml() const {
 
 bool CDhtmlEdit::HasOfficeMarkup() const {
   engine::Element* body = Body();
-  return body != nullptr &&
-         text::FindIgnoreCase(body->innerHTML(), u"<o:p></o:p>") != text::kNotFound;
+  if (body == nullptr) return false;
+  // Searched piece by piece as the body is written: each piece is read after the end of
+  // the one before it, long enough for a match that straddles them.
+  constexpr std::u16string_view kMarker = u"<o:p></o:p>";
+  bool found = false;
+  std::u16string window;
+  engine::WriteInnerHtml(*body, [&](std::u16string_view piece) {
+    if (found) return;
+    window.append(piece);
+    found = text::FindIgnoreCase(window, kMarker) != text::kNotFound;
+    window.erase(0, window.size() - std::min(window.size(), kMarker.size() - 1));
+  });
+  return found;
 }
 
 void CDhtmlEdit::SetHighlight(bool show) {
@@ -280,7 +292,7 @@ std::u16string CDhtmlEdit::OutgoingBodyHtml() {
   progress_ = &dialog;
   // The outgoing HTML carries no misspelling marks; they come back afterwards.
   Step([&] { SetHighlight(false); });
-  if (body != nullptr && static_cast<double>(body->innerHTML().size()) > threshold) {
+  if (body != nullptr && static_cast<double>(engine::InnerHtmlSize(*body)) > threshold) {
     pendingTask_ = Task::PrepareOutgoingHtml;
     dialog.ExecuteLongTask(*this);
   } else {

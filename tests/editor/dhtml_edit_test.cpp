@@ -183,6 +183,18 @@ TEST_F(DhtmlEditTest, LongBodiesRunUnderTheProgressDialog) {
   EXPECT_EQ(edit.PendingTask(), CDhtmlEdit::Task::PrepareOutgoingHtml);  // threshold 0
 }
 
+// The body is searched as it is written, in pieces: the office marker is found wherever
+// it stands in a long body, also across the pieces' boundaries.
+TEST_F(DhtmlEditTest, FindsOfficeMarkupAnywhereInALongBody) {
+  for (const std::size_t before : {0u, 4085u, 4088u, 4091u, 4094u, 9000u}) {
+    Load(u"<P>" + std::u16string(before, u'a') + u"<o:p></o:p>b</P>");
+    user.AnswerMessageBox(ui::msgbox::kNo);
+    EXPECT_EQ(edit.CheckHtml(), ui::msgbox::kNo) << before;
+    Load(u"<P>" + std::u16string(before, u'a') + u"<o:q></o:p>b</P>");
+    EXPECT_EQ(edit.CheckHtml(), kNotAsked) << before;
+  }
+}
+
 TEST_F(DhtmlEditTest, OffersToCleanOfficeMarkup) {
   Load(u"<P>plain</P>");
   EXPECT_EQ(edit.CheckHtml(), kNotAsked);

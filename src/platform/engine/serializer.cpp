@@ -1,6 +1,7 @@
 #include "platform/engine/serializer.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -33,6 +34,38 @@ struct Measure {
   std::size_t size = 0;
   void push_back(char16_t) { ++size; }
   void append(std::u16string_view text) { size += text.size(); }
+};
+
+// Stands in for the output string to hand the text on in pieces of a few thousand
+// characters, so that it is never held whole.
+class Pieces {
+ public:
+  explicit Pieces(const std::function<void(std::u16string_view)>& write) : write_(write) {
+    buffer_.reserve(kSize);
+  }
+  void push_back(char16_t c) {
+    if (buffer_.size() == kSize) Flush();
+    buffer_.push_back(c);
+  }
+  void append(std::u16string_view text) {
+    if (buffer_.size() + text.size() > kSize) {
+      Flush();
+      if (text.size() >= kSize) {
+        write_(text);
+        return;
+      }
+    }
+    buffer_.append(text);
+  }
+  void Flush() {
+    if (!buffer_.empty()) write_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kSize = 4096;
+  const std::function<void(std::u16string_view)>& write_;
+  std::u16string buffer_;
 };
 
 template <class Out>
@@ -295,13 +328,24 @@ void AppendEscapedText(std::u16string_view text, std::u16string& out) {
   WriteEscapedText(text, out);
 }
 
+std::size_t InnerHtmlSize(const Element& element) {
+  if (element.isMarkup() || element.isStrayEndTag()) return 0;
+  Measure measure;
+  AppendChildren(element, InsidePreformatted(&element), measure);
+  return measure.size;
+}
+
+void WriteInnerHtml(const Element& element, const std::function<void(std::u16string_view)>& write) {
+  if (element.isMarkup() || element.isStrayEndTag()) return;
+  Pieces pieces(write);
+  AppendChildren(element, InsidePreformatted(&element), pieces);
+  pieces.Flush();
+}
+
 void AppendInnerHtml(const Element& element, std::u16string& out) {
   if (element.isMarkup() || element.isStrayEndTag()) return;
-  const bool preformatted = InsidePreformatted(&element);
-  Measure measure;
-  AppendChildren(element, preformatted, measure);
-  out.reserve(out.size() + measure.size);
-  AppendChildren(element, preformatted, out);
+  out.reserve(out.size() + InnerHtmlSize(element));
+  AppendChildren(element, InsidePreformatted(&element), out);
 }
 
 void AppendOuterHtml(const Node& node, std::u16string& out) {

@@ -14,13 +14,20 @@
 // All of it walks the tree iteratively.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/node.h"
 
 namespace quillet::engine {
 
 void AppendInnerHtml(const Element& element, std::u16string& out);
+// The length of the element's innerHTML, measured without writing it.
+std::size_t InnerHtmlSize(const Element& element);
+// Hands the element's innerHTML to write in pieces, in order, never holding it whole.
+void WriteInnerHtml(const Element& element, const std::function<void(std::u16string_view)>& write);
 void AppendOuterHtml(const Node& node, std::u16string& out);
 void AppendInnerText(const Node& node, std::u16string& out);
 
