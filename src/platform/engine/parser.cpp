@@ -1,6 +1,7 @@
 #include "platform/engine/parser.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,8 @@ bool IsNameEnd(char16_t c) {
 // Attributes beyond this many are checked for duplicates through a hash set, so a tag
 // with thousands of attributes stays linear.
 constexpr std::size_t kLinearAttributeCheck = 16;
+// The room for attributes kept from one tag to the next.
+constexpr std::size_t kKeptAttributeRoom = 64;
 
 class Parser {
  public:
@@ -222,8 +225,15 @@ class Parser {
     ElementPtr element = id == TagId::Unknown
                              ? std::make_shared<Element>(TagId::Unknown, NormalizeUnknownName(name))
                              : CreateElement(id);
-    element->mutableAttributes() = std::move(attributes_);
-    attributes_ = {};
+    // The element gets a list of just its attributes; the scratch list keeps its room
+    // for the next tag, unless an odd tag made it large.
+    element->mutableAttributes().assign(std::make_move_iterator(attributes_.begin()),
+                                        std::make_move_iterator(attributes_.end()));
+    if (attributes_.capacity() > kKeptAttributeRoom) {
+      attributes_ = {};
+    } else {
+      attributes_.clear();
+    }
 
     if (InHead()) {
       if (HasFlag(id, kHeadContent)) {

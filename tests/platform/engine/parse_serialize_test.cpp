@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/text/text.h"
@@ -174,6 +175,24 @@ TEST(Serialize, InnerHtmlTakesTheRoomItNeeds) {
   EXPECT_EQ(written.capacity(), written.size());
 }
 
+// Measured and written in pieces, the body is what innerHTML gives, whatever the sizes
+// of its parts around the pieces' length.
+TEST(Serialize, InnerHtmlMeasuredAndWrittenInPieces) {
+  for (const std::size_t length : {0u, 1u, 4090u, 4096u, 4097u, 10000u}) {
+    auto body = CreateElement(TagId::BODY);
+    ParseFragmentInto(*body, u"<p title=\"&amp;\">" + std::u16string(length, u'<') + u"</p><!--" +
+                                 std::u16string(length, u'c') + u"-->x");
+    const std::u16string whole = body->innerHTML();
+    std::u16string pieces;
+    WriteInnerHtml(*body, [&](std::u16string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      pieces.append(piece);
+    });
+    EXPECT_EQ(pieces, whole) << length;
+    EXPECT_EQ(InnerHtmlSize(*body), whole.size()) << length;
+  }
+}
+
 TEST(Serialize, OuterHtmlOfEachKindOfNode) {
   auto body = CreateElement(TagId::BODY);
   ParseFragmentInto(*body, u"<p>a<br>b</p><!-- c -->x</span><o:p>y");
@@ -272,6 +291,25 @@ TEST(Serialize, WritesThatWouldNotReadBackAreRefused) {
     const std::string once = text::ToUtf8(body->innerHTML());
     EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once) << text::ToUtf8(c.html);
   }
+}
+
+// Each element holds a list of just its attributes, whatever their number, and one tag's
+// attributes never reach the next.
+TEST(ParseDocument, ElementsHoldListsOfTheirOwnSize) {
+  std::u16string html = u"<p a=1 b=2 c=3>x</p><p d=4 e=5 f=6 g=7 h=8>y</p><br><hr i=9><span";
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = " a" + std::to_string(i);
+    html.append(name.begin(), name.end());
+  }
+  html += u"><i z>";
+  auto body = CreateElement(TagId::BODY);
+  ParseFragmentInto(*body, html);
+  std::vector<std::size_t> sizes;
+  for (const auto& e : body->All()) {
+    sizes.push_back(e->attributes().size());
+    EXPECT_EQ(e->attributes().capacity(), e->attributes().size()) << e->TagName().size();
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 5, 0, 1, 100, 1}));
 }
 
 TEST(ParseDocument, HeadBodyAndWhatLiesOutside) {
