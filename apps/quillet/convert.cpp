@@ -1,6 +1,9 @@
 #include "apps/quillet/convert.h"
 
+#include <malloc.h>
+
 #include <iostream>
+#include <mutex>
 
 #include "apps/quillet/control_host.h"
 #include "config/progress_dialog.h"
@@ -25,9 +28,19 @@ class CountingHost : public ui::ConsoleHost {
   int errors = 0;
 };
 
+// Long texts (the document, its serialized forms) get mappings of their own, given back to
+// the system when freed. By default the allocator raises that threshold to the largest
+// block freed so far; the later texts then land in the heap, which they leave fragmented,
+// and the peak stays far above what is in use.
+void GiveLongTextsBack() {
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 4 << 20); });
+}
+
 }  // namespace
 
 Conversion ConvertDocument(std::u16string html, const ConversionOptions& options) {
+  GiveLongTextsBack();
   const Settings& settings = *options.settings;
   // The container runs the control's loop on a virtual clock: timers fire as soon as the
   // loop is advanced, with nothing to wait for.
