@@ -382,7 +382,8 @@ void NamedEntitiesToNumeric(std::u16string& html) {
 }
 
 void RemoveAttribute(std::u16string& html, std::u16string_view name) {
-  if (name.empty()) return;
+  // A name that occurs nowhere in the text names no attribute: no tag need be read.
+  if (name.empty() || text::FindIgnoreCase(html, name) == kNotFound) return;
   StartTagReader tags(html);
   std::u16string out;
   std::size_t copied = 0;
