@@ -107,7 +107,8 @@ class TableSequence {
     std::size_t a = Pick(nodes.size());
     std::size_t b = Pick(nodes.size());
     if (a > b) std::swap(a, b);
-    component_.SelectRange({nodes[a], 0}, {nodes[b], nodes[b]->asText()->data().size()});
+    const engine::Text* last = nodes[b]->asText();
+    component_.SelectRange({nodes[a], 0}, {nodes[b], last != nullptr ? last->data().size() : 0});
   }
   std::u16string Number(std::size_t most) { return text::FromUtf8(std::to_string(Pick(most + 1))); }
 
