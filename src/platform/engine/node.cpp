@@ -46,7 +46,17 @@ std::u16string Node::innerText() const {
 // ---------------------------------------------------------------- Element: tree
 
 Element::Element(TagId id, std::u16string name)
-    : Node(NodeType::Element), text_(std::move(name)), id_(id) {}
+    : Node(NodeType::Element),
+      text_(name.empty() ? nullptr : std::make_unique<std::u16string>(std::move(name))),
+      id_(id) {}
+
+const std::u16string& Element::OwnText() const {
+  return text_ ? *text_ : EmptyText();
+}
+
+void Element::SetOwnText(std::u16string text) {
+  text_ = text.empty() ? nullptr : std::make_unique<std::u16string>(std::move(text));
+}
 
 const std::u16string& Element::EmptyText() {
   static const std::u16string empty;
@@ -182,7 +192,7 @@ std::vector<NodePtr> Element::takeChildren() {
 }
 
 std::u16string_view Element::TagName() const {
-  if (id_ == TagId::Unknown || id_ == TagId::Stray) return text_;
+  if (id_ == TagId::Unknown || id_ == TagId::Stray) return OwnText();
   return TagNameOf(id_);
 }
 
@@ -349,7 +359,7 @@ OuterHtmlResult Element::setOuterHTML(std::u16string_view html) {
   }
   // Parse in a stand-in for the parent, so the same context rules apply.
   Element& parent = *parent_;
-  Element context(parent.id_, parent.isMarkup() ? std::u16string() : parent.text_);
+  Element context(parent.id_, parent.isMarkup() ? std::u16string() : parent.OwnText());
   ParseFragmentInto(context, html, parent.parent_);
   result.nodes = context.takeChildren();
   if (!FitsIn(parent, result.nodes)) {  // a tree a reload would not give back

@@ -134,9 +134,9 @@ class Element final : public Node {
   bool isBlock() const { return HasFlag(id_, kBlock); }
   // The verbatim text of a "!" node ("<!-- ... -->", "<![if ...]>", "<!DOCTYPE ...>").
   // (Empty for other elements.)
-  const std::u16string& markup() const { return isMarkup() ? text_ : EmptyText(); }
+  const std::u16string& markup() const { return isMarkup() ? OwnText() : EmptyText(); }
   void setMarkup(std::u16string text) {
-    if (isMarkup()) text_ = std::move(text);
+    if (isMarkup()) SetOwnText(std::move(text));
   }
   // True when the source did not close the element with its own end tag; it then
   // serializes without one.
@@ -223,10 +223,13 @@ class Element final : public Node {
   std::vector<NodePtr> children_;
   std::vector<Attribute> attributes_;
   static const std::u16string& EmptyText();
+  const std::u16string& OwnText() const;
+  void SetOwnText(std::u16string text);
 
   // The written name of an unknown tag or stray end tag, or the verbatim text of a "!"
-  // node; empty for known tags.
-  std::u16string text_;
+  // node; none for known tags, which are most elements: kept apart, so that they do not
+  // carry room for it.
+  std::unique_ptr<std::u16string> text_;
   TagId id_;
   bool endTagOmitted_ = false;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -42,6 +43,30 @@ TEST(ObjectModel, TagNamesAndTypeNames) {
     EXPECT_EQ(e->typeName(), r.typeName);
   }
   EXPECT_EQ(CreateElement(TagId::BODY)->typeName(), "HTMLBodyElement");
+}
+
+// Most elements are known tags without a written name: they carry no room for one (a
+// document of many small elements is held several times over while it is cleaned).
+// Unknown names and markup text are kept apart, also when set again or emptied.
+TEST(ObjectModel, OnlyNamedElementsHoldText) {
+  EXPECT_LE(sizeof(Element), 104u);
+  const auto body = Body(u"<b>x</b><o:p>y</o:p><!-- c --></i>");
+  std::vector<std::u16string> names;
+  std::vector<std::u16string> markup;
+  for (const auto& node : body->childNodes()) {
+    if (const Element* e = node->asElement()) {
+      names.emplace_back(e->TagName());
+      markup.push_back(e->markup());
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"B", u"o:p", u"!", u"/I"}));
+  EXPECT_EQ(markup, (std::vector<std::u16string>{u"", u"", u"<!-- c -->", u""}));
+  const auto comment = body->Children().item(2);
+  ASSERT_TRUE(comment);
+  comment->setMarkup(u"<!-- d -->");
+  EXPECT_EQ(body->innerHTML(), u"<B>x</B><o:p>y</o:p><!-- d --></I>");
+  comment->setMarkup(u"");
+  EXPECT_EQ(comment->markup(), u"");
 }
 
 TEST(ObjectModel, ChildrenParentAndAll) {
