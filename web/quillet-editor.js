@@ -40,6 +40,8 @@ const MSGBOX_BUTTONS = [
   [['Retry', 4], ['Cancel', 2]],
 ];
 
+// The server's id of the body in splices and selections.
+const BODY_ID = 0;
 const SUBMIT_WAIT_MS = 15000;
 const SHORTCUT_KEYS = new Set(['z', 'y', 'b', 'i', 'u']);
 const FORWARDED_KEYS = new Set(['Tab']);
@@ -133,7 +135,7 @@ class QuilletEditor extends HTMLElement {
   #frameReady;
   #nodes = new Map();
   #ids = new WeakMap();
-  #bodyId = null;
+  #bodyId = BODY_ID;
   #lastSelection = '';
   #selectionTimer = 0;
 
@@ -416,7 +418,7 @@ class QuilletEditor extends HTMLElement {
     const doc = this.#doc;
     this.#nodes.clear();
     this.#ids = new WeakMap();
-    this.#bodyId = full.i ?? full.id ?? full.body ?? null;
+    this.#bodyId = full.i ?? BODY_ID;
     // Keep only the policy meta; the rest of the head comes from the server's styles.
     const head = doc.head;
     for (const node of [...head.childNodes]) {
@@ -429,7 +431,7 @@ class QuilletEditor extends HTMLElement {
     for (const [name, value] of full.bodyAttrs ?? []) this.#setAttribute(body, name, value);
     body.contentEditable = this.matches(':disabled') || this.#closed ? 'false' : 'true';
     body.spellcheck = false;
-    if (this.#bodyId !== null) this.#remember(this.#bodyId, body);
+    this.#remember(this.#bodyId, body);
     body.replaceChildren(...(full.children ?? []).map((node) => this.#build(node)));
   }
 
@@ -481,7 +483,7 @@ class QuilletEditor extends HTMLElement {
   }
 
   #applySplice({ parent, start = 0, remove = 0, insert = [] }) {
-    const node = this.#nodeFor(parent) ?? (parent === 0 ? this.#doc.body : null);
+    const node = this.#nodeFor(parent);
     if (!node) return;
     for (let n = 0; n < remove; ++n) {
       const target = node.childNodes[start];

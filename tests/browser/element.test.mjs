@@ -131,8 +131,12 @@ describe('the element on its own', () => {
     });
     assert.deepEqual(await frameEval(page, (doc) => [doc.body.textContent, doc.getSelection().toString()]),
       ['Hello brave worldSecond!', 'brave']);
-    await deliver(page, { type: 'state', view: { splice: [{ parent: 3, start: 0, remove: 2, insert: [{ i: 8, x: 'Third' }] }] } });
-    assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello brave worldThird');
+    await deliver(page, { type: 'state', view: { splice: [
+      { parent: 3, start: 0, remove: 2, insert: [{ i: 8, x: 'Third' }] },
+      { parent: 0, start: 0, remove: 1, insert: [] },
+      { parent: 0, start: 1, remove: 0, insert: [{ i: 9, t: 'p', a: [], c: [{ i: 10, x: 'End' }] }] },
+    ] }, selection: { anchor: [0, 1], focus: [10, 3] } });
+    assert.deepEqual(await frameEval(page, (doc) => [doc.body.textContent, doc.getSelection().toString()]), ['ThirdEnd', 'End']);
     await clearSent(page);
     await surface(page).getByText('Third').dblclick();
     await page.waitForFunction(() => window.quilletSockets[0].sent.some((m) => m.type === 'select'));

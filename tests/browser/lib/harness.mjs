@@ -1,7 +1,7 @@
 // Shared helpers of the browser tests: the system's Chromium through playwright-core, the
 // `quillet serve` process, and a plain static server of web/ for the element's own tests.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -90,4 +90,63 @@ export async function startStaticServer(pages = {}) {
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   const { port } = server.address();
   return { url: `http://127.0.0.1:${port}/`, pages, close: () => new Promise((done) => server.close(done)) };
+}
+
+// Starts `quillet serve --port 0` (the program from QUILLET_BIN) and resolves with its
+// address once it prints `Quillet serving http://HOST:PORT/`.
+export async function startQuillet({ binary = process.env.QUILLET_BIN, args = [], env = {} } = {}) {
+  if (!binary || !existsSync(binary)) {
+    throw new Error(`quillet is missing (${binary ?? 'QUILLET_BIN not set'}): build the quillet target`);
+  }
+  const child = spawn(binary, ['serve', '--port', '0', ...args], {
+    env: { ...process.env, LANG: 'en_US.UTF-8', LC_ALL: '', LC_MESSAGES: '', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  const url = await new Promise((resolveUrl, reject) => {
+    const timer = setTimeout(() => reject(new Error(`quillet serve printed no address:\n${output}`)),
+      waitMs(30000));
+    const look = (chunk) => {
+      output += chunk;
+      const match = /Quillet serving (http:\/\/\S+\/)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolveUrl(match[1]);
+      }
+    };
+    child.stdout.setEncoding('utf8').on('data', look);
+    child.stderr.setEncoding('utf8').on('data', (chunk) => {
+      output += chunk;
+      process.stderr.write(chunk);
+    });
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      reject(new Error(`quillet serve ended (${code ?? signal}):\n${output}`));
+    });
+  });
+  const exited = new Promise((done) => child.on('exit', (code, signal) => done(code ?? signal)));
+  return {
+    url,
+    pid: child.pid,
+    // The threads of the server process now.
+    threads: () => readdirSync(`/proc/${child.pid}/task`).length,
+    async stop() {
+      if (child.exitCode !== null || child.signalCode !== null) return exited;
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), waitMs(10000));
+      const status = await exited;
+      clearTimeout(timer);
+      return status;
+    },
+  };
+}
+
+// Waits until check() is true, polling; fails with message after ms (scaled).
+export async function until(check, message, ms = 10000) {
+  const deadline = Date.now() + waitMs(ms);
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) throw new Error(`timed out: ${message}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
 }
