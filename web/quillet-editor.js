@@ -352,10 +352,17 @@ class QuilletEditor extends HTMLElement {
     if (state.selection) this.#applySelection(state.selection);
     else if (state.view) this.#lastSelection = this.#selectionKey();
     if ('menu' in state) this.#renderMenu(state.menu);
+    const hadWindows = this.#hasWindows();
     if ('forms' in state) this.#renderForms(state.forms ?? []);
     if ('dialog' in state) this.#renderDialog(state.dialog);
+    // The person goes on typing where they were when the last dialog closes.
+    if (hadWindows && !this.#hasWindows() && !this.#closed) this.#doc?.body.focus({ preventScroll: true });
     if ('status' in state) this.#status.textContent = state.status ?? '';
     this.dispatchEvent(new CustomEvent('quillet-state', { detail: { view: !!state.view } }));
+  }
+
+  #hasWindows() {
+    return this.#forms.size > 0 || this.#dialog !== null;
   }
 
   // --- toolbar ---
