@@ -83,6 +83,23 @@ function bagName(attribute) {
   return attribute.replace(/-/g, '');
 }
 
+const FIELD_KINDS = new Set(['text', 'combo', 'list']);
+
+// The grid column of a control in a form laid out in rows.
+function autoColumn(controls, at) {
+  const control = controls[at];
+  const visible = (c) => c && c.visible !== false && c.kind !== 'button';
+  if (control.kind === 'label') {
+    const next = controls.slice(at + 1).find(visible);
+    return next && FIELD_KINDS.has(next.kind) ? '1' : '1 / -1';
+  }
+  if (FIELD_KINDS.has(control.kind)) {
+    const before = controls.slice(0, at).reverse().find(visible);
+    return before?.kind === 'label' ? '2' : '1 / -1';
+  }
+  return '1 / -1';
+}
+
 function controlKey(control) {
   return control.index === undefined || control.index === null
     ? control.name
@@ -791,9 +808,10 @@ class QuilletEditor extends HTMLElement {
       this.#formCloseButton(formId),
     ]);
     const client = el(doc, 'div', { class: 'q-client' });
+    const buttons = el(doc, 'div', { class: 'q-form-buttons' });
     const window = el(doc, 'div', {
       class: 'q-form', role: 'dialog', 'data-form': String(form.name ?? ''), 'aria-modal': form.modal ? 'true' : 'false',
-    }, [title, client]);
+    }, [title, client, buttons]);
     window.addEventListener('keydown', (event) => {
       const multiline = event.target?.localName === 'textarea';
       if (event.key === 'Enter' && !multiline && event.target?.localName !== 'button') {
@@ -805,7 +823,7 @@ class QuilletEditor extends HTMLElement {
       }
     });
     const backdrop = form.modal ? el(doc, 'div', { class: 'q-backdrop' }, [window]) : null;
-    return { window, client, backdrop, controls: new Map(), formId };
+    return { window, client, buttons, backdrop, controls: new Map(), formId };
   }
 
   #formCloseButton(formId) {
@@ -815,13 +833,17 @@ class QuilletEditor extends HTMLElement {
   }
 
   #updateForm(view, form, topmost) {
+    const controls = form.controls ?? [];
+    // A form without designed geometry is laid out in rows: a label beside the field after
+    // it, other controls across, the buttons in a row at the bottom.
+    const auto = !(Number(form.width) > 0) ||
+      !controls.some((control) => Number(control.width) > 0 && Number(control.height) > 0);
+    view.window.classList.toggle('q-auto', auto);
     view.window.querySelector('.q-title-text').textContent = String(form.caption ?? '');
-    view.window.style.width = `${Math.max(120, Number(form.width) || 0)}px`;
-    view.client.style.height = `${Math.max(40, Number(form.height) || 0)}px`;
+    view.window.style.width = auto ? '' : `${Math.max(120, Number(form.width) || 0)}px`;
+    view.client.style.height = auto ? '' : `${Math.max(40, Number(form.height) || 0)}px`;
     view.window.classList.toggle('q-topmost', topmost);
     view.window.inert = !topmost && !!(view.backdrop);
-    const controls = form.controls ?? [];
-    // Containers first, so that their members find them.
     const byKey = new Map(controls.map((control) => [controlKey(control), control]));
     const created = [];
     for (const control of controls) {
@@ -833,7 +855,6 @@ class QuilletEditor extends HTMLElement {
         view.controls.set(key, entry);
         created.push(entry);
       }
-      entry.seen = true;
     }
     for (const [key, entry] of view.controls) {
       if (!byKey.has(key)) {
@@ -841,16 +862,25 @@ class QuilletEditor extends HTMLElement {
         view.controls.delete(key);
       }
     }
-    for (const control of controls) {
+    controls.forEach((control, at) => {
       const entry = view.controls.get(controlKey(control));
-      const container = control.container ? view.controls.get(String(control.container)) : null;
-      const parent = container?.inner ?? view.client;
-      if (entry.node.parentNode !== parent) parent.append(entry.node);
-      this.#updateControl(view, entry, control);
-    }
-    if (topmost && created.length && !view.window.contains(document.activeElement) &&
-        !view.window.getRootNode().activeElement?.closest?.('.q-form')) {
-      const first = [...view.client.querySelectorAll('input, select, textarea, button')]
+      let parent;
+      if (auto) {
+        parent = control.kind === 'button' ? view.buttons : view.client;
+        entry.node.style.gridColumn = autoColumn(controls, at);
+      } else {
+        const container = control.container ? view.controls.get(String(control.container)) : null;
+        parent = container?.inner ?? view.client;
+        entry.node.style.gridColumn = '';
+      }
+      // Appending in model order keeps the tab order the form's.
+      parent.append(entry.node);
+      this.#updateControl(view, entry, control, auto);
+    });
+    view.buttons.hidden = !auto || view.buttons.childElementCount === 0;
+    const active = this.#root.activeElement;
+    if (topmost && created.length && !view.window.contains(active)) {
+      const first = [...view.window.querySelectorAll('input, select, textarea, button:not(.q-close)')]
         .find((node) => !node.disabled && node.offsetParent !== null);
       first?.focus({ preventScroll: true });
     }
@@ -944,14 +974,15 @@ class QuilletEditor extends HTMLElement {
     return entry;
   }
 
-  #updateControl(view, entry, control) {
+  #updateControl(view, entry, control, auto) {
     entry.control = control;
     const node = entry.node;
     const key = `${view.formId}/${controlKey(control)}`;
-    node.style.left = `${Number(control.left) || 0}px`;
-    node.style.top = `${Number(control.top) || 0}px`;
-    node.style.width = `${Math.max(0, Number(control.width) || 0)}px`;
-    node.style.height = `${Math.max(0, Number(control.height) || 0)}px`;
+    const px = (value) => (auto ? '' : `${Math.max(0, Number(value) || 0)}px`);
+    node.style.left = px(control.left);
+    node.style.top = px(control.top);
+    node.style.width = px(control.width);
+    node.style.height = px(control.height);
     node.hidden = control.visible === false;
     const disabled = control.enabled === false;
     node.classList.toggle('q-disabled', disabled);
@@ -965,7 +996,7 @@ class QuilletEditor extends HTMLElement {
     };
     switch (entry.kind) {
       case 'label':
-        node.textContent = String(control.caption ?? control.text ?? '');
+        node.textContent = control.caption !== undefined ? caption : String(control.text ?? '');
         break;
       case 'frame':
         node.querySelector('legend').textContent = caption;
@@ -993,6 +1024,10 @@ class QuilletEditor extends HTMLElement {
         select.selectedIndex = Number.isInteger(control.listIndex) ? control.listIndex : -1;
         select.disabled = disabled;
         if (entry.text) {
+          const editable = control.editable !== false;
+          node.classList.toggle('q-editable', editable);
+          entry.text.hidden = !editable;
+          entry.input.tabIndex = editable ? -1 : 0;
           entry.text.disabled = disabled;
           setText(entry.text, control.text);
         }
@@ -1011,6 +1046,10 @@ class QuilletEditor extends HTMLElement {
       case 'picture':
       case 'image':
       case 'browser': {
+        // A colour box shows its colour (0xBBGGRR).
+        const color = Number(control.backColor);
+        node.style.backgroundColor = Number.isInteger(color) && color >= 0 && color <= 0xffffff
+          ? `rgb(${color & 255}, ${(color >> 8) & 255}, ${(color >> 16) & 255})` : '';
         const url = safePictureUrl(control.picture);
         if (url) {
           if (entry.img.getAttribute('src') !== url) entry.img.src = url;
@@ -1119,11 +1158,13 @@ class QuilletEditor extends HTMLElement {
   }
 }
 
-// The view's own styles: marks the server puts on misspelled words and selected objects.
+// The view's own styles: the selected object, and the mark on misspelled words (also
+// when the server's wavy picture does not load).
 const VIEW_BASE_STYLE = `
 html { cursor: text; }
 body { margin: 8px; min-height: calc(100% - 16px); outline: none; font-family: "Times New Roman", serif; }
 .q-selected-object { outline: 2px solid #3b6fd8; }
+.ovMisspelled { text-decoration: underline wavy #d0312d; text-decoration-skip-ink: none; }
 `;
 
 if (!customElements.get('quillet-editor')) customElements.define('quillet-editor', QuilletEditor);

@@ -1,6 +1,6 @@
 // A person's path through the demo page of `quillet serve`: typing, formatting from the
 // toolbar and its menus, the link and table dialogs, a spelling suggestion from the
-// context menu, undo, and the form's post carrying the control's HTML.
+// context menu, and the form's post carrying the control's HTML.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -21,16 +21,16 @@ after(async () => {
   await server?.stop();
 });
 
-const hasText = (doc, text) => doc.body.textContent.includes(text);
+const hasText = (doc, wanted, text) => text().includes(wanted);
 
-test('a person writes, formats, links, adds a table, fixes a word, undoes and posts', async () => {
+test('a person writes, formats, links, adds a table and undoes it, fixes a word and posts', async () => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
   const page = await openDemo(context, server.url);
   const shots = screenshotDir();
 
   // Start from an empty document and type a paragraph with one misspelled word.
   await page.evaluate(() => { document.querySelector('quillet-editor').value = ''; });
-  await untilView(page, (doc) => doc.body.textContent.trim() === '', undefined, 'the document is empty');
+  await untilView(page, (doc, arg, text) => text().trim() === '', undefined, 'the document is empty');
   await surface(page).locator('body').click();
   const paragraph = 'The quick brown fox jumps over teh lazy dog.';
   await page.keyboard.type(paragraph);
@@ -62,20 +62,27 @@ test('a person writes, formats, links, adds a table, fixes a word, undoes and po
   await untilView(page, (doc) => [...doc.querySelectorAll('a')].some((n) => n.textContent === 'fox' && n.getAttribute('href') === 'http://example.com/fox'),
     undefined, '"fox" links to the address');
 
-  // A table of 2 rows and 3 columns at the end.
-  await caretAfter(page, 'lazy dog.');
-  await button(page, 'Table').click();
-  await menuEntry(page, 'Insert Table').click();
-  const table = form(page, 'frmTable');
-  await table.waitFor();
-  await table.locator('[data-name="NumRows"]').fill('2');
-  await table.locator('[data-name="NumCols"]').fill('3');
-  await table.locator('[data-name="cmdOk"]').click();
-  await table.waitFor({ state: 'detached' });
-  await untilView(page, (doc) => {
-    const rows = doc.querySelectorAll('table tr');
-    return rows.length === 2 && [...rows].every((row) => row.cells.length === 3);
-  }, undefined, 'a table of 2 rows and 3 columns');
+  // A table of 2 rows and 3 columns at the end; undo takes it away, and it is inserted again.
+  const insertTable = async () => {
+    await caretAfter(page, 'lazy dog.');
+    await button(page, 'Table').click();
+    await menuEntry(page, 'Insert Table').click();
+    const table = form(page, 'frmTable');
+    await table.waitFor();
+    await table.locator('[data-name="NumRows"]').fill('2');
+    await table.locator('[data-name="NumCols"]').fill('3');
+    await table.locator('[data-name="cmdOk"]').click();
+    await table.waitFor({ state: 'detached' });
+    await untilView(page, (doc) => {
+      const rows = doc.querySelectorAll('table tr');
+      return rows.length === 2 && [...rows].every((row) => row.cells.length === 3);
+    }, undefined, 'a table of 2 rows and 3 columns');
+  };
+  await insertTable();
+  await button(page, 'Undo').click();
+  await untilView(page, (doc) => doc.querySelector('table') === null, undefined, 'undo took the table away');
+  assert.equal(await inView(page, (doc) => doc.querySelector('a')?.textContent), 'fox', 'undo took more than the table');
+  await insertTable();
 
   // Spelling as you type marks "teh"; its context menu offers "the".
   await button(page, 'SpellAYT').click();
@@ -91,10 +98,6 @@ test('a person writes, formats, links, adds a table, fixes a word, undoes and po
   await suggestion.click();
   await untilView(page, hasText, 'over the lazy dog.', 'the suggestion replaced the word');
 
-  // Undo takes the replacement back.
-  await button(page, 'Undo').click();
-  await untilView(page, hasText, 'over teh lazy dog.', 'undo restored the word');
-
   // The form posts the control's HTML.
   await page.getByRole('button', { name: 'Send' }).click();
   await page.waitForURL(/\/echo$/);
@@ -102,8 +105,8 @@ test('a person writes, formats, links, adds a table, fixes a word, undoes and po
   assert.match(posted, /<B>quick<\/B>/i);
   assert.match(posted, /<FONT size="?5"?>brown<\/FONT>/i);
   assert.match(posted, /<A href="http:\/\/example\.com\/fox">fox<\/A>/i);
-  assert.match(posted, /over(&nbsp;| )teh(&nbsp;| )lazy/);
-  assert.equal((posted.match(/<TR[ >]/gi) ?? []).length, 2);
+  assert.match(posted, /over(&nbsp;| )the(&nbsp;| )lazy/);
+  assert.equal((posted.match(/<TR[ >]/gi) ?? []).length, 2, posted);
   assert.equal((posted.match(/<TD[ >]/gi) ?? []).length, 6);
   assert.doesNotMatch(posted, /q-|data-/, 'the page\'s own marks reached the HTML');
   await context.close();
@@ -117,7 +120,6 @@ test('the element\'s value and the view follow each other', async () => {
   const fresh = await page.evaluate(() => document.querySelector('quillet-editor').fetchValue());
   assert.match(fresh, /<I>from<\/I>/i);
   assert.equal(await page.evaluate(() => document.querySelector('quillet-editor').value), fresh);
-  assert.equal(await inView(page, (doc) => doc.body.textContent), 'Set from the page');
   assert.equal(await viewText(page), 'Set from the page');
   await context.close();
 });

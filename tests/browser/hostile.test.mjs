@@ -38,7 +38,7 @@ for (const [how, load] of ways) {
     const page = await openDemo(context, server.url);
     await page.evaluate(() => { window.pwned = 0; });
     const n = await load(page);
-    await untilView(page, (doc) => doc.body.textContent.includes('Hover me'), undefined, 'the document shows', n);
+    await untilView(page, (doc, arg, text) => text().includes('Hover me'), undefined, 'the document shows', n);
     const start = page.url();
     for (const text of ['here', 'there']) {
       await surface(page, n).getByText(text, { exact: true }).click();

@@ -27,7 +27,7 @@ test('typing in a 100 KB document patches the view key by key', async (t) => {
   t.diagnostic(`typing latency, 100 KB document, ${keys} keys: median ${median.toFixed(1)} ms, ` +
     `95th percentile ${p95.toFixed(1)} ms, max ${max.toFixed(1)} ms`);
   console.log(`typing latency: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms`);
-  await untilView(page, (doc) => doc.body.textContent.includes('abcdefghijklmn'), undefined, 'the typed keys show', 1);
+  await untilView(page, (doc, arg, text) => text().includes('abcdefghijklmn'), undefined, 'the typed keys show', 1);
   assert.ok(max < waitMs(5000), `a key took ${max} ms`);
   await context.close();
 });

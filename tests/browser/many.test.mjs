@@ -43,7 +43,7 @@ test('twenty editors type at once and closing their pages frees their threads', 
       await surface(page, e).locator('body').click();
       await page.keyboard.press('Control+End');
       await page.keyboard.type(sentence);
-      await untilView(page, (doc, text) => doc.body.textContent.includes(text), sentence,
+      await untilView(page, (doc, wanted, text) => text().includes(wanted), sentence,
         `editor ${p}-${e} shows its sentence`, e, 60000);
       slowest.push(Date.now() - start);
     }

@@ -9,16 +9,18 @@ export const menuEntry = (page, caption, n = 0) =>
   editor(page, n).locator('.q-menu [data-index]').filter({ hasText: caption }).first();
 export const form = (page, name, n = 0) => editor(page, n).locator(`[data-form="${name}"]`);
 
-// Runs fn(doc, arg) in the n-th editor's view document.
+// Runs fn(doc, arg, text) in the n-th editor's view document; text() is the view's text
+// with the engine's non-breaking spaces read as spaces.
 export function inView(page, fn, arg, n = 0) {
   return page.evaluate(([source, value, at]) => {
     const host = document.querySelectorAll('quillet-editor')[at];
     const doc = host.shadowRoot.querySelector('iframe').contentDocument;
-    return new Function('doc', 'arg', `return (${source})(doc, arg);`)(doc, value);
+    const text = () => doc.body.textContent.replace(/\u00a0/g, ' ');
+    return new Function('doc', 'arg', 'text', `return (${source})(doc, arg, text);`)(doc, value, text);
   }, [fn.toString(), arg, n]);
 }
 
-export const viewText = (page, n = 0) => inView(page, (doc) => doc.body.textContent, undefined, n);
+export const viewText = (page, n = 0) => inView(page, (doc, arg, text) => text(), undefined, n);
 
 export async function untilView(page, fn, arg, message, n = 0, ms = 15000) {
   await until(() => inView(page, fn, arg, n), message, ms);
