@@ -306,9 +306,14 @@ class QuilletEditor extends HTMLElement {
       }
       this.#receive(message);
     });
+    let opened = false;
+    socket.addEventListener('open', () => { opened = true; });
     socket.addEventListener('close', () => {
       this.#socket = null;
-      if (!this.#closed) this.#lost('The connection to the editor server was lost. Reload the page to edit again.');
+      if (this.#closed) return;
+      this.#lost(opened
+        ? 'The connection to the editor server was lost. Reload the page to edit again.'
+        : 'The editor could not open its connection to the server. Reload the page to try again.');
     });
   }
 
@@ -669,9 +674,8 @@ class QuilletEditor extends HTMLElement {
 
   #onKeyDown(event) {
     if (this.#closed) return;
-    if (event.key === 'Escape' && this.#menu) {
+    if (this.#menu && this.#menuKey(event)) {
       event.preventDefault();
-      this.#closeMenuByPerson();
       return;
     }
     const ctrl = event.ctrlKey || event.metaKey;
@@ -735,9 +739,6 @@ class QuilletEditor extends HTMLElement {
       });
       list.append(entry);
     });
-    list.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape') this.#closeMenuByPerson();
-    });
     const host = this.#root.querySelector('.q-editor');
     const hostBox = host.getBoundingClientRect();
     let left = Number(menu.x) || 0;
@@ -763,6 +764,35 @@ class QuilletEditor extends HTMLElement {
   }
 
   #outsideClick = null;
+
+  // Keys while a menu is open: arrows move through its entries, Enter chooses, Escape
+  // dismisses. True when the key was the menu's.
+  #menuKey(event) {
+    const entries = [...this.#menu.querySelectorAll('.q-menu-item:not([aria-disabled="true"])')];
+    const active = this.#menu.querySelector('.q-active');
+    const at = entries.indexOf(active);
+    const move = (to) => {
+      active?.classList.remove('q-active');
+      entries[(to + entries.length) % entries.length]?.classList.add('q-active');
+    };
+    switch (event.key) {
+      case 'Escape':
+        this.#closeMenuByPerson();
+        return true;
+      case 'ArrowDown':
+        move(at + 1);
+        return true;
+      case 'ArrowUp':
+        move(at < 0 ? -1 : at - 1);
+        return true;
+      case 'Enter':
+        if (active) active.click();
+        else this.#closeMenuByPerson();
+        return true;
+      default:
+        return false;
+    }
+  }
 
   #closeMenu() {
     if (this.#outsideClick) document.removeEventListener('mousedown', this.#outsideClick, true);

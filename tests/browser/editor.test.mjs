@@ -123,3 +123,26 @@ test('the element\'s value and the view follow each other', async () => {
   assert.equal(await viewText(page), 'Set from the page');
   await context.close();
 });
+
+test('a refused or lost connection is said in the element', async () => {
+  const context = await browser.newContext();
+  const page = await openDemo(context, server.url);
+  // A wrong secret is refused.
+  await page.evaluate(() => {
+    const node = document.createElement('quillet-editor');
+    node.setAttribute('secret', 'wrong');
+    document.body.append(node);
+  });
+  await editor(page, 1).locator('.q-message').waitFor();
+  assert.match(await editor(page, 1).locator('.q-message').textContent(), /could not open its connection/);
+  await context.close();
+
+  // A server that goes away.
+  const own = await startQuillet();
+  const other = await browser.newContext();
+  const lost = await openDemo(other, own.url);
+  await own.stop();
+  await editor(lost).locator('.q-message').waitFor();
+  assert.match(await editor(lost).locator('.q-message').textContent(), /connection .* lost/i);
+  await other.close();
+});

@@ -218,10 +218,17 @@ describe('the element on its own', () => {
     await inEditor(page, '[data-index="2"]').click({ force: true });
     await inEditor(page, '[data-index="4"]').click();
     assert.equal(await inEditor(page, '.q-menu').count(), 0);
+    // From the keyboard: the arrows skip separators, hidden and disabled entries.
+    await deliver(page, { type: 'state', menu: { items, x: 0, y: 0, button: null } });
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp', 'Enter']) await page.keyboard.press(key);
     await deliver(page, { type: 'state', menu: { items, x: 0, y: 0, button: null } });
     await page.keyboard.press('Escape');
+    await deliver(page, { type: 'state', menu: { items, x: 0, y: 0, button: null } });
     await page.mouse.click(500, 280);
-    assert.deepEqual((await sent(page, 'menu')), [{ type: 'menu', index: 4 }, { type: 'menu', dismiss: true }]);
+    assert.deepEqual((await sent(page, 'menu')), [
+      { type: 'menu', index: 4 }, { type: 'menu', index: 0 }, { type: 'menu', dismiss: true }, { type: 'menu', dismiss: true },
+    ]);
+    assert.equal((await sent(page, 'input')).length, 0, 'Enter reached the document');
     await page.close();
   });
 
