@@ -38,6 +38,9 @@ class ServerTest : public ::testing::Test {
     std::ofstream(dir_ / "web" / "quillet-editor.js") << "// the element";
     std::ofstream(dir_ / "secret.txt") << "outside";
     std::filesystem::create_symlink(dir_ / "secret.txt", dir_ / "web" / "link.txt");
+    std::filesystem::copy_file(
+        std::filesystem::path(QUILLET_SOURCE_DIR) / "tests" / "drive" / "upload" / "sample.gif",
+        dir_ / "web" / "sample.gif");
   }
 
   void StartServer(std::size_t maxMessage = 16u << 20, std::size_t maxBody = 8u << 20) {
@@ -235,6 +238,38 @@ TEST_F(ServerTest, StoppingTheServerEndsOpenSessions) {
   ASSERT_FALSE(ReadMessage(*socket, "ready").IsNull());
   server_->Stop();
   EXPECT_EQ(Session::LiveCount(), before);
+}
+
+TEST_F(ServerTest, PicturesOfTheViewLoadThroughTheServerAndOnlyPictures) {
+  StartServer();
+  const auto socket = Connect(server_->Secret(), Origin());
+  ASSERT_TRUE(socket->open);
+  Write(*socket, testing::Message({{"type", "hello"},
+                                   {"params", json::Object()},
+                                   {"value",
+                                    "<p><img src=\"sample.gif\"><img "
+                                    "src=\"quillet-editor.js\"><img src=\"file:///etc/"
+                                    "hostname\"></p>"}}));
+  std::vector<std::string> addresses;
+  while (addresses.empty()) {
+    const json::Value state = ReadMessage(*socket, "state");
+    ASSERT_FALSE(state.IsNull());
+    const std::string text = json::Write(state);
+    for (std::size_t at = 0; (at = text.find("/picture?", at)) != std::string::npos;) {
+      const std::size_t end = text.find('"', at);
+      addresses.push_back(text.substr(at, end - at));
+      at = end;
+    }
+  }
+  ASSERT_EQ(addresses.size(), 3u);
+  const auto picture = Request(http::verb::get, addresses[0]);
+  EXPECT_EQ(picture.result(), http::status::ok);
+  EXPECT_EQ(picture[http::field::content_type], "image/gif");
+  EXPECT_EQ(Request(http::verb::get, addresses[1]).result(), http::status::not_found);
+  EXPECT_EQ(Request(http::verb::get, addresses[2]).result(), http::status::not_found);
+  std::string otherSession = addresses[0];
+  otherSession.replace(otherSession.find("s=") + 2, 4, "0000");
+  EXPECT_EQ(Request(http::verb::get, otherSession).result(), http::status::not_found);
 }
 
 }  // namespace
