@@ -476,16 +476,14 @@ void Server::Stop() {
     state.stopping = true;
     sessions.swap(state.sessions);
   }
-  asio::post(state.io, [&state] {
-    beast::error_code ignored;
-    if (state.acceptor) state.acceptor->close(ignored);
-  });
   for (auto& [id, session] : sessions)
     session->Close();
   state.io.stop();
   for (std::thread& thread : state.threads)
     thread.join();
   state.threads.clear();
+  beast::error_code ignored;
+  if (state.acceptor) state.acceptor->close(ignored);
 }
 
 unsigned short Server::Port() const {

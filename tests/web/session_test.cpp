@@ -152,6 +152,9 @@ TEST_F(SessionTest, AModalDialogIsFilledInThroughFormMessages) {
   }
   EXPECT_TRUE(hasLinkBox);
   const json::Value id = form["id"];
+  // The editor takes no input while the dialog is open.
+  Send(Message({{"type", "click"}, {"key", "Bold"}}));
+  EXPECT_FALSE(recorder_->NextOfType("error").IsNull());
   Send(Message({{"type", "form"},
                 {"form", id},
                 {"action", "set"},
