@@ -128,7 +128,8 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   WsConnection(tcp::socket socket, Server::State& state) : ws_(std::move(socket)), state_(state) {}
 
   void Accept(Request request) {
-    ws_.read_message_max(state_.options.maxMessage);
+    // Messages are counted here, so that one too big is closed with a reason.
+    ws_.read_message_max(0);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "Quillet"); }));
@@ -179,22 +180,27 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   }
 
   void Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->OnRead(ec);
-    });
+    ws_.async_read_some(
+        buffer_, kReadChunk,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
-    if (ec == websocket::error::message_too_big) {
+    if (ec) return Finish();
+    if (buffer_.size() > state_.options.maxMessage) {
+      buffer_.consume(buffer_.size());
       ws_.async_close(websocket::close_reason(websocket::close_code::too_big, "message too big"),
                       [self = shared_from_this()](beast::error_code) { self->Finish(); });
       return;
     }
-    if (ec) return Finish();
-    session_->Deliver(beast::buffers_to_string(buffer_.data()));
-    buffer_.consume(buffer_.size());
+    if (ws_.is_message_done()) {
+      session_->Deliver(beast::buffers_to_string(buffer_.data()));
+      buffer_.consume(buffer_.size());
+    }
     Read();
   }
+
+  static constexpr std::size_t kReadChunk = 64 * 1024;
 
   void Write() {
     ws_.async_write(asio::buffer(outbox_.front()),
@@ -470,16 +476,14 @@ void Server::Stop() {
     state.stopping = true;
     sessions.swap(state.sessions);
   }
-  asio::post(state.io, [&state] {
-    beast::error_code ignored;
-    if (state.acceptor) state.acceptor->close(ignored);
-  });
   for (auto& [id, session] : sessions)
     session->Close();
   state.io.stop();
   for (std::thread& thread : state.threads)
     thread.join();
   state.threads.clear();
+  beast::error_code ignored;
+  if (state.acceptor) state.acceptor->close(ignored);
 }
 
 unsigned short Server::Port() const {

@@ -58,6 +58,9 @@ void Session::Close() {
       }
     }
   }
+  // The connection's end and the server's stop may close at once: one joins, the other
+  // waits for it.
+  const std::lock_guard join(joinMutex_);
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

@@ -54,6 +54,7 @@ class Session {
   bool closeRequested_ = false;               // guarded by mutex_
   SessionCore* core_ = nullptr;               // the session's thread only
   bool stopped_ = false;                      // the session's thread only
+  std::mutex joinMutex_;                      // held while joining
   std::thread thread_;
 };
 

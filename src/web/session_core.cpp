@@ -141,6 +141,14 @@ void SessionCore::Dispatch(const json::Value& message) {
   if (!hosted_.control) throw PageError("hello comes first");
   // The context menu stays open only for its answer.
   if (*type != "menu") contextMenu_ = json::Value();
+  // While a dialog, message box or menu waits, the editor takes no input, as under a modal
+  // window: only the open question's answers and reads go through.
+  if (ui::ThreadLoop().ModalDepth() > 0) {
+    if (*type == "select") return;
+    if (*type != "menu" && *type != "form" && *type != "answer" && *type != "get-value") {
+      throw PageError(*type + ": a dialog is open");
+    }
+  }
   if (*type == "select") return Select(message);
   if (*type == "select-control") return SelectControl(message);
   if (*type == "input") return Input(message);

@@ -152,6 +152,9 @@ TEST_F(SessionTest, AModalDialogIsFilledInThroughFormMessages) {
   }
   EXPECT_TRUE(hasLinkBox);
   const json::Value id = form["id"];
+  // The editor takes no input while the dialog is open.
+  Send(Message({{"type", "click"}, {"key", "Bold"}}));
+  EXPECT_FALSE(recorder_->NextOfType("error").IsNull());
   Send(Message({{"type", "form"},
                 {"form", id},
                 {"action", "set"},
@@ -210,6 +213,52 @@ TEST_F(SessionTest, ClosingWithAMenuOpenEndsTheControlThread) {
   recorder_->Until([](const PageModel& page) { return !page.menu.IsNull(); });
   session_->Close();
   EXPECT_EQ(Session::LiveCount(), before);
+}
+
+TEST_F(SessionTest, TheContextMenuOpensAtThePointAndItsEntryRuns) {
+  Start(u"<p>Link here</p>");
+  const NodeId text = recorder_->page.TextNode(u"Link");
+  Send(Message({{"type", "context"}, {"node", text}, {"offset", 2}, {"x", 30}, {"y", 12}}));
+  recorder_->Until([](const PageModel& page) { return !page.menu.IsNull(); });
+  EXPECT_TRUE(recorder_->page.menu["button"].IsNull());
+  EXPECT_EQ(recorder_->page.menu["x"], json::Value(30));
+  std::optional<int> hyperlink;
+  const auto& items = recorder_->page.menu["items"].Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i]["caption"] == json::Value("Hyperlink...")) hyperlink = static_cast<int>(i);
+  }
+  ASSERT_TRUE(hyperlink.has_value());
+  Send(Message({{"type", "menu"}, {"index", *hyperlink}}));
+  recorder_->Until([](const PageModel& page) {
+    return page.menu.IsNull() && !page.Form("frmHyperlink").IsNull();
+  });
+  Send(Message({{"type", "form"},
+                {"form", recorder_->page.Form("frmHyperlink")["id"]},
+                {"action", "escape"}}));
+  recorder_->Until([](const PageModel& page) { return page.forms.Items().empty(); });
+  // Any other message closes a context menu that is open.
+  Send(Message({{"type", "context"}, {"node", text}, {"offset", 1}, {"x", 1}, {"y", 1}}));
+  recorder_->Until([](const PageModel& page) { return !page.menu.IsNull(); });
+  Send(Message({{"type", "key"}, {"key", "ArrowRight"}}));
+  recorder_->Until([](const PageModel& page) { return page.menu.IsNull(); });
+}
+
+TEST_F(SessionTest, TimersChangesReachThePageWithoutAMessage) {
+  // The background spell check marks words on its timer; the page hears of each mark.
+  Start(u"<p>Thiss sentense is wrongg</p>");
+  Send(Message({{"type", "click"}, {"key", "SpellAYT"}}));
+  recorder_->Until(
+      [](const PageModel& page) {
+        for (const ViewNode& p : page.view.children) {
+          for (const ViewNode& child : p.children) {
+            for (const auto& [name, value] : child.attributes) {
+              if (name == u"class" && value == u"ovMisspelled") return true;
+            }
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(30));
 }
 
 }  // namespace
