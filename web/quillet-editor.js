@@ -43,8 +43,8 @@ const MSGBOX_BUTTONS = [
 // The server's id of the body in splices and selections.
 const BODY_ID = 0;
 const SUBMIT_WAIT_MS = 15000;
+const ERROR_SHOWN_MS = 6000;
 const SHORTCUT_KEYS = new Set(['z', 'y', 'b', 'i', 'u']);
-const FORWARDED_KEYS = new Set(['Tab']);
 
 function isUnsafeAddress(value) {
   // Browsers ignore blanks and control characters inside a scheme.
@@ -329,9 +329,16 @@ class QuilletEditor extends HTMLElement {
     this.dispatchEvent(new CustomEvent('quillet-lost', { detail: { message: text } }));
   }
 
-  #showMessage(text) {
+  #messageTimer = 0;
+
+  // Shows text in the element; for ms milliseconds, or for good without ms.
+  #showMessage(text, ms) {
+    clearTimeout(this.#messageTimer);
     this.#message.textContent = text;
     this.#message.hidden = false;
+    if (ms && !this.#closed) {
+      this.#messageTimer = setTimeout(() => { this.#message.hidden = true; }, ms);
+    }
   }
 
   #send(message) {
@@ -361,7 +368,8 @@ class QuilletEditor extends HTMLElement {
         break;
       }
       case 'error':
-        this.#showMessage(String(message.message ?? 'The editor server reported an error.'));
+        // A refused action (say, typing while a dialog waits) is told for a moment.
+        this.#showMessage(String(message.message ?? 'The editor server reported an error.'), ERROR_SHOWN_MS);
         break;
       default:
         break;
@@ -681,13 +689,13 @@ class QuilletEditor extends HTMLElement {
     const ctrl = event.ctrlKey || event.metaKey;
     const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
     const shortcut = ctrl && !event.altKey && SHORTCUT_KEYS.has(letter);
-    if (!shortcut && !FORWARDED_KEYS.has(event.key)) return;
+    // Other keys (arrows, Home, End, Tab) are the browser's: the caret it moves is reported
+    // as the selection.
+    if (!shortcut) return;
     event.preventDefault();
     clearTimeout(this.#selectionTimer);
     this.#reportSelection();
-    this.#send({
-      type: 'key', key: shortcut ? letter : event.key, ctrl, shift: event.shiftKey, alt: event.altKey,
-    });
+    this.#send({ type: 'key', key: letter, ctrl, shift: event.shiftKey, alt: event.altKey });
   }
 
   #onContextMenu(event) {
@@ -1090,8 +1098,21 @@ class QuilletEditor extends HTMLElement {
         }
         break;
       }
-      case 'progress':
-        entry.input.value = Number(control.value) || 0;
+      case 'progress': {
+        const min = Number(control.min) || 0;
+        const max = Number(control.max) || 100;
+        entry.input.value = max > min ? ((Number(control.value) || 0) - min) * 100 / (max - min) : 0;
+        break;
+      }
+      case 'line':
+        if (!auto && ['x1', 'y1', 'x2', 'y2'].every((end) => Number.isFinite(Number(control[end])))) {
+          const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((end) => Number(control[end]));
+          node.style.left = `${Math.min(x1, x2)}px`;
+          node.style.top = `${Math.min(y1, y2)}px`;
+          node.style.width = `${Math.max(1, Math.abs(x2 - x1))}px`;
+          node.style.height = `${Math.max(1, Math.abs(y2 - y1))}px`;
+          node.classList.toggle('q-vertical', Math.abs(x2 - x1) < Math.abs(y2 - y1));
+        }
         break;
       default:
         break;

@@ -151,7 +151,7 @@ describe('the element on its own', () => {
     await surface(page).locator('body').focus();
     await clearSent(page);
     await page.keyboard.type('ab');
-    for (const key of ['Enter', 'Shift+Enter', 'Backspace', 'Delete', 'Control+b', 'Control+z', 'Tab']) {
+    for (const key of ['Enter', 'Shift+Enter', 'Backspace', 'Delete', 'Control+b', 'Control+z', 'ArrowLeft']) {
       await page.keyboard.press(key);
     }
     await page.waitForTimeout(waitMs(100));
@@ -165,7 +165,6 @@ describe('the element on its own', () => {
       { type: 'input', op: 'deleteContentForward' },
       { type: 'key', key: 'b', ctrl: true, shift: false, alt: false },
       { type: 'key', key: 'z', ctrl: true, shift: false, alt: false },
-      { type: 'key', key: 'Tab', ctrl: false, shift: false, alt: false },
     ]);
     assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello worldSecond');
     await page.close();
@@ -342,9 +341,11 @@ describe('the element on its own', () => {
     await page.close();
   });
 
-  test('a lost connection says so in the element and sends nothing more', async () => {
+  test('an error is shown; a lost connection says so in the element and sends nothing more', async () => {
     const page = await openEditor();
     await deliver(page, VIEW);
+    await deliver(page, { type: 'error', message: 'A dialog is open.' });
+    assert.equal(await inEditor(page, '.q-message').textContent(), 'A dialog is open.');
     await page.evaluate(() => window.quilletSockets[0].close());
     await assert.doesNotReject(inEditor(page, '.q-message').waitFor({ state: 'visible' }));
     assert.match(await inEditor(page, '.q-message').textContent(), /connection .* lost/i);
