@@ -142,6 +142,8 @@ class QuilletEditor extends HTMLElement {
   #closed = false;
   #value = '';
   #initialValue = '';
+  // The value hello carries: the first one, or one written before the connection opened.
+  #helloValue = null;
   #session = null;
   #nextRequest = 1;
   #pending = new Map();
@@ -187,7 +189,10 @@ class QuilletEditor extends HTMLElement {
   connectedCallback() {
     if (this.#socket || this.#closed) return;
     this.#initialValue = this.#readFirstValue();
-    this.#value = this.#initialValue;
+    if (this.#helloValue === null) {
+      this.#helloValue = this.#initialValue;
+      this.#value = this.#initialValue;
+    }
     this.#internals.setFormValue(this.#value);
     this.#frameReady = this.#prepareFrame();
     this.#watchForm();
@@ -208,7 +213,9 @@ class QuilletEditor extends HTMLElement {
   set value(html) {
     this.#value = String(html ?? '');
     this.#internals.setFormValue(this.#value);
-    this.#send({ type: 'set-value', html: this.#value });
+    if (!this.#send({ type: 'set-value', html: this.#value }) && !this.#closed) {
+      this.#helloValue = this.#value;
+    }
   }
 
   get form() {
@@ -294,7 +301,7 @@ class QuilletEditor extends HTMLElement {
     }
     this.#socket = socket;
     socket.addEventListener('open', () => {
-      this.#send({ type: 'hello', params: this.#helloParams(), value: this.#initialValue });
+      this.#send({ type: 'hello', params: this.#helloParams(), value: this.#helloValue });
     });
     socket.addEventListener('message', (event) => {
       let message;

@@ -338,6 +338,15 @@ describe('the element on its own', () => {
     const writes = (await sent(page, 'set-value')).map((m) => m.html);
     assert.equal(writes[0], '<p>new</p>');
     assert.match(writes[1], /^<p>first <img/);
+    // Written before the connection opens, the value is the first one.
+    await page.evaluate(() => {
+      const node = document.createElement('quillet-editor');
+      node.value = '<p>early</p>';
+      document.body.append(node);
+      node.value = '<p>earlier still open</p>';
+    });
+    await page.waitForFunction(() => window.quilletSockets[2]?.sent.length > 0);
+    assert.equal((await sent(page, 'hello', 2))[0].value, '<p>earlier still open</p>');
     await page.close();
   });
 
