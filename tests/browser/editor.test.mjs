@@ -146,3 +146,17 @@ test('a refused or lost connection is said in the element', async () => {
   assert.match(await editor(lost).locator('.q-message').textContent(), /connection .* lost/i);
   await other.close();
 });
+
+test('pictures of the document load through the server', async () => {
+  const context = await browser.newContext();
+  const page = await openDemo(context, server.url);
+  const png = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==';
+  await page.evaluate((data) => {
+    document.querySelector('quillet-editor').value = `<p>A dot: <img src="data:image/png;base64,${data}" width="20" height="20"></p>`;
+  }, png);
+  await untilView(page, (doc) => doc.querySelector('img')?.complete && doc.querySelector('img').naturalWidth === 2,
+    undefined, 'the picture loaded');
+  const src = await inView(page, (doc) => doc.querySelector('img').getAttribute('src'));
+  assert.match(src, /^\/picture\?s=[0-9a-f]+&n=\d+$/);
+  await context.close();
+});
