@@ -443,6 +443,9 @@ void SessionCore::GetValue(const json::Value& message) {
   value.Set("type", "value");
   value.Set("req", message["req"]);
   value.Set("html", GetProperty(u"TextHTML"));
+  // Reading may touch the document (the spelling marks are taken away and put back): the
+  // page hears of that before the value, so that what it holds is current when it acts.
+  SendState();
   Send(value);
 }
 
