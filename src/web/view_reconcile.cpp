@@ -76,12 +76,13 @@ class Reconciler {
   }
 
   void Pair(NodeId parent, std::size_t at, const engine::Node& node, ViewNode& view) {
-    if (const engine::Text* text = node.asText()) {
-      if (text->data() == view.text) return;
-    } else if (SameAttributes(*node.asElement(), view)) {
+    const engine::Element* element = node.asElement();
+    if (element == nullptr) {
+      if (const engine::Text* text = node.asText(); text && text->data() == view.text) return;
+    } else if (SameAttributes(*element, view)) {
       if (depth_ < kMaxDepth) {
         ++depth_;
-        Children(view.id, *node.asElement(), view.children);
+        Children(view.id, *element, view.children);
         --depth_;
       }
       return;

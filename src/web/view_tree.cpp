@@ -24,14 +24,14 @@ ViewNode BuildNode(const engine::Node& node, NodeIds& ids, const PictureAddress&
   ViewNode view;
   view.id = ids.IdOf(node);
   view.node = node.shared_from_this();
-  if (const engine::Text* text = node.asText()) {
-    view.text = text->data();
+  const engine::Element* element = node.asElement();
+  if (element == nullptr) {
+    if (const engine::Text* text = node.asText()) view.text = text->data();
     return view;
   }
-  const engine::Element& element = *node.asElement();
-  view.tag = LowerTag(element);
-  view.attributes = ViewAttributesOf(element, picture);
-  if (depth < kMaxDepth) AddChildren(element, view.children, ids, picture, depth + 1);
+  view.tag = LowerTag(*element);
+  view.attributes = ViewAttributesOf(*element, picture);
+  if (depth < kMaxDepth) AddChildren(*element, view.children, ids, picture, depth + 1);
   return view;
 }
 
@@ -90,10 +90,10 @@ void NodeIds::Prune() {
 
 bool ShowsInView(const engine::Node& node) {
   // Raw text (style sheets, text areas) shows; script elements are hidden as a whole.
-  if (node.isText()) return true;
-  const engine::Element& element = *node.asElement();
-  if (element.isMarkup() || element.isStrayEndTag()) return false;
-  const std::u16string_view tag = element.TagName();
+  const engine::Element* element = node.asElement();
+  if (element == nullptr) return true;
+  if (element->isMarkup() || element->isStrayEndTag()) return false;
+  const std::u16string_view tag = element->TagName();
   return IsViewableTagName(tag) && !IsHiddenElement(tag);
 }
 
