@@ -14,6 +14,7 @@
 #include "platform/ui/user_actions.h"
 #include "web/ui_models.h"
 #include "web/view_patch.h"
+#include "web/view_reconcile.h"
 
 namespace quillet::web {
 namespace {
@@ -213,8 +214,9 @@ std::optional<editing::Boundary> SessionCore::BoundaryAt(const json::Value& poin
   if (const engine::Text* text = node->asText()) {
     return editing::Boundary{node, std::min(at, text->data().size())};
   }
-  const std::size_t index = EngineIndexOf(*node->asElement(), at);
-  return editing::Boundary{node, index};
+  const engine::Element* element = node->asElement();
+  if (element == nullptr) return std::nullopt;
+  return editing::Boundary{node, EngineIndexOf(*element, at)};
 }
 
 std::optional<json::Value> SessionCore::PointOf(const editing::Boundary& boundary) {
@@ -441,6 +443,9 @@ void SessionCore::GetValue(const json::Value& message) {
   value.Set("type", "value");
   value.Set("req", message["req"]);
   value.Set("html", GetProperty(u"TextHTML"));
+  // Reading may touch the document (the spelling marks are taken away and put back): the
+  // page hears of that before the value, so that what it holds is current when it acts.
+  SendState();
   Send(value);
 }
 
@@ -673,22 +678,22 @@ void SessionCore::SendState() {
   const auto dom = component.DOM();
   if (const engine::ElementPtr& body = dom.body()) {
     const engine::ElementPtr& head = dom.document().head();
-    ViewTree now = BuildView(head.get(), *body, ids_, [this](std::u16string_view source) {
+    const PictureAddress picture = [this](std::u16string_view source) {
       return PictureAddressOf(source, false);
-    });
-    if (!viewSent_ || now.head != view_.head || now.bodyAttributes != view_.bodyAttributes) {
+    };
+    // The head's style sheets and the body's attributes rarely change: when they do, the
+    // page gets the whole view again.
+    const ViewTree outside = BuildHeadAndBody(head.get(), *body, picture);
+    if (!viewSent_ || outside.head != view_.head ||
+        outside.bodyAttributes != view_.bodyAttributes) {
+      view_ = BuildView(head.get(), *body, ids_, picture);
       state += ",\"view\":";
-      state += FullViewJson(now);
+      state += FullViewJson(view_);
       viewSent_ = true;
-    } else {
-      const auto splices =
-          Diff(view_, now, [this](const ViewNode& node) { return ids_.Renew(*node.source); });
-      if (!splices.empty()) {
-        state += ",\"view\":";
-        state += SpliceJson(splices);
-      }
+    } else if (const auto splices = Reconcile(view_, *body, ids_, picture); !splices.empty()) {
+      state += ",\"view\":";
+      state += SpliceJson(splices);
     }
-    view_ = std::move(now);
     // Ids of nodes that are gone are dropped now and then.
     if (++builds_ % 64 == 0) ids_.Prune();
   }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,16 +17,6 @@ struct Splice {
 
   friend bool operator==(const Splice&, const Splice&) = default;
 };
-
-// Gives a node that is inserted again (it was in the old view) a new id.
-using RenewId = std::function<NodeId(const ViewNode&)>;
-
-// The splices that turn old into now (applied in order). Per parent the unchanged runs of
-// children at both ends are kept (and compared inside), the rest is replaced. Every node
-// that the splices insert and that the old view held gets a new id through renew (the
-// page then never holds two nodes of one id), which is written into now. Without renew,
-// ids stay as they are.
-std::vector<Splice> Diff(const ViewTree& old, ViewTree& now, const RenewId& renew);
 
 // Applies splices to a view; false when one names a parent that is not there or a range
 // outside its children.

@@ -61,7 +61,11 @@ bool IsHiddenElement(std::u16string_view name) {
   static constexpr std::array<std::u16string_view, 12> kHidden = {
       u"script", u"iframe", u"frame", u"frameset", u"object", u"embed",
       u"applet", u"meta",   u"base",  u"link",     u"title",  u"template"};
-  return std::find(kHidden.begin(), kHidden.end(), name) != kHidden.end();
+  return std::any_of(kHidden.begin(), kHidden.end(), [name](std::u16string_view hidden) {
+    return hidden.size() == name.size() &&
+           std::equal(hidden.begin(), hidden.end(), name.begin(),
+                      [](char16_t a, char16_t b) { return a == AsciiLower(b); });
+  });
 }
 
 bool IsScriptAddress(std::u16string_view value) {

@@ -10,9 +10,10 @@
 namespace quillet::web {
 
 // A tag name the view may carry (letters, digits and - _ : . after a letter).
-bool IsViewableTagName(std::u16string_view lowerName);
-// Elements that never show: scripts, embedded pages and objects, document metadata.
-bool IsHiddenElement(std::u16string_view lowerName);
+bool IsViewableTagName(std::u16string_view name);
+// Elements that never show (any case): scripts, embedded pages and objects, document
+// metadata.
+bool IsHiddenElement(std::u16string_view name);
 // javascript:, vbscript:, livescript: and data: addresses, with the blanks and control
 // characters a browser ignores.
 bool IsScriptAddress(std::u16string_view value);

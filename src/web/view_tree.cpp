@@ -17,26 +17,31 @@ std::u16string LowerTag(const engine::Element& element) {
 void AddChildren(const engine::Element& parent, std::vector<ViewNode>& into, NodeIds& ids,
                  const PictureAddress& picture, int depth);
 
-ViewNode NodeOf(const engine::Node& node, NodeIds& ids, const PictureAddress& picture, int depth) {
+}  // namespace
+
+ViewNode BuildNode(const engine::Node& node, NodeIds& ids, const PictureAddress& picture,
+                   int depth) {
   ViewNode view;
   view.id = ids.IdOf(node);
-  view.source = &node;
-  if (const engine::Text* text = node.asText()) {
-    view.text = text->data();
+  view.node = node.shared_from_this();
+  const engine::Element* element = node.asElement();
+  if (element == nullptr) {
+    if (const engine::Text* text = node.asText()) view.text = text->data();
     return view;
   }
-  const engine::Element& element = *node.asElement();
-  view.tag = LowerTag(element);
-  view.attributes = ViewAttributesOf(element, picture);
-  if (depth < kMaxDepth) AddChildren(element, view.children, ids, picture, depth + 1);
+  view.tag = LowerTag(*element);
+  view.attributes = ViewAttributesOf(*element, picture);
+  if (depth < kMaxDepth) AddChildren(*element, view.children, ids, picture, depth + 1);
   return view;
 }
+
+namespace {
 
 void AddChildren(const engine::Element& parent, std::vector<ViewNode>& into, NodeIds& ids,
                  const PictureAddress& picture, int depth) {
   into.reserve(parent.childNodes().size());
   for (const engine::NodePtr& child : parent.childNodes()) {
-    if (ShowsInView(*child)) into.push_back(NodeOf(*child, ids, picture, depth));
+    if (ShowsInView(*child)) into.push_back(BuildNode(*child, ids, picture, depth));
   }
 }
 
@@ -85,10 +90,10 @@ void NodeIds::Prune() {
 
 bool ShowsInView(const engine::Node& node) {
   // Raw text (style sheets, text areas) shows; script elements are hidden as a whole.
-  if (node.isText()) return true;
-  const engine::Element& element = *node.asElement();
-  if (element.isMarkup() || element.isStrayEndTag()) return false;
-  const std::u16string tag = LowerTag(element);
+  const engine::Element* element = node.asElement();
+  if (element == nullptr) return true;
+  if (element->isMarkup() || element->isStrayEndTag()) return false;
+  const std::u16string_view tag = element->TagName();
   return IsViewableTagName(tag) && !IsHiddenElement(tag);
 }
 
@@ -115,6 +120,13 @@ ViewAttributes ViewAttributesOf(const engine::Element& element, const PictureAdd
 
 ViewTree BuildView(const engine::Element* head, const engine::Element& body, NodeIds& ids,
                    const PictureAddress& picture) {
+  ViewTree tree = BuildHeadAndBody(head, body, picture);
+  AddChildren(body, tree.children, ids, picture, 0);
+  return tree;
+}
+
+ViewTree BuildHeadAndBody(const engine::Element* head, const engine::Element& body,
+                          const PictureAddress& picture) {
   ViewTree tree;
   if (head != nullptr) {
     for (const engine::NodePtr& child : head->childNodes()) {
@@ -128,7 +140,6 @@ ViewTree BuildView(const engine::Element* head, const engine::Element& body, Nod
     }
   }
   tree.bodyAttributes = ViewAttributesOf(body, picture);
-  AddChildren(body, tree.children, ids, picture, 0);
   return tree;
 }
 

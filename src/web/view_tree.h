@@ -29,7 +29,13 @@ struct ViewNode {
   ViewAttributes attributes;
   std::u16string text;  // a text node's characters
   std::vector<ViewNode> children;
-  const engine::Node* source = nullptr;  // the engine's node (not compared)
+  // The engine's node (not compared). Held weakly, it also tells a node from a later one
+  // at the same address.
+  std::weak_ptr<const engine::Node> node;
+
+  bool Shows(const engine::NodePtr& engineNode) const {
+    return !node.owner_before(engineNode) && !engineNode.owner_before(node);
+  }
 
   bool IsText() const { return tag.empty(); }
   // Same ids, tags, attributes, text and children.
@@ -74,9 +80,17 @@ using PictureAddress = std::function<std::u16string(std::u16string_view source)>
 // frames or objects do not).
 bool ShowsInView(const engine::Node& node);
 
+// The head's style sheets and the body's attributes only (no children).
+ViewTree BuildHeadAndBody(const engine::Element* head, const engine::Element& body,
+                          const PictureAddress& picture);
+
 // Builds the view of a document whose body is body (and head, if any).
 ViewTree BuildView(const engine::Element* head, const engine::Element& body, NodeIds& ids,
                    const PictureAddress& picture);
+
+// The view of one node (at depth levels below the body's children) and its subtree.
+ViewNode BuildNode(const engine::Node& node, NodeIds& ids, const PictureAddress& picture,
+                   int depth);
 
 // The cleaned attributes of an element as the view carries them.
 ViewAttributes ViewAttributesOf(const engine::Element& element, const PictureAddress& picture);

@@ -261,5 +261,27 @@ TEST_F(SessionTest, TimersChangesReachThePageWithoutAMessage) {
       std::chrono::seconds(30));
 }
 
+TEST_F(SessionTest, TheColourChooserWaitsForThePageAndCancelChangesNothing) {
+  Start(u"<p>Colour me</p>");
+  struct Case {
+    json::Value answer;
+    std::u16string_view expected;  // in the HTML afterwards, lower case
+    bool present;
+  };
+  const Case kCases[] = {{json::Value(), u"color=", false},
+                         {json::Value(0x0000FF), u"#ff0000", true}};
+  for (const Case& c : kCases) {
+    SelectText(u"Colour");
+    Send(Message({{"type", "click"}, {"key", "FontColor"}}));
+    recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
+    EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("color"));
+    EXPECT_EQ(recorder_->page.dialog["custom"].Items().size(), 16u);
+    Send(Message({{"type", "answer"}, {"kind", "color"}, {"value", c.answer}}));
+    recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
+    const std::u16string html = Html();
+    EXPECT_EQ(Contains(html, c.expected), c.present) << text::ToUtf8(html);
+  }
+}
+
 }  // namespace
 }  // namespace quillet::web

@@ -2,6 +2,8 @@
 // gives exactly the new view, and typing in a long document sends only what changed.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,22 +15,31 @@
 #include "platform/editing/position.h"
 #include "platform/ui/event_loop.h"
 #include "web/view_patch.h"
+#include "web/view_reconcile.h"
 #include "web/view_tree.h"
 
 namespace quillet::web {
 namespace {
 
+// The calling thread's processor time: on a busy machine, what the work itself took.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 std::u16string NoPicture(std::u16string_view source) {
   return std::u16string(source);
 }
 
-// The component's document and the view the page holds of it.
+// The component's document, the server's view of it and the page's copy.
 class ViewFixture {
  public:
   explicit ViewFixture(std::u16string_view html) {
     component_.DocumentHTML(html);
     ui::ThreadLoop().DiscardPosted();
-    page_ = Build();
+    view_ = Build();
+    page_ = view_;
   }
 
   editing::EditingComponent& Component() { return component_; }
@@ -37,22 +48,25 @@ class ViewFixture {
     const auto dom = component_.DOM();
     return BuildView(nullptr, *dom.body(), ids_, NoPicture);
   }
+  const ViewTree& View() const { return view_; }
+  double reconcileMs = 0;  // the processor time the last update took on the server's side
 
-  // Builds the new view, diffs it against the last, applies the splices to the page's copy
-  // and answers the splices.
+  // Brings the view up to date and applies the splices to the page's copy: the copy must
+  // be the view, and the view what a fresh build gives. Answers the splices.
   std::vector<Splice> Update() {
-    ViewTree now = Build();
-    const ViewTree old = page_;
-    auto splices =
-        Diff(old, now, [this](const ViewNode& node) { return ids_.Renew(*node.source); });
+    const double started = ThreadMilliseconds();
+    auto splices = Reconcile(view_, *component_.DOM().body(), ids_, NoPicture);
+    reconcileMs = ThreadMilliseconds() - started;
     EXPECT_TRUE(Apply(page_, splices));
-    EXPECT_EQ(page_, now);
+    EXPECT_EQ(page_, view_);
+    EXPECT_EQ(view_, Build());
     return splices;
   }
 
  private:
   editing::EditingComponent component_;
   NodeIds ids_;
+  ViewTree view_;
   ViewTree page_;
 };
 
@@ -135,30 +149,43 @@ TEST(SpliceTest, RandomEditsArePatchedExactly) {
   }
 }
 
-TEST(SpliceTest, ChangedRunsAreSplicedAndKeptEndsCompared) {
-  const auto node = [](NodeId id, std::u16string text) {
-    ViewNode n;
-    n.id = id;
-    n.text = std::move(text);
-    return n;
-  };
+TEST(SpliceTest, OnlyTheChangedTextIsSentAndItComesWithANewId) {
+  ViewFixture fixture(u"<body><p>one <b>two</b> three</p><p>four</p></body>");
+  auto& component = fixture.Component();
+  const ViewNode& two = fixture.View().children[0].children[1].children[0];
+  const NodeId oldId = two.id;
+  const engine::NodePtr text = component.DOM()
+                                   .body()
+                                   ->childNodes()[0]
+                                   ->asElement()
+                                   ->childNodes()[1]
+                                   ->asElement()
+                                   ->childNodes()[0];
+  component.SelectRange({text, 3}, {text, 3});
+  component.TypeText(u"!");
+  ui::ThreadLoop().DiscardPosted();
+  const auto splices = fixture.Update();
+  ASSERT_EQ(splices.size(), 1u);
+  EXPECT_EQ(splices[0].parent, fixture.View().children[0].children[1].id);
+  EXPECT_EQ(splices[0].start, 0u);
+  EXPECT_EQ(splices[0].remove, 1u);
+  ASSERT_EQ(splices[0].insert.size(), 1u);
+  EXPECT_EQ(splices[0].insert[0].text, u"two!");
+  EXPECT_NE(splices[0].insert[0].id, oldId);
+  EXPECT_TRUE(fixture.Update().empty()) << "nothing changed, nothing sent";
+}
+
+TEST(SpliceTest, SplicesThatDoNotFitAreRefused) {
+  ViewTree page;
   ViewNode p;
   p.id = 10;
   p.tag = u"p";
-  p.children = {node(1, u"a"), node(2, u"b"), node(3, u"c")};
-  ViewTree old;
-  old.children = {p};
-  ViewTree now = old;
-  now.children[0].children = {node(1, u"a"), node(4, u"x"), node(3, u"c!")};
-  const auto splices = Diff(old, now, nullptr);
-  ASSERT_EQ(splices.size(), 2u);
-  EXPECT_EQ(splices[0], (Splice{10, 1, 1, {node(4, u"x")}}));
-  EXPECT_EQ(splices[1], (Splice{10, 2, 1, {node(3, u"c!")}}));
-  ViewTree page = old;
-  ASSERT_TRUE(Apply(page, splices));
-  EXPECT_EQ(page, now);
+  page.children = {p};
   EXPECT_FALSE(Apply(page, {Splice{99, 0, 0, {}}}));
-  EXPECT_FALSE(Apply(page, {Splice{10, 2, 5, {}}}));
+  EXPECT_FALSE(Apply(page, {Splice{10, 1, 0, {}}}));
+  EXPECT_FALSE(Apply(page, {Splice{kBodyId, 0, 2, {}}}));
+  EXPECT_TRUE(Apply(page, {Splice{kBodyId, 1, 0, {p}}}));
+  EXPECT_EQ(page.children.size(), 2u);
 }
 
 TEST(SpliceTest, TypingInALongDocumentSendsOneParagraphQuickly) {
@@ -189,8 +216,9 @@ TEST(SpliceTest, TypingInALongDocumentSendsOneParagraphQuickly) {
     EXPECT_LT(SpliceJson(splices).size(), 500u) << SpliceJson(splices);
   }
   std::sort(times.begin(), times.end());
-  std::printf("view update per key on a %zu KB document: median %.2f ms, worst %.2f ms\n",
-              html.size() / 1024, times[times.size() / 2], times.back());
+  std::printf(
+      "view update per key on a %zu KB document: median %.2f ms, worst %.2f ms (processor time)\n",
+      html.size() / 1024, times[times.size() / 2], times.back());
   // Generous for debug and sanitizer builds; a release build takes a few milliseconds.
   EXPECT_LT(times[times.size() / 2], 250.0);
 }
