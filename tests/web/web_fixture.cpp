@@ -134,7 +134,7 @@ std::u16string PageModel::Text() const {
 
 json::Value PageModel::Form(std::string_view name) const {
   for (const json::Value& form : forms.Items()) {
-    if (form["name"].String() && *form["name"].String() == name) return form;
+    if (form["name"] == json::Value(name)) return form;
   }
   return json::Value();
 }
