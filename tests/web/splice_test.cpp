@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <unordered_set>
@@ -209,11 +208,8 @@ TEST(SpliceTest, TypingInALongDocumentSendsOneParagraphQuickly) {
   for (int key = 0; key < 15; ++key) {
     component.TypeText(u"k");
     ui::ThreadLoop().DiscardPosted();
-    const auto started = std::chrono::steady_clock::now();
     const auto splices = fixture.Update();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count());
+    times.push_back(fixture.reconcileMs);
     ASSERT_EQ(splices.size(), 1u);
     EXPECT_LT(SpliceJson(splices).size(), 500u) << SpliceJson(splices);
   }
@@ -221,8 +217,9 @@ TEST(SpliceTest, TypingInALongDocumentSendsOneParagraphQuickly) {
   std::printf(
       "view update per key on a %zu KB document: median %.2f ms, worst %.2f ms (processor time)\n",
       html.size() / 1024, times[times.size() / 2], times.back());
-  // Generous for debug and sanitizer builds; a release build takes a few milliseconds.
-  EXPECT_LT(times[times.size() / 2], 250.0);
+  // Well under 10 ms, also in debug and sanitizer builds (a release build takes about a
+  // tenth of a millisecond).
+  EXPECT_LT(times[times.size() / 2], 10.0);
 }
 
 }  // namespace
