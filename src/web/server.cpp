@@ -125,7 +125,8 @@ namespace {
 // The session's messages go out through the connection's strand, one write at a time.
 class WsConnection : public std::enable_shared_from_this<WsConnection> {
  public:
-  WsConnection(tcp::socket socket, Server::State& state) : ws_(std::move(socket)), state_(state) {}
+  WsConnection(tcp::socket socket, Server::State& state)
+      : ws_(std::move(socket)), strand_(ws_.get_executor()), state_(state) {}
 
   void Accept(Request request) {
     // Messages are counted here, so that one too big is closed with a reason.
@@ -140,12 +141,11 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   }
 
   void Send(std::string message) {
-    asio::post(ws_.get_executor(),
-               [self = shared_from_this(), message = std::move(message)]() mutable {
-                 if (self->closed_) return;
-                 self->outbox_.push_back(std::move(message));
-                 if (self->outbox_.size() == 1) self->Write();
-               });
+    asio::post(strand_, [self = shared_from_this(), message = std::move(message)]() mutable {
+      if (self->closed_) return;
+      self->outbox_.push_back(std::move(message));
+      if (self->outbox_.size() == 1) self->Write();
+    });
   }
 
  private:
@@ -229,6 +229,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   }
 
   websocket::stream<beast::tcp_stream> ws_;
+  const asio::any_io_executor strand_;  // the connection's strand, for other threads' posts
   Server::State& state_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;

@@ -1,7 +1,14 @@
 #include "web/view_reconcile.h"
 
+#include <cstring>
+
 namespace quillet::web {
 namespace {
+
+// Text compared as bytes: every text of the document is compared on every update.
+bool SameText(const std::u16string& a, const std::u16string& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 class Reconciler {
  public:
@@ -78,7 +85,8 @@ class Reconciler {
   void Pair(NodeId parent, std::size_t at, const engine::Node& node, ViewNode& view) {
     const engine::Element* element = node.asElement();
     if (element == nullptr) {
-      if (const engine::Text* text = node.asText(); text && text->data() == view.text) return;
+      if (const engine::Text* text = node.asText(); text && SameText(text->data(), view.text))
+        return;
     } else if (SameAttributes(*element, view)) {
       if (depth_ < kMaxDepth) {
         ++depth_;

@@ -92,9 +92,31 @@ bool ShowsInView(const engine::Node& node) {
   // Raw text (style sheets, text areas) shows; script elements are hidden as a whole.
   const engine::Element* element = node.asElement();
   if (element == nullptr) return true;
-  if (element->isMarkup() || element->isStrayEndTag()) return false;
-  const std::u16string_view tag = element->TagName();
-  return IsViewableTagName(tag) && !IsHiddenElement(tag);
+  // Known tags are decided by their id (this runs for every node on every update); names
+  // the engine does not know are checked by their text.
+  using engine::TagId;
+  switch (element->tagId()) {
+    case TagId::Markup:
+    case TagId::Stray:
+    case TagId::SCRIPT:
+    case TagId::IFRAME:
+    case TagId::FRAME:
+    case TagId::FRAMESET:
+    case TagId::OBJECT:
+    case TagId::EMBED:
+    case TagId::APPLET:
+    case TagId::META:
+    case TagId::BASE:
+    case TagId::LINK:
+    case TagId::TITLE:
+      return false;
+    case TagId::Unknown: {
+      const std::u16string_view tag = element->TagName();
+      return IsViewableTagName(tag) && !IsHiddenElement(tag);
+    }
+    default:
+      return true;
+  }
 }
 
 ViewAttributes ViewAttributesOf(const engine::Element& element, const PictureAddress& picture) {

@@ -212,7 +212,7 @@ TEST_F(ServerTest, TwentyEditorsTypeAtOnceAndClosingFreesEveryThread) {
   }
   for (std::size_t i = 0; i < sockets.size(); ++i) {
     const json::Value value = ReadMessage(*sockets[i], "value");
-    const std::string html = *value["html"].String();
+    const std::string html = json::Write(value["html"]);
     EXPECT_NE(html.find("editor " + std::to_string(i)), std::string::npos) << html;
     EXPECT_NE(html.find("typed"), std::string::npos) << html;
   }

@@ -48,7 +48,7 @@ class SessionTest : public ::testing::Test {
   std::u16string Html() {
     Send(Message({{"type", "get-value"}, {"req", ++request_}}));
     const json::Value value = recorder_->Next([this](const json::Value& m) {
-      return *m["type"].String() == "value" && m["req"].Integer() == request_;
+      return m["type"] == json::Value("value") && m["req"].Integer() == request_;
     });
     return value["html"].Text().value_or(u"");
   }

@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <unordered_set>
@@ -77,17 +76,26 @@ void CollectIds(const std::vector<ViewNode>& nodes, std::unordered_set<NodeId>& 
   }
 }
 
-// The text nodes of the body, for picking random places.
-std::vector<engine::NodePtr> TextNodes(const engine::Element& root) {
-  std::vector<engine::NodePtr> out;
+// The text nodes of the body with their lengths, for picking random places.
+std::vector<std::pair<engine::NodePtr, std::size_t>> TextNodes(const engine::Element& root) {
+  std::vector<std::pair<engine::NodePtr, std::size_t>> out;
   for (const engine::NodePtr& child : root.childNodes()) {
-    if (child->isText()) out.push_back(child);
+    if (const engine::Text* text = child->asText()) out.emplace_back(child, text->data().size());
     if (const engine::Element* element = child->asElement()) {
       auto below = TextNodes(*element);
       out.insert(out.end(), below.begin(), below.end());
     }
   }
   return out;
+}
+
+// The first text node whose text is what.
+engine::NodePtr TextNode(const engine::Element& root, std::u16string_view what) {
+  for (const auto& [node, length] : TextNodes(root)) {
+    const engine::Text* text = node->asText();
+    if (text != nullptr && text->data() == what) return node;
+  }
+  return nullptr;
 }
 
 TEST(SpliceTest, RandomEditsArePatchedExactly) {
@@ -101,12 +109,10 @@ TEST(SpliceTest, RandomEditsArePatchedExactly) {
     for (int step = 0; step < 60; ++step) {
       const auto texts = TextNodes(*component.DOM().body());
       if (!texts.empty()) {
-        const engine::NodePtr& a = texts[random() % texts.size()];
-        const engine::NodePtr& b = texts[random() % texts.size()];
-        const std::size_t offA = random() % (a->asText()->data().size() + 1);
-        const std::size_t offB = random() % (b->asText()->data().size() + 1);
-        editing::Boundary start{a, offA};
-        editing::Boundary end{b, offB};
+        const auto& [a, lengthA] = texts[random() % texts.size()];
+        const auto& [b, lengthB] = texts[random() % texts.size()];
+        editing::Boundary start{a, random() % (lengthA + 1)};
+        editing::Boundary end{b, random() % (lengthB + 1)};
         if (editing::CompareBoundaries(start, end) > 0) std::swap(start, end);
         if (random() % 3 == 0) end = start;
         component.SelectRange(start, end);
@@ -154,13 +160,8 @@ TEST(SpliceTest, OnlyTheChangedTextIsSentAndItComesWithANewId) {
   auto& component = fixture.Component();
   const ViewNode& two = fixture.View().children[0].children[1].children[0];
   const NodeId oldId = two.id;
-  const engine::NodePtr text = component.DOM()
-                                   .body()
-                                   ->childNodes()[0]
-                                   ->asElement()
-                                   ->childNodes()[1]
-                                   ->asElement()
-                                   ->childNodes()[0];
+  const engine::NodePtr text = TextNode(*component.DOM().body(), u"two");
+  ASSERT_NE(text, nullptr);
   component.SelectRange({text, 3}, {text, 3});
   component.TypeText(u"!");
   ui::ThreadLoop().DiscardPosted();
@@ -191,27 +192,24 @@ TEST(SpliceTest, SplicesThatDoNotFitAreRefused) {
 TEST(SpliceTest, TypingInALongDocumentSendsOneParagraphQuickly) {
   std::u16string html = u"<body>";
   for (int i = 0; i < 1000; ++i) {
-    html += u"<p>Paragraph number " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+    const std::string number = std::to_string(i);
+    html += u"<p>Paragraph number " + std::u16string(number.begin(), number.end()) +
             u" with <b>some bold</b> text and more words to make it about a hundred.</p>";
   }
   html += u"</body>";
   ASSERT_GT(html.size(), 90000u);
   ViewFixture fixture(html);
   auto& component = fixture.Component();
-  const auto body = component.DOM().body();
-  const engine::NodePtr paragraph = body->childNodes()[500];
-  const engine::NodePtr text = paragraph->asElement()->childNodes()[0];
+  const engine::NodePtr text = TextNode(*component.DOM().body(), u"Paragraph number 500 with ");
+  ASSERT_NE(text, nullptr);
   component.SelectRange({text, 3}, {text, 3});
 
   std::vector<double> times;
   for (int key = 0; key < 15; ++key) {
     component.TypeText(u"k");
     ui::ThreadLoop().DiscardPosted();
-    const auto started = std::chrono::steady_clock::now();
     const auto splices = fixture.Update();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count());
+    times.push_back(fixture.reconcileMs);
     ASSERT_EQ(splices.size(), 1u);
     EXPECT_LT(SpliceJson(splices).size(), 500u) << SpliceJson(splices);
   }
@@ -219,8 +217,9 @@ TEST(SpliceTest, TypingInALongDocumentSendsOneParagraphQuickly) {
   std::printf(
       "view update per key on a %zu KB document: median %.2f ms, worst %.2f ms (processor time)\n",
       html.size() / 1024, times[times.size() / 2], times.back());
-  // Generous for debug and sanitizer builds; a release build takes a few milliseconds.
-  EXPECT_LT(times[times.size() / 2], 250.0);
+  // Well under 10 ms, also in debug and sanitizer builds (a release build takes about a
+  // tenth of a millisecond).
+  EXPECT_LT(times[times.size() / 2], 10.0);
 }
 
 }  // namespace

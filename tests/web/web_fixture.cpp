@@ -134,7 +134,7 @@ std::u16string PageModel::Text() const {
 
 json::Value PageModel::Form(std::string_view name) const {
   for (const json::Value& form : forms.Items()) {
-    if (form["name"].String() && *form["name"].String() == name) return form;
+    if (form["name"] == json::Value(name)) return form;
   }
   return json::Value();
 }
@@ -159,7 +159,7 @@ json::Value Recorder::Next(const std::function<bool(const json::Value&)>& matche
         ADD_FAILURE() << "not JSON: " << text;
         continue;
       }
-      if (*(*message)["type"].String() == "state") page.Apply(*message);
+      if ((*message)["type"] == json::Value("state")) page.Apply(*message);
       if (matches(*message)) return *message;
     }
     if (arrived_.wait_until(lock, deadline) == std::cv_status::timeout &&

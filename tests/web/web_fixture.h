@@ -52,7 +52,7 @@ class Recorder : public Transport {
   json::Value Next(const std::function<bool(const json::Value&)>& matches,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
   json::Value NextOfType(std::string_view type) {
-    return Next([type](const json::Value& m) { return *m["type"].String() == type; });
+    return Next([type](const json::Value& m) { return m["type"] == json::Value(type); });
   }
   // Waits until a state leaves the page model matching.
   void Until(const std::function<bool(const PageModel&)>& holds,
