@@ -410,7 +410,10 @@ class QuilletEditor extends HTMLElement {
     for (const button of buttons) {
       if (button.visible === false) continue;
       if (button.kind === 'separator') {
-        nodes.push(el(doc, 'span', { class: 'q-separator', role: 'separator' }));
+        // Only between buttons: none at the start, none twice in a row.
+        if (nodes.length > 0 && !nodes.at(-1).classList.contains('q-separator')) {
+          nodes.push(el(doc, 'span', { class: 'q-separator', role: 'separator' }));
+        }
         continue;
       }
       const key = String(button.key ?? '');
@@ -434,6 +437,7 @@ class QuilletEditor extends HTMLElement {
       node.addEventListener('click', () => this.#send({ type: 'click', key }));
       nodes.push(node);
     }
+    if (nodes.at(-1)?.classList.contains('q-separator')) nodes.pop();
     this.#toolbar.replaceChildren(...nodes);
   }
 

@@ -173,12 +173,16 @@ describe('the element on its own', () => {
   test('the toolbar shows the buttons and reports clicks by key', async () => {
     const page = await openEditor();
     await deliver(page, { type: 'state', toolbar: [
+      { key: '', kind: 'separator', visible: true },
       { key: 'Cut', kind: 'button', tip: 'Cut', enabled: false, visible: true },
+      { key: '', kind: 'separator', visible: true },
+      { key: 'FontFace', kind: 'menu', tip: 'Font', enabled: true, visible: false },
       { key: '', kind: 'separator', visible: true },
       { key: 'Bold', kind: 'check', tip: 'Bold', enabled: true, pressed: true, visible: true },
       { key: 'Italic', kind: 'check', tip: 'Italic', enabled: true, pressed: false, visible: true },
       { key: 'Table', kind: 'menu', tip: 'Insert Table', enabled: true, visible: true },
       { key: 'About', kind: 'button', tip: 'About', enabled: true, visible: false },
+      { key: '', kind: 'separator', visible: true },
     ] });
     const buttons = await page.evaluate(() => [...document.querySelector('quillet-editor').shadowRoot
       .querySelectorAll('.q-toolbar > *')].map((n) => [n.dataset.key ?? '|', n.title ?? '', n.getAttribute('aria-pressed'), !!n.disabled]));
