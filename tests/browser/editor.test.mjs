@@ -18,7 +18,8 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  await server?.stop();
+  // A sanitizer's report at exit shows as a failed status.
+  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
 });
 
 const hasText = (doc, wanted, text) => text().includes(wanted);
@@ -141,7 +142,7 @@ test('a refused or lost connection is said in the element', async () => {
   const own = await startQuillet();
   const other = await browser.newContext();
   const lost = await openDemo(other, own.url);
-  await own.stop();
+  assert.equal(await own.stop(), 0, 'quillet serve ended with an error');
   await editor(lost).locator('.q-message').waitFor();
   assert.match(await editor(lost).locator('.q-message').textContent(), /connection .* lost/i);
   await other.close();

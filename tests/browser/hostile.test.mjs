@@ -21,7 +21,8 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  await server?.stop();
+  // A sanitizer's report at exit shows as a failed status.
+  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
 });
 
 const ways = [

@@ -16,7 +16,8 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  await server?.stop();
+  // A sanitizer's report at exit shows as a failed status.
+  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
 });
 
 test('typing in a 100 KB document patches the view key by key', async (t) => {
