@@ -172,7 +172,10 @@ void SessionCore::Hello(const json::Value& message) {
   control::MemoryPropertyBag bag;
   bool localeGiven = false;
   for (const auto& [name, value] : message["params"].Members()) {
-    const auto text = value.Text();
+    // Attribute values are text; a page that sends a number or a flag means its text.
+    auto text = value.Text();
+    if (!text && (value.IsNumber() || value.IsBool()))
+      text = json::Value(json::Write(value)).Text();
     if (!text) continue;
     // Attribute names are property names without their hyphens; the bag ignores case.
     std::u16string property;

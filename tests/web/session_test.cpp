@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/text.h"
+#include "platform/ui/host_services.h"
 #include "web_fixture.h"
 
 namespace quillet::web {
@@ -166,17 +167,32 @@ TEST_F(SessionTest, AModalDialogIsFilledInThroughFormMessages) {
 }
 
 TEST_F(SessionTest, AMessageBoxIsAnsweredByThePage) {
-  Start(u"<p>x</p>");
-  Send(Message({{"type", "set-value"},
-                {"html",
-                 "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><meta "
-                 "name=Generator content=\"Microsoft Word 9\"></head><body><p "
-                 "class=MsoNormal>Office<o:p></o:p></p></body></html>"}}));
-  recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
-  EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("msgbox"));
-  Send(Message({{"type", "answer"}, {"kind", "msgbox"}, {"value", 7}}));
-  recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
-  EXPECT_TRUE(Contains(Html(), u"office"));
+  // Office markup makes the control ask whether to clean it: No leaves it, Yes cleans it
+  // with a progress dialog whose status lines reach the page.
+  struct Case {
+    int answer;
+    bool cleaned;
+  };
+  for (const Case c : {Case{ui::msgbox::kNo, false}, Case{ui::msgbox::kYes, true}}) {
+    SCOPED_TRACE(c.answer);
+    if (session_) session_->Close();
+    recorder_ = std::make_shared<Recorder>();
+    Start(u"<p>x</p>");
+    Send(Message({{"type", "set-value"},
+                  {"html",
+                   "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><meta "
+                   "name=Generator content=\"Microsoft Word 9\"></head><body><p "
+                   "class=MsoNormal>Office<o:p></o:p></p></body></html>"}}));
+    recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
+    EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("msgbox"));
+    Send(Message({{"type", "answer"}, {"kind", "msgbox"}, {"value", c.answer}}));
+    recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
+    if (c.cleaned) {
+      recorder_->Until([](const PageModel& page) { return !page.status.IsNull(); });
+    }
+    EXPECT_TRUE(Contains(Html(), u"office"));
+    EXPECT_EQ(recorder_->page.status.IsNull(), !c.cleaned);
+  }
 }
 
 TEST_F(SessionTest, BadMessagesAreAnsweredWithAnErrorAndNothingIsLost) {
