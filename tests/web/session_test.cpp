@@ -299,5 +299,29 @@ TEST_F(SessionTest, TheColourChooserWaitsForThePageAndCancelChangesNothing) {
   }
 }
 
+TEST_F(SessionTest, LineBreaksAndObjectSelectionsFollowThePage) {
+  Start(u"<p>before<img src=\"x.gif\">after</p>");
+  NodeId img = 0;
+  for (const ViewNode& child : recorder_->page.view.children[0].children) {
+    if (child.tag == u"img") img = child.id;
+  }
+  ASSERT_NE(img, 0u);
+  Send(Message({{"type", "select-control"}, {"node", img}}));
+  recorder_->Until(
+      [img](const PageModel& page) { return page.selection["control"] == json::Value(img); });
+  const NodeId after = recorder_->page.TextNode(u"after");
+  Send(Message({{"type", "input"},
+                {"op", "insertLineBreak"},
+                {"anchor", Point(after, 2)},
+                {"focus", Point(after, 2)}}));
+  recorder_->Until([](const PageModel& page) {
+    for (const ViewNode& child : page.view.children[0].children) {
+      if (child.tag == u"br") return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(Contains(Html(), u"af<br>ter"));
+}
+
 }  // namespace
 }  // namespace quillet::web
