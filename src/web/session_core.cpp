@@ -344,14 +344,13 @@ void SessionCore::Context(const json::Value& message) {
   json::Value point = json::Array();
   point.Push(message["node"]);
   point.Push(message["offset"]);
+  // A right click inside the selection keeps it (the menu acts on it); elsewhere the
+  // caret goes to the point first.
   if (const auto at = BoundaryAt(point)) {
     const editing::TextRange range = component.SelectionRange();
     const bool inside = editing::CompareBoundaries(range.start(), *at) <= 0 &&
                         editing::CompareBoundaries(*at, range.end()) <= 0;
-    if (!inside || component.editable()->selectionType() ==
-                       editing::EditableDocument::SelectionType::Control) {
-      if (!inside) component.SelectRange(*at, *at);
-    }
+    if (!inside) component.SelectRange(*at, *at);
   }
   const int x = static_cast<int>(message["x"].Integer().value_or(0));
   const int y = static_cast<int>(message["y"].Integer().value_or(0));
