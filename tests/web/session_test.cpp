@@ -323,5 +323,35 @@ TEST_F(SessionTest, LineBreaksAndObjectSelectionsFollowThePage) {
   EXPECT_TRUE(Contains(Html(), u"af<br>ter"));
 }
 
+TEST_F(SessionTest, AnInputBoxInsideADialogWaitsAndTheFormFollows) {
+  Start(u"<p><a name=\"old\">mark</a> text</p>");
+  Send(Message({{"type", "click"}, {"key", "Bookmark"}}));
+  recorder_->Until([](const PageModel& page) { return !page.Form("frmBookmark").IsNull(); });
+  const json::Value id = recorder_->page.Form("frmBookmark")["id"];
+  Send(Message({{"type", "form"},
+                {"form", id},
+                {"action", "choose"},
+                {"name", "lstBookmark"},
+                {"value", 0}}));
+  Send(Message({{"type", "form"}, {"form", id}, {"action", "click"}, {"name", "cmdRename"}}));
+  recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
+  EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("input"));
+  EXPECT_EQ(recorder_->page.dialog["text"], json::Value("old"));
+  Send(Message({{"type", "answer"}, {"kind", "input"}, {"value", "renamed"}}));
+  // The dialog's list shows the new name: a change inside an open form reaches the page.
+  recorder_->Until([](const PageModel& page) {
+    const json::Value form = page.Form("frmBookmark");
+    for (const json::Value& control : form["controls"].Items()) {
+      if (control["name"] == json::Value("lstBookmark")) {
+        return control["items"][std::size_t{0}] == json::Value("renamed");
+      }
+    }
+    return false;
+  });
+  Send(Message({{"type", "form"}, {"form", id}, {"action", "escape"}}));
+  recorder_->Until([](const PageModel& page) { return page.forms.Items().empty(); });
+  EXPECT_TRUE(Contains(Html(), u"name=renamed"));
+}
+
 }  // namespace
 }  // namespace quillet::web
