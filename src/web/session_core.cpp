@@ -172,7 +172,10 @@ void SessionCore::Hello(const json::Value& message) {
   control::MemoryPropertyBag bag;
   bool localeGiven = false;
   for (const auto& [name, value] : message["params"].Members()) {
-    const auto text = value.Text();
+    // Attribute values are text; a page that sends a number or a flag means its text.
+    auto text = value.Text();
+    if (!text && (value.IsNumber() || value.IsBool()))
+      text = json::Value(json::Write(value)).Text();
     if (!text) continue;
     // Attribute names are property names without their hyphens; the bag ignores case.
     std::u16string property;
@@ -341,14 +344,13 @@ void SessionCore::Context(const json::Value& message) {
   json::Value point = json::Array();
   point.Push(message["node"]);
   point.Push(message["offset"]);
+  // A right click inside the selection keeps it (the menu acts on it); elsewhere the
+  // caret goes to the point first.
   if (const auto at = BoundaryAt(point)) {
     const editing::TextRange range = component.SelectionRange();
     const bool inside = editing::CompareBoundaries(range.start(), *at) <= 0 &&
                         editing::CompareBoundaries(*at, range.end()) <= 0;
-    if (!inside || component.editable()->selectionType() ==
-                       editing::EditableDocument::SelectionType::Control) {
-      if (!inside) component.SelectRange(*at, *at);
-    }
+    if (!inside) component.SelectRange(*at, *at);
   }
   const int x = static_cast<int>(message["x"].Integer().value_or(0));
   const int y = static_cast<int>(message["y"].Integer().value_or(0));

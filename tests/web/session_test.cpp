@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/text.h"
+#include "platform/ui/host_services.h"
 #include "web_fixture.h"
 
 namespace quillet::web {
@@ -166,17 +167,32 @@ TEST_F(SessionTest, AModalDialogIsFilledInThroughFormMessages) {
 }
 
 TEST_F(SessionTest, AMessageBoxIsAnsweredByThePage) {
-  Start(u"<p>x</p>");
-  Send(Message({{"type", "set-value"},
-                {"html",
-                 "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><meta "
-                 "name=Generator content=\"Microsoft Word 9\"></head><body><p "
-                 "class=MsoNormal>Office<o:p></o:p></p></body></html>"}}));
-  recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
-  EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("msgbox"));
-  Send(Message({{"type", "answer"}, {"kind", "msgbox"}, {"value", 7}}));
-  recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
-  EXPECT_TRUE(Contains(Html(), u"office"));
+  // Office markup makes the control ask whether to clean it: No leaves it, Yes cleans it
+  // with a progress dialog whose status lines reach the page.
+  struct Case {
+    int answer;
+    bool cleaned;
+  };
+  for (const Case c : {Case{ui::msgbox::kNo, false}, Case{ui::msgbox::kYes, true}}) {
+    SCOPED_TRACE(c.answer);
+    if (session_) session_->Close();
+    recorder_ = std::make_shared<Recorder>();
+    Start(u"<p>x</p>");
+    Send(Message({{"type", "set-value"},
+                  {"html",
+                   "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><meta "
+                   "name=Generator content=\"Microsoft Word 9\"></head><body><p "
+                   "class=MsoNormal>Office<o:p></o:p></p></body></html>"}}));
+    recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
+    EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("msgbox"));
+    Send(Message({{"type", "answer"}, {"kind", "msgbox"}, {"value", c.answer}}));
+    recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
+    if (c.cleaned) {
+      recorder_->Until([](const PageModel& page) { return !page.status.IsNull(); });
+    }
+    EXPECT_TRUE(Contains(Html(), u"office"));
+    EXPECT_EQ(recorder_->page.status.IsNull(), !c.cleaned);
+  }
 }
 
 TEST_F(SessionTest, BadMessagesAreAnsweredWithAnErrorAndNothingIsLost) {
@@ -281,6 +297,60 @@ TEST_F(SessionTest, TheColourChooserWaitsForThePageAndCancelChangesNothing) {
     const std::u16string html = Html();
     EXPECT_EQ(Contains(html, c.expected), c.present) << text::ToUtf8(html);
   }
+}
+
+TEST_F(SessionTest, LineBreaksAndObjectSelectionsFollowThePage) {
+  Start(u"<p>before<img src=\"x.gif\">after</p>");
+  NodeId img = 0;
+  for (const ViewNode& child : recorder_->page.view.children[0].children) {
+    if (child.tag == u"img") img = child.id;
+  }
+  ASSERT_NE(img, 0u);
+  Send(Message({{"type", "select-control"}, {"node", img}}));
+  recorder_->Until(
+      [img](const PageModel& page) { return page.selection["control"] == json::Value(img); });
+  const NodeId after = recorder_->page.TextNode(u"after");
+  Send(Message({{"type", "input"},
+                {"op", "insertLineBreak"},
+                {"anchor", Point(after, 2)},
+                {"focus", Point(after, 2)}}));
+  recorder_->Until([](const PageModel& page) {
+    for (const ViewNode& child : page.view.children[0].children) {
+      if (child.tag == u"br") return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(Contains(Html(), u"af<br>ter"));
+}
+
+TEST_F(SessionTest, AnInputBoxInsideADialogWaitsAndTheFormFollows) {
+  Start(u"<p><a name=\"old\">mark</a> text</p>");
+  Send(Message({{"type", "click"}, {"key", "Bookmark"}}));
+  recorder_->Until([](const PageModel& page) { return !page.Form("frmBookmark").IsNull(); });
+  const json::Value id = recorder_->page.Form("frmBookmark")["id"];
+  Send(Message({{"type", "form"},
+                {"form", id},
+                {"action", "choose"},
+                {"name", "lstBookmark"},
+                {"value", 0}}));
+  Send(Message({{"type", "form"}, {"form", id}, {"action", "click"}, {"name", "cmdRename"}}));
+  recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
+  EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("input"));
+  EXPECT_EQ(recorder_->page.dialog["text"], json::Value("old"));
+  Send(Message({{"type", "answer"}, {"kind", "input"}, {"value", "renamed"}}));
+  // The dialog's list shows the new name: a change inside an open form reaches the page.
+  recorder_->Until([](const PageModel& page) {
+    const json::Value form = page.Form("frmBookmark");
+    for (const json::Value& control : form["controls"].Items()) {
+      if (control["name"] == json::Value("lstBookmark")) {
+        return control["items"][std::size_t{0}] == json::Value("renamed");
+      }
+    }
+    return false;
+  });
+  Send(Message({{"type", "form"}, {"form", id}, {"action", "escape"}}));
+  recorder_->Until([](const PageModel& page) { return page.forms.Items().empty(); });
+  EXPECT_TRUE(Contains(Html(), u"name=renamed"));
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ void PageModel::Apply(const json::Value& state) {
   if (state.Has("forms")) forms = state["forms"];
   if (state.Has("dialog")) dialog = state["dialog"];
   if (state.Has("selection")) selection = state["selection"];
+  if (state.Has("status")) status = state["status"];
   const json::Value& update = state["view"];
   if (update.Has("full")) {
     view = ViewTree();

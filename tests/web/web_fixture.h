@@ -30,6 +30,7 @@ struct PageModel {
   json::Value forms;
   json::Value dialog;
   json::Value selection;
+  json::Value status;
 
   void Apply(const json::Value& state);
   // The id of the first text node whose text contains what (0 when none).
