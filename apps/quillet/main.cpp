@@ -18,6 +18,7 @@
 #include "apps/quillet/convert.h"
 #include "apps/quillet/drive.h"
 #include "apps/quillet/output.h"
+#include "apps/quillet/serve.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "usage: quillet [OPTIONS] [-o OUTPUT] [INPUT | -]\n"
     "       quillet [OPTIONS] [-r] [--jobs N] --out-dir DIR FILE|FOLDER...\n"
     "       quillet drive [OPTIONS] [-e COMMAND]... [SCRIPT | -]\n"
+    "       quillet serve [--port N] [--host ADDRESS]\n"
     "       quillet --help\n";
 
 constexpr const char* kHelp =
@@ -78,6 +80,9 @@ constexpr const char* kHelp =
     "quillet drive runs one control and acts on it from a script of what a person does\n"
     "(select, type, click, choose, fill in dialogs); quillet drive --help lists the\n"
     "commands.\n"
+    "\n"
+    "quillet serve starts a web server whose demo page holds the editor as a person uses\n"
+    "it in a browser; quillet serve --help tells more.\n"
     "\n"
     "Examples:\n"
     "  quillet --clean-office yes --mode xhtml -o clean.html letter.html\n"
@@ -142,6 +147,10 @@ int RunOne(const Settings& settings, const fs::path& self) {
 int Run(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "drive") {
     return RunDrive(std::vector<std::string>(argv + 2, argv + argc), fs::absolute(argv[0]),
+                    std::cout, std::cerr);
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "serve") {
+    return RunServe(std::vector<std::string>(argv + 2, argv + argc), fs::absolute(argv[0]),
                     std::cout, std::cerr);
   }
   Settings settings;

@@ -1,6 +1,7 @@
 #include "platform/ui/event_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -29,8 +30,40 @@ void EventLoop::Post(std::function<void()> work) {
   posted_.push_back(std::move(work));
 }
 
+void EventLoop::PostFromAnyThread(std::function<void()> work) {
+  {
+    const std::lock_guard lock(incomingMutex_);
+    incoming_.push_back(std::move(work));
+  }
+  incomingReady_.notify_one();
+}
+
+bool EventLoop::TakeIncoming() {
+  const std::lock_guard lock(incomingMutex_);
+  if (incoming_.empty()) return false;
+  for (auto& work : incoming_)
+    posted_.push_back(std::move(work));
+  incoming_.clear();
+  return true;
+}
+
+void EventLoop::WaitForIncoming(std::optional<Millis> next) {
+  {
+    std::unique_lock lock(incomingMutex_);
+    const auto arrived = [this] { return !incoming_.empty(); };
+    if (!next) {
+      incomingReady_.wait(lock, arrived);
+      return;
+    }
+    const Millis wait = *next - GetClock().Now();
+    if (wait > 0 && incomingReady_.wait_for(lock, std::chrono::milliseconds(wait), arrived)) return;
+  }
+  // The timer is due: a virtual clock jumps there, a real one has arrived.
+  GetClock().WaitUntil(*next);
+}
+
 bool EventLoop::RunOnePosted() {
-  if (posted_.empty()) return false;
+  if (posted_.empty() && !TakeIncoming()) return false;
   std::function<void()> work = std::move(posted_.front());
   posted_.pop_front();
   if (work) work();
@@ -94,6 +127,7 @@ void EventLoop::Fire(Timer& timer) {
 
 std::size_t EventLoop::DoEvents() {
   std::size_t ran = 0;
+  TakeIncoming();
   for (std::size_t pending = posted_.size(); pending > 0 && RunOnePosted(); --pending)
     ++ran;
   std::vector<std::uint64_t> fired;
@@ -108,10 +142,22 @@ void EventLoop::RunModal(std::u16string_view what, const std::function<bool()>& 
     int& depth;
     ~DepthGuard() { --depth; }
   } guard{modalDepth_};
+  RunLoop(what, finished);
+}
+
+void EventLoop::RunUntil(std::u16string_view what, const std::function<bool()>& finished) {
+  RunLoop(what, finished);
+}
+
+void EventLoop::RunLoop(std::u16string_view what, const std::function<bool()>& finished) {
   while (!finished()) {
     if (RunOnePosted()) continue;
     if (FireOneDue(GetClock().Now(), nullptr)) continue;
     const std::optional<Millis> next = NextDue();
+    if (fedFromOutside_) {
+      WaitForIncoming(next);
+      continue;
+    }
     if (!next) {
       throw DeadlockError("modal loop '" + text::ToUtf8(what) +
                           "' can never end: no work is posted, no timer is armed and no "

@@ -1,16 +1,21 @@
 // The user-interface loop of a thread: posted work, timers, DoEvents and nested (modal)
-// loops. Each thread has one loop, reached through ThreadLoop(). Nothing here is locked:
-// the loop, its timers and everything they call belong to that one thread.
+// loops. Each thread has one loop, reached through ThreadLoop(). The loop, its timers and
+// everything they call belong to that one thread; the only door in from other threads is
+// PostFromAnyThread, which is locked.
 //
 // Headless rule: a modal loop with nothing to do never blocks for ever. With timers armed
 // it waits for the next one (the virtual clock jumps there); with no timer and no posted
-// work nobody can ever end the loop, so it throws DeadlockError.
+// work nobody can ever end the loop, so it throws DeadlockError. A loop marked as fed from
+// outside (a server's session, whose work comes from a connection) instead blocks until
+// another thread posts work or the next timer is due.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,6 +55,15 @@ class EventLoop {
   void DiscardPosted() { posted_.clear(); }
   std::size_t PostedCount() const { return posted_.size(); }
 
+  // Queues work from any thread (thread-safe); it runs on the loop's thread after what
+  // the loop has already queued, and wakes the loop if it is waiting. The loop must
+  // outlive the call.
+  void PostFromAnyThread(std::function<void()> work);
+  // Whether an idle modal loop waits for work from other threads rather than report a
+  // deadlock. Set and read on the loop's own thread.
+  void SetFedFromOutside(bool fed) { fedFromOutside_ = fed; }
+  bool FedFromOutside() const { return fedFromOutside_; }
+
   // Processes what is pending now without waiting: the work queued before the call, then
   // each timer that is due (each at most once). Returns how many items ran.
   std::size_t DoEvents();
@@ -59,6 +73,9 @@ class EventLoop {
   void RunModal(std::u16string_view what, const std::function<bool()>& finished);
   // Number of modal loops currently running on this loop (0 outside any).
   int ModalDepth() const { return modalDepth_; }
+  // As RunModal, without counting as a modal loop: the outermost loop of a thread that
+  // is fed from outside.
+  void RunUntil(std::u16string_view what, const std::function<bool()>& finished);
 
   // Runs queued work and due timers, then moves the clock on by ms, stopping at every timer
   // due on the way and firing it, in time order (timers due at the same moment fire in the
@@ -77,6 +94,11 @@ class EventLoop {
   };
 
   bool RunOnePosted();
+  // Moves work posted from other threads to the end of posted_; true when there was some.
+  bool TakeIncoming();
+  // Blocks until work comes from another thread or the clock reaches next.
+  void WaitForIncoming(std::optional<Millis> next);
+  void RunLoop(std::u16string_view what, const std::function<bool()>& finished);
   bool FireOneDue(Millis now, std::vector<std::uint64_t>* firedOnce);
   void Fire(Timer& timer);
   void Register(Timer& timer);
@@ -89,6 +111,10 @@ class EventLoop {
   std::uint64_t nextId_ = 0;
   std::uint64_t sequence_ = 0;
   int modalDepth_ = 0;
+  bool fedFromOutside_ = false;
+  std::mutex incomingMutex_;
+  std::condition_variable incomingReady_;
+  std::deque<std::function<void()>> incoming_;  // guarded by incomingMutex_
   Clock* clock_ = nullptr;
   mutable RealClock realClock_;
 };

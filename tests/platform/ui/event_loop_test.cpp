@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/clock.h"
@@ -213,6 +215,97 @@ TEST(ThreadLoopTest, SwitchingClocksKeepsTheRemainingTime) {
   loop.SetClock(&second);
   EXPECT_EQ(timer.DueAt(), 1060);
   loop.SetClock(nullptr);
+}
+
+// A loop fed from outside: other threads post, an idle modal loop waits for them on the
+// real clock instead of reporting a deadlock.
+class FedLoopTest : public ::testing::Test {
+ protected:
+  FedLoopTest() { loop_.SetFedFromOutside(true); }
+  EventLoop loop_;
+};
+
+TEST_F(FedLoopTest, WorkFromAnotherThreadEndsANestedModalLoop) {
+  // The outer loop stands for a session's thread; a dialog's modal loop inside it waits
+  // for the next message, which a worker posts after a while.
+  std::vector<std::string> log;
+  bool answered = false;
+  bool stopped = false;
+  std::thread worker;
+  loop_.Post([&] {
+    worker = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      loop_.PostFromAnyThread([&] { answered = true; });
+      loop_.PostFromAnyThread([&] {
+        log.push_back("after the answer");
+        stopped = true;
+      });
+    });
+    loop_.RunModal(u"dialog", [&] { return answered; });
+    log.push_back("dialog closed at depth " + std::to_string(loop_.ModalDepth()));
+  });
+  loop_.RunUntil(u"session", [&] { return stopped; });
+  worker.join();
+  EXPECT_EQ(log, (std::vector<std::string>{"dialog closed at depth 0", "after the answer"}));
+  EXPECT_EQ(loop_.ModalDepth(), 0);
+}
+
+TEST_F(FedLoopTest, TimersFireWhileWaitingForOtherThreads) {
+  Timer timer(loop_);
+  int ticks = 0;
+  timer.Tick = [&] {
+    if (++ticks == 3) timer.SetEnabled(false);
+  };
+  timer.SetInterval(5);
+  timer.SetEnabled(true);
+  std::atomic<bool> ticked{false};
+  bool stopped = false;
+  std::thread worker([&] {
+    while (!ticked)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loop_.PostFromAnyThread([&] { stopped = true; });
+  });
+  loop_.RunModal(u"waiting", [&] {
+    if (ticks == 3) ticked = true;
+    return stopped;
+  });
+  worker.join();
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(FedLoopTest, NoWorkIsLostAcrossThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 2000;
+  int ran = 0;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i)
+        loop_.PostFromAnyThread([&] { ++ran; });
+    });
+  }
+  loop_.RunUntil(u"counting", [&] { return ran == kThreads * kEach; });
+  for (auto& worker : workers)
+    worker.join();
+  EXPECT_EQ(ran, kThreads * kEach);
+  EXPECT_EQ(loop_.DoEvents(), 0u);
+}
+
+TEST_F(FedLoopTest, DoEventsRunsWorkFromOtherThreads) {
+  int ran = 0;
+  std::thread([&] { loop_.PostFromAnyThread([&] { ++ran; }); }).join();
+  EXPECT_EQ(loop_.DoEvents(), 1u);
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(UnfedLoopTest, IdleModalLoopStillReportsDeadlockWhenNotFed) {
+  EventLoop loop;
+  VirtualClock clock;
+  ScopedClock scoped(clock, loop);
+  int ran = 0;
+  std::thread([&] { loop.PostFromAnyThread([&] { ++ran; }); }).join();
+  EXPECT_THROW(loop.RunModal(u"frmStuck", [] { return false; }), DeadlockError);
+  EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

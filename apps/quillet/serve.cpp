@@ -1,0 +1,134 @@
+#include "apps/quillet/serve.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "apps/quillet/control_host.h"
+#include "web/server.h"
+
+namespace quillet::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kServeUsage =
+    "usage: quillet serve [--port N] [--host ADDRESS] [--web FOLDER]\n";
+
+constexpr const char* kServeHelp =
+    "Serves a demo page with the Quillet editor element and the element's files; each\n"
+    "editor in a page is one control on its own thread in this process. Prints\n"
+    "\"Quillet serving URL\" when it listens; stops on Ctrl+C (SIGINT) or SIGTERM.\n"
+    "\n"
+    "Options:\n"
+    "  --port N          the port (default 8080; 0 picks a free one)\n"
+    "  --host ADDRESS    the address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --web FOLDER      the folder of the page's files (default: found beside the program)\n"
+    "  -h, --help        print this help and stop\n";
+
+struct ServeSettings {
+  std::string host = "127.0.0.1";
+  unsigned short port = 8080;
+  std::optional<fs::path> web;
+  bool help = false;
+};
+
+ServeSettings ParseServeArgs(const std::vector<std::string>& args) {
+  ServeSettings settings;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "-h" || arg == "--help") {
+      settings.help = true;
+    } else if (arg == "--port") {
+      const std::string& port = value();
+      if (port.empty() || port.size() > 5 ||
+          port.find_first_not_of("0123456789") != std::string::npos || std::stoul(port) > 65535) {
+        throw std::invalid_argument("--port takes a number from 0 to 65535, not \"" + port + "\"");
+      }
+      settings.port = static_cast<unsigned short>(std::stoul(port));
+    } else if (arg == "--host") {
+      settings.host = value();
+    } else if (arg == "--web") {
+      settings.web = fs::path(value());
+    } else {
+      throw std::invalid_argument("unknown option " + arg);
+    }
+  }
+  return settings;
+}
+
+}  // namespace
+
+std::optional<fs::path> FindWebFolder(const fs::path& self) {
+  if (const char* path = std::getenv("QUILLET_WEB")) return fs::path(path);
+  const fs::path dir = self.parent_path();
+  std::vector<fs::path> candidates = {dir / "web", dir / ".." / "share" / "quillet" / "web"};
+#ifdef QUILLET_SOURCE_WEB_DIR
+  candidates.emplace_back(QUILLET_SOURCE_WEB_DIR);
+#endif
+  for (const fs::path& candidate : candidates) {
+    std::error_code ec;
+    if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec);
+  }
+  return std::nullopt;
+}
+
+int RunServe(const std::vector<std::string>& args, const fs::path& self, std::ostream& out,
+             std::ostream& err) {
+  ServeSettings settings;
+  try {
+    settings = ParseServeArgs(args);
+  } catch (const std::invalid_argument& e) {
+    err << "quillet serve: " << e.what() << "\n" << kServeUsage;
+    return 2;
+  }
+  if (settings.help) {
+    out << kServeUsage << "\n" << kServeHelp;
+    out.flush();
+    return 0;
+  }
+  const auto web = settings.web ? settings.web : FindWebFolder(self);
+  if (!web) {
+    err << "quillet serve: the web folder was not found (set QUILLET_WEB or --web)\n";
+    return 1;
+  }
+
+  // The signals end the wait below; the network and session threads never see them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  web::ServerOptions options;
+  options.host = settings.host;
+  options.port = settings.port;
+  options.webRoot = *web;
+  options.factory = [self](const std::u16string& pageUrl) {
+    web::HostedControl hosted;
+    com::ComPtr<control::IQuilletControl> control;
+    if (com::Failed(CreateControl(self, control))) return hosted;
+    hosted.control = std::move(control);
+    hosted.site = std::make_unique<CommandLineSite>(pageUrl);
+    return hosted;
+  };
+  web::Server server(std::move(options));
+  try {
+    server.Start();
+  } catch (const std::exception& e) {
+    err << "quillet serve: " << e.what() << "\n";
+    return 1;
+  }
+  out << "Quillet serving " << server.Url() << std::endl;
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server.Stop();
+  return 0;
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,100 @@
+#include "web/session.h"
+
+#include <exception>
+
+#include "platform/ui/event_loop.h"
+#include "platform/ui/host_services.h"
+
+namespace quillet::web {
+namespace {
+
+std::atomic<int> liveSessions{0};
+
+}  // namespace
+
+Session::Session(SessionSetup setup, std::shared_ptr<Transport> transport)
+    : setup_(std::move(setup)), transport_(std::move(transport)) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+Session::~Session() {
+  Close();
+}
+
+int Session::LiveCount() {
+  return liveSessions.load();
+}
+
+void Session::Post(std::function<void()> work) {
+  const std::lock_guard lock(mutex_);
+  if (loop_ != nullptr) {
+    loop_->PostFromAnyThread(std::move(work));
+  } else {
+    early_.push_back(std::move(work));
+  }
+}
+
+void Session::Deliver(std::string message) {
+  Post([this, message = std::move(message)] {
+    if (core_ != nullptr && !core_->Closing()) core_->Handle(message);
+  });
+}
+
+void Session::Close() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (closeRequested_) {
+      // Already closing: only the join is left (done by whoever called first, or here).
+    } else {
+      closeRequested_ = true;
+      auto stop = [this] {
+        if (core_ != nullptr) core_->Close();
+        stopped_ = true;
+      };
+      if (loop_ != nullptr) {
+        loop_->PostFromAnyThread(std::move(stop));
+      } else {
+        early_.push_back(std::move(stop));
+      }
+    }
+  }
+  // The connection's end and the server's stop may close at once: one joins, the other
+  // waits for it.
+  const std::lock_guard join(joinMutex_);
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void Session::Run() {
+  ++liveSessions;
+  ui::EventLoop& loop = ui::ThreadLoop();
+  loop.SetFedFromOutside(true);
+  try {
+    SessionCore core(setup_, *transport_, pictures_);
+    const ui::ScopedThreadHost host(core);
+    core_ = &core;
+    {
+      const std::lock_guard lock(mutex_);
+      loop_ = &loop;
+      for (auto& work : early_)
+        loop.PostFromAnyThread(std::move(work));
+      early_.clear();
+    }
+    loop.RunUntil(u"session", [this] { return stopped_; });
+    {
+      // Nothing more comes in; what is still queued is dropped with the thread's loop.
+      const std::lock_guard lock(mutex_);
+      loop_ = nullptr;
+    }
+    core_ = nullptr;
+  } catch (const std::exception&) {
+    // The control failed beyond its own error handling (memory ran out): the session
+    // ends; the page sees its connection close.
+    const std::lock_guard lock(mutex_);
+    loop_ = nullptr;
+    core_ = nullptr;
+  }
+  loop.DiscardPosted();
+  --liveSessions;
+}
+
+}  // namespace quillet::web

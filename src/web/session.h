@@ -1,0 +1,61 @@
+// A session: one page's control on its own user-interface thread. Messages from the page
+// are posted to that thread's loop (which waits for them when idle); closing dismisses
+// what is open, ends the control on its thread and joins it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "web/picture_table.h"
+#include "web/session_core.h"
+#include "web/transport.h"
+
+namespace quillet::ui {
+class EventLoop;
+}
+
+namespace quillet::web {
+
+class Session {
+ public:
+  // Starts the session's thread; the control is created when the page says hello.
+  Session(SessionSetup setup, std::shared_ptr<Transport> transport);
+  // Closes the session if that did not happen yet.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Any thread: hands one message text to the control's thread, after those before it.
+  void Deliver(std::string message);
+  // Any thread but the session's own: the connection is gone. Returns when the thread has
+  // ended. Later calls do nothing.
+  void Close();
+
+  const std::string& Id() const { return setup_.id; }
+  const PictureTable& Pictures() const { return pictures_; }
+
+  // Sessions whose thread is running, in this process.
+  static int LiveCount();
+
+ private:
+  void Run();
+  void Post(std::function<void()> work);
+
+  SessionSetup setup_;
+  std::shared_ptr<Transport> transport_;
+  PictureTable pictures_;
+  std::mutex mutex_;
+  ui::EventLoop* loop_ = nullptr;             // guarded by mutex_; set while it runs
+  std::vector<std::function<void()>> early_;  // guarded by mutex_: before the loop runs
+  bool closeRequested_ = false;               // guarded by mutex_
+  SessionCore* core_ = nullptr;               // the session's thread only
+  bool stopped_ = false;                      // the session's thread only
+  std::mutex joinMutex_;                      // held while joining
+  std::thread thread_;
+};
+
+}  // namespace quillet::web

@@ -1,0 +1,723 @@
+#include "web/session_core.h"
+
+#include <stdexcept>
+
+#include "config/progress_dialog.h"
+#include "control/property_bag.h"
+#include "control/quillet_control.h"
+#include "platform/com/activation.h"
+#include "platform/editing/editing_component.h"
+#include "platform/editing/position.h"
+#include "platform/text/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/user_actions.h"
+#include "web/ui_models.h"
+#include "web/view_patch.h"
+#include "web/view_reconcile.h"
+
+namespace quillet::web {
+namespace {
+
+// How often timers' changes (the background spell check's marks, a dialog filling a list)
+// are looked for while the page sends nothing.
+constexpr ui::Millis kStateInterval = 200;
+
+// A failure the page hears about as an error message.
+class PageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::u16string TextOf(const json::Value& value, const char* field) {
+  const auto text = value[field].Text();
+  if (!text) throw PageError(std::string(field) + " must be a string");
+  return *text;
+}
+
+long long IntegerOf(const json::Value& value, const char* field) {
+  const auto number = value[field].Integer();
+  if (!number) throw PageError(std::string(field) + " must be a whole number");
+  return *number;
+}
+
+std::string Written(const json::Value& value) {
+  return json::Write(value);
+}
+
+// The shown children of an element before its child at offset (the view's index).
+std::size_t ViewIndexOf(const engine::Element& element, std::size_t offset) {
+  std::size_t shown = 0;
+  const auto& children = element.childNodes();
+  for (std::size_t i = 0; i < offset && i < children.size(); ++i) {
+    if (ShowsInView(*children[i])) ++shown;
+  }
+  return shown;
+}
+
+// The engine's child offset of the view's index in an element.
+std::size_t EngineIndexOf(const engine::Element& element, std::size_t viewIndex) {
+  std::size_t shown = 0;
+  const auto& children = element.childNodes();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (!ShowsInView(*children[i])) continue;
+    if (shown++ == viewIndex) return i;
+  }
+  return children.size();
+}
+
+// What closing a message box without a button answers: its cancel button where it has
+// one.
+int DismissedAnswer(int style) {
+  switch (style & ui::msgbox::kButtonsMask) {
+    case ui::msgbox::kOkOnly:
+      return ui::msgbox::kOk;
+    case ui::msgbox::kYesNo:
+      return ui::msgbox::kNo;
+    case ui::msgbox::kAbortRetryIgnore:
+      return ui::msgbox::kAbort;
+    default:
+      return ui::msgbox::kCancel;
+  }
+}
+
+const std::vector<std::u16string_view>& MenuKeys() {
+  static const std::vector<std::u16string_view> keys = {u"FontFace", u"FontSize", u"Table"};
+  return keys;
+}
+
+}  // namespace
+
+SessionCore::SessionCore(const SessionSetup& setup, Transport& transport, PictureTable& pictures)
+    : setup_(setup), transport_(transport), pictures_(pictures) {
+  config::frmMsgDlg::ThreadStatusEcho() = [this](std::u16string_view status) {
+    status_ = std::u16string(status);
+  };
+  stateTimer_ = std::make_unique<ui::Timer>();
+  stateTimer_->Tick = [this] {
+    if (hosted_.control && !closing_) SendState();
+  };
+  stateTimer_->SetInterval(kStateInterval);
+  stateTimer_->SetEnabled(true);
+}
+
+SessionCore::~SessionCore() {
+  stateTimer_.reset();
+  config::frmMsgDlg::ThreadStatusEcho() = nullptr;
+  if (hosted_.control) {
+    hosted_.control->SetSite(nullptr);
+    hosted_.control = nullptr;
+  }
+}
+
+control::Quillet& SessionCore::Control() {
+  return hosted_.control->Control();
+}
+
+editing::EditingComponent& SessionCore::Component() {
+  return Control().Component();
+}
+
+void SessionCore::Handle(std::string_view text) {
+  std::string why;
+  const auto message = json::Parse(text, &why);
+  if (!message || !message->IsObject()) {
+    SendError("bad message: " + (message ? std::string("not an object") : why));
+    return;
+  }
+  try {
+    Dispatch(*message);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    SendError(e.what());
+  }
+  if (hosted_.control && !closing_) SendState();
+}
+
+void SessionCore::Dispatch(const json::Value& message) {
+  const std::string* type = message["type"].String();
+  if (type == nullptr) throw PageError("a message needs a type");
+  if (*type == "hello") return Hello(message);
+  if (!hosted_.control) throw PageError("hello comes first");
+  // The context menu stays open only for its answer.
+  if (*type != "menu") contextMenu_ = json::Value();
+  // While a dialog, message box or menu waits, the editor takes no input, as under a modal
+  // window: only the open question's answers and reads go through.
+  if (ui::ThreadLoop().ModalDepth() > 0) {
+    if (*type == "select") return;
+    if (*type != "menu" && *type != "form" && *type != "answer" && *type != "get-value") {
+      throw PageError(*type + ": a dialog is open");
+    }
+  }
+  if (*type == "select") return Select(message);
+  if (*type == "select-control") return SelectControl(message);
+  if (*type == "input") return Input(message);
+  if (*type == "key") return Key(message);
+  if (*type == "click") return Click(message);
+  if (*type == "context") return Context(message);
+  if (*type == "menu") return Menu(message);
+  if (*type == "form") return FormAction(message);
+  if (*type == "answer") return Answer(message);
+  if (*type == "get-value") return GetValue(message);
+  if (*type == "set-value") return SetValue(message);
+  throw PageError("unknown message type " + *type);
+}
+
+void SessionCore::Hello(const json::Value& message) {
+  if (hosted_.control) throw PageError("hello comes once");
+  hosted_ = setup_.factory(setup_.pageUrl);
+  if (!hosted_.control) throw PageError("the control could not be created");
+  hosted_.control->SetSite(hosted_.site.get());
+  control::MemoryPropertyBag bag;
+  bool localeGiven = false;
+  for (const auto& [name, value] : message["params"].Members()) {
+    // Attribute values are text; a page that sends a number or a flag means its text.
+    auto text = value.Text();
+    if (!text && (value.IsNumber() || value.IsBool()))
+      text = json::Value(json::Write(value)).Text();
+    if (!text) continue;
+    // Attribute names are property names without their hyphens; the bag ignores case.
+    std::u16string property;
+    for (const char16_t c : json::Value(name).Text().value_or(u""))
+      if (c != u'-') property += c;
+    if (property.empty()) continue;
+    localeGiven = localeGiven || text::EqualsIgnoreCase(property, u"Locale");
+    bag.Set(property, com::Variant(*text));
+  }
+  // Messages come from the documents beside the module unless the page names some: the
+  // control does not ask this server for them.
+  if (!localeGiven) {
+    bag.Set(u"Locale", com::Variant(u"file://" + control::Quillet::ModuleFolder() + u"/"));
+  }
+  hosted_.control->Load(bag);
+  Control().Surface().Show();
+  ui::DoEvents();  // the first document completes and the toolbar is built
+  if (const auto value = message["value"].Text(); value && !value->empty()) {
+    PutProperty(u"TextHTML", *value);
+    ui::DoEvents();
+  }
+  json::Value ready;
+  ready.Set("type", "ready");
+  ready.Set("session", setup_.id);
+  Send(ready);
+}
+
+std::optional<editing::Boundary> SessionCore::BoundaryAt(const json::Value& point) {
+  const auto id = point[std::size_t{0}].Integer();
+  const auto offset = point[std::size_t{1}].Integer();
+  if (!id || !offset || *id < 0 || *offset < 0) return std::nullopt;
+  const engine::ElementPtr& body = Component().DOM().body();
+  if (!body) return std::nullopt;
+  engine::NodePtr node = *id == static_cast<long long>(kBodyId)
+                             ? engine::NodePtr(body)
+                             : ids_.NodeOf(static_cast<NodeId>(*id));
+  if (!node || !editing::IsInclusiveAncestor(*body, *node)) return std::nullopt;
+  const auto at = static_cast<std::size_t>(*offset);
+  if (const engine::Text* text = node->asText()) {
+    return editing::Boundary{node, std::min(at, text->data().size())};
+  }
+  const engine::Element* element = node->asElement();
+  if (element == nullptr) return std::nullopt;
+  return editing::Boundary{node, EngineIndexOf(*element, at)};
+}
+
+std::optional<json::Value> SessionCore::PointOf(const editing::Boundary& boundary) {
+  if (!boundary.node) return std::nullopt;
+  const engine::ElementPtr& body = Component().DOM().body();
+  NodeId id = kBodyId;
+  if (boundary.node != body) {
+    const auto found = ids_.Find(*boundary.node);
+    if (!found) return std::nullopt;
+    id = *found;
+  }
+  std::size_t offset = boundary.offset;
+  if (const engine::Element* element = boundary.node->asElement()) {
+    offset = ViewIndexOf(*element, offset);
+  }
+  json::Value point = json::Array();
+  point.Push(id);
+  point.Push(offset);
+  return point;
+}
+
+void SessionCore::Select(const json::Value& message) {
+  const auto anchor = BoundaryAt(message["anchor"]);
+  const auto focus = BoundaryAt(message["focus"]);
+  if (!anchor || !focus) throw PageError("select: no such place in the document");
+  if (editing::CompareBoundaries(*anchor, *focus) <= 0) {
+    Component().SelectRange(*anchor, *focus);
+  } else {
+    Component().SelectRange(*focus, *anchor);
+  }
+}
+
+void SessionCore::SelectControl(const json::Value& message) {
+  const auto id = message["node"].Integer();
+  engine::NodePtr node = id ? ids_.NodeOf(static_cast<NodeId>(*id)) : nullptr;
+  if (!node || !node->isElement()) throw PageError("select-control: no such element");
+  Component().SelectControl(std::static_pointer_cast<engine::Element>(node));
+}
+
+void SessionCore::Input(const json::Value& message) {
+  if (message.Has("anchor") && message.Has("focus")) Select(message);
+  const std::string* op = message["op"].String();
+  if (op == nullptr) throw PageError("input needs an op");
+  editing::EditingComponent& component = Component();
+  if (*op == "insertText" || *op == "insertFromPaste" || *op == "insertReplacementText") {
+    component.TypeText(TextOf(message, "text"));
+  } else if (*op == "insertParagraph") {
+    component.PressEnter();
+  } else if (*op == "insertLineBreak") {
+    editing::TextRange range = component.SelectionRange();
+    range.pasteHTML(u"<BR>");
+    range.Collapse(false);
+    range.select();
+  } else if (*op == "deleteContentBackward") {
+    component.PressBackspace();
+  } else if (*op == "deleteContentForward") {
+    component.PressDelete();
+  } else {
+    throw PageError("input: unknown op " + *op);
+  }
+}
+
+void SessionCore::Key(const json::Value& message) {
+  const std::u16string key = TextOf(message, "key");
+  const bool ctrl = message["ctrl"].Bool().value_or(false);
+  editing::EditingComponent& component = Component();
+  if (ctrl) {
+    const std::u16string lower = text::ToLower(key);
+    std::u16string_view button;
+    if (lower == u"z") button = u"Undo";
+    if (lower == u"b") button = u"Bold";
+    if (lower == u"i") button = u"Italic";
+    if (lower == u"u") button = u"Underline";
+    if (button.empty()) return;  // a shortcut the control has no command for
+    // A shortcut does what its button does, also when the button is not on the toolbar.
+    ui::Toolbar& toolbar = Control().Surface().Toolbar1;
+    const std::size_t at = toolbar.IndexOf(button);
+    if (at != ui::Toolbar::kNoButton && toolbar.At(at).enabled) {
+      ui::user::ClickButton(toolbar, button);
+      return;
+    }
+    static constexpr std::pair<std::u16string_view, int> kCommands[] = {
+        {u"Undo", editing::DECMD_UNDO},
+        {u"Bold", editing::DECMD_BOLD},
+        {u"Italic", editing::DECMD_ITALIC},
+        {u"Underline", editing::DECMD_UNDERLINE}};
+    for (const auto& [name, command] : kCommands) {
+      if (name == button && component.QueryStatus(command) >= 3) component.ExecCommand(command);
+    }
+    return;
+  }
+  if (key == u"Enter") return component.PressEnter();
+  if (key == u"Backspace") return component.PressBackspace();
+  if (key == u"Delete") return component.PressDelete();
+  if (key == u"ArrowLeft" || key == u"ArrowRight") {
+    const bool left = key == u"ArrowLeft";
+    editing::TextRange range = component.SelectionRange();
+    if (range.collapsed()) {
+      range.Move(editing::MoveUnit::Character, left ? -1 : 1);
+    } else {
+      range.Collapse(left);
+    }
+    return component.SelectRange(range.start(), range.end());
+  }
+  // Other keys (Tab, Up, Down, Home, End) move the caret in the page, which reports the
+  // selection it ends at.
+}
+
+void SessionCore::Click(const json::Value& message) {
+  const std::u16string key = TextOf(message, "key");
+  ui::Toolbar& toolbar = Control().Surface().Toolbar1;
+  const std::size_t at = toolbar.IndexOf(key);
+  if (at == ui::Toolbar::kNoButton || toolbar.At(at).IsSeparator()) {
+    throw PageError("no button " + text::ToUtf8(key) + " on the toolbar");
+  }
+  if (!toolbar.At(at).visible || !toolbar.At(at).enabled) return;
+  ui::user::ClickButton(toolbar, key);
+}
+
+void SessionCore::Context(const json::Value& message) {
+  editing::EditingComponent& component = Component();
+  json::Value point = json::Array();
+  point.Push(message["node"]);
+  point.Push(message["offset"]);
+  // A right click inside the selection keeps it (the menu acts on it); elsewhere the
+  // caret goes to the point first.
+  if (const auto at = BoundaryAt(point)) {
+    const editing::TextRange range = component.SelectionRange();
+    const bool inside = editing::CompareBoundaries(range.start(), *at) <= 0 &&
+                        editing::CompareBoundaries(*at, range.end()) <= 0;
+    if (!inside) component.SelectRange(*at, *at);
+  }
+  const int x = static_cast<int>(message["x"].Integer().value_or(0));
+  const int y = static_cast<int>(message["y"].Integer().value_or(0));
+  component.OpenContextMenu(x * ui::kTwipsPerPixel, y * ui::kTwipsPerPixel);
+  if (!component.ContextMenuTexts().empty()) {
+    contextMenu_ =
+        ContextMenuModel(component.ContextMenuTexts(), component.ContextMenuStates(), x, y);
+  }
+}
+
+void SessionCore::Menu(const json::Value& message) {
+  const bool dismiss = message["dismiss"].Bool().value_or(false);
+  const auto index = message["index"].Integer();
+  if (!dismiss && (!index || *index < 0)) throw PageError("menu needs an index or dismiss");
+  if (!questions_.empty() && questions_.back()->kind == "menu") {
+    Question& question = *questions_.back();
+    question.answered = true;
+    question.answer = dismiss ? json::Value() : json::Value(*index);
+    return;
+  }
+  if (contextMenu_.IsNull()) throw PageError("no menu is open");
+  contextMenu_ = json::Value();
+  if (dismiss) return;
+  if (!Component().ChooseContextMenuEntry(static_cast<std::size_t>(*index))) {
+    throw PageError("that entry cannot be chosen now");
+  }
+}
+
+void SessionCore::FormAction(const json::Value& message) {
+  DropClosedForms();
+  const auto id = message["form"].Integer();
+  ui::Form* form = nullptr;
+  for (const OpenForm& open : forms_) {
+    if (id && open.id == *id) form = open.form;
+  }
+  if (form == nullptr || !form->Visible()) throw PageError("no such form is open");
+  const std::string* action = message["action"].String();
+  if (action == nullptr) throw PageError("form needs an action");
+  if (*action == "close") return static_cast<void>(ui::user::CloseBox(*form));
+  if (*action == "enter") return static_cast<void>(ui::user::PressEnter(*form));
+  if (*action == "escape") return static_cast<void>(ui::user::PressEscape(*form));
+  const std::u16string name = TextOf(message, "name");
+  std::optional<std::size_t> index;
+  if (const auto i = message["index"].Integer(); i && *i >= 0) {
+    index = static_cast<std::size_t>(*i);
+  }
+  ui::Control* control = form->FindControl(name, index);
+  if (control == nullptr) throw PageError("the form has no control " + text::ToUtf8(name));
+  try {
+    if (*action == "click") return ui::user::Click(*control);
+    if (*action == "choose") {
+      auto* list = dynamic_cast<ui::ListControl*>(control);
+      if (list == nullptr) throw PageError("choose needs a list");
+      return ui::user::Choose(*list, static_cast<std::size_t>(IntegerOf(message, "value")));
+    }
+    if (*action != "set") throw PageError("unknown form action " + *action);
+    if (auto* box = dynamic_cast<ui::TextBox*>(control)) {
+      return ui::user::ReplaceText(*box, TextOf(message, "value"));
+    }
+    if (auto* combo = dynamic_cast<ui::ComboBox*>(control)) {
+      return ui::user::Type(*combo, TextOf(message, "value"));
+    }
+    if (auto* check = dynamic_cast<ui::CheckBox*>(control)) {
+      const long long wanted = IntegerOf(message, "value");
+      for (int clicks = 0; clicks < 3 && check->Value() != wanted; ++clicks)
+        ui::user::Click(*check);
+      return;
+    }
+    if (auto* option = dynamic_cast<ui::OptionButton*>(control)) {
+      if (IntegerOf(message, "value") != 0 && !option->Value()) ui::user::Click(*option);
+      return;
+    }
+    throw PageError("set does not apply to " + text::ToUtf8(name));
+  } catch (const std::logic_error& e) {
+    // A control a person cannot reach (hidden or disabled), or a list item not there.
+    throw PageError(e.what());
+  }
+}
+
+void SessionCore::Answer(const json::Value& message) {
+  const std::string* kind = message["kind"].String();
+  if (questions_.empty() || kind == nullptr || questions_.back()->kind != *kind) {
+    throw PageError("no such dialog is open");
+  }
+  Question& question = *questions_.back();
+  question.answered = true;
+  question.answer = message["value"];
+}
+
+void SessionCore::GetValue(const json::Value& message) {
+  json::Value value;
+  value.Set("type", "value");
+  value.Set("req", message["req"]);
+  value.Set("html", GetProperty(u"TextHTML"));
+  // Reading may touch the document (the spelling marks are taken away and put back): the
+  // page hears of that before the value, so that what it holds is current when it acts.
+  SendState();
+  Send(value);
+}
+
+void SessionCore::SetValue(const json::Value& message) {
+  PutProperty(u"TextHTML", TextOf(message, "html"));
+  ui::DoEvents();
+}
+
+std::u16string SessionCore::GetProperty(std::u16string_view name) {
+  com::Variant result;
+  com::ExcepInfo excep;
+  const com::HRESULT hr =
+      com::InvokeByName(*hosted_.control, name, com::DISPATCH_PROPERTYGET, {}, &result, &excep);
+  if (com::Failed(hr)) throw PageError(text::ToUtf8(name) + ": " + text::ToUtf8(excep.description));
+  com::Variant asText;
+  if (com::Failed(result.ChangeType(com::VT_BSTR, asText)) || asText.Get<com::Bstr>() == nullptr)
+    return {};
+  return std::u16string(*asText.Get<com::Bstr>());
+}
+
+void SessionCore::PutProperty(std::u16string_view name, std::u16string value) {
+  com::ExcepInfo excep;
+  const com::Variant args[] = {com::Variant(std::move(value))};
+  const com::HRESULT hr =
+      com::InvokeByName(*hosted_.control, name, com::DISPATCH_PROPERTYPUT, args, nullptr, &excep);
+  if (com::Failed(hr)) throw PageError(text::ToUtf8(name) + ": " + text::ToUtf8(excep.description));
+}
+
+// --- the control's host
+
+json::Value SessionCore::Ask(std::string kind, json::Value shown) {
+  if (closing_) return json::Value();
+  Question question{std::move(kind), false, json::Value()};
+  questions_.push_back(&question);
+  const bool isMenu = question.kind == "menu";
+  json::Value previous = isMenu ? popupMenu_ : dialog_;
+  (isMenu ? popupMenu_ : dialog_) = std::move(shown);
+  struct Unwind {
+    SessionCore& core;
+    bool isMenu;
+    json::Value previous;
+    ~Unwind() {
+      core.questions_.pop_back();
+      (isMenu ? core.popupMenu_ : core.dialog_) = std::move(previous);
+    }
+  } unwind{*this, isMenu, std::move(previous)};
+  SendState();
+  ui::ThreadLoop().RunModal(text::FromUtf8(question.kind),
+                            [&] { return question.answered || closing_; });
+  return question.answered ? question.answer : json::Value();
+}
+
+int SessionCore::MessageBox(std::u16string_view prompt, int style, std::u16string_view title) {
+  json::Value shown;
+  shown.Set("kind", "msgbox");
+  shown.Set("prompt", prompt);
+  shown.Set("title", title);
+  shown.Set("style", style);
+  const auto answer = Ask("msgbox", std::move(shown)).Integer();
+  if (answer && *answer >= ui::msgbox::kOk && *answer <= ui::msgbox::kNo) {
+    return static_cast<int>(*answer);
+  }
+  return DismissedAnswer(style);
+}
+
+std::optional<std::u16string> SessionCore::InputBox(std::u16string_view prompt,
+                                                    std::u16string_view title,
+                                                    std::u16string_view defaultText) {
+  json::Value shown;
+  shown.Set("kind", "input");
+  shown.Set("prompt", prompt);
+  shown.Set("title", title);
+  shown.Set("text", defaultText);
+  return Ask("input", std::move(shown)).Text();
+}
+
+std::optional<ui::ColorRef> SessionCore::ChooseColor(const ui::ColorRequest& request) {
+  json::Value shown;
+  shown.Set("kind", "color");
+  shown.Set("initial", request.initial);
+  json::Value custom = json::Array();
+  if (request.customColors != nullptr) {
+    for (const ui::ColorRef color : *request.customColors)
+      custom.Push(color);
+  }
+  shown.Set("custom", std::move(custom));
+  const auto answer = Ask("color", std::move(shown)).Integer();
+  if (!answer || *answer < 0 || *answer > 0xFFFFFF) return std::nullopt;
+  return static_cast<ui::ColorRef>(*answer);
+}
+
+std::optional<std::u16string> SessionCore::OpenFile(const ui::OpenFileRequest& request) {
+  json::Value shown;
+  shown.Set("kind", "file");
+  shown.Set("title", request.title);
+  json::Value filters = json::Array();
+  for (const auto& [description, patterns] : request.filters) {
+    json::Value filter = json::Array();
+    filter.Push(description);
+    filter.Push(patterns);
+    filters.Push(std::move(filter));
+  }
+  shown.Set("filters", std::move(filters));
+  return Ask("file", std::move(shown)).Text();
+}
+
+bool SessionCore::ShellOpen(std::u16string_view address) {
+  static_cast<void>(address);
+  return false;
+}
+
+void SessionCore::FormShown(ui::Form& form) {
+  if (hosted_.control && &form == &Control().Surface()) return;
+  if (closing_) {
+    // Shown while the page is gone: it closes at once.
+    ui::ThreadLoop().Post([&form, life = form.LifeToken()] {
+      if (!life.expired() && form.Visible() && !ui::user::CloseBox(form) && !life.expired())
+        form.Hide();
+    });
+    return;
+  }
+  DropClosedForms();
+  bool known = false;
+  for (const OpenForm& open : forms_)
+    known = known || open.form == &form;
+  if (!known) forms_.push_back({&form, form.LifeToken(), nextFormId_++});
+  SendState();
+}
+
+std::optional<std::size_t> SessionCore::TrackPopupMenu(const ui::Menu& menu, int x, int y) {
+  std::optional<std::u16string_view> button;
+  if (hosted_.control) {
+    if (&menu == &Control().FontFaceMenu()) button = u"FontFace";
+    if (&menu == &Control().FontSizeMenu()) button = u"FontSize";
+    if (&menu == &Control().TableMenu()) button = u"Table";
+  }
+  const json::Value answer =
+      Ask("menu", MenuModel(menu, x / ui::kTwipsPerPixel, y / ui::kTwipsPerPixel, button));
+  const auto index = answer.Integer();
+  if (!index || *index < 0 || static_cast<std::size_t>(*index) >= menu.Count() ||
+      !menu.Item(static_cast<std::size_t>(*index)).IsChoosable()) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(*index);
+}
+
+void SessionCore::Close() {
+  if (closing_) return;
+  closing_ = true;
+  contextMenu_ = json::Value();
+  // Open forms close as their close box would; one that refuses is hidden.
+  DropClosedForms();
+  const std::vector<OpenForm> open = forms_;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (it->life.expired() || !it->form->Visible()) continue;
+    ui::Form& form = *it->form;
+    const auto life = it->life;
+    try {
+      if (!ui::user::CloseBox(form) && !life.expired() && form.Visible()) form.Hide();
+    } catch (const std::logic_error&) {
+      if (!life.expired()) form.Hide();
+    }
+  }
+}
+
+// --- state
+
+void SessionCore::DropClosedForms() {
+  std::erase_if(forms_, [](const OpenForm& open) {
+    return open.life.expired() || !open.form->Visible() || !open.form->IsLoaded();
+  });
+}
+
+std::u16string SessionCore::PictureAddressOf(std::u16string_view source, bool localFile) {
+  const std::size_t number = pictures_.Add({std::u16string(source), localFile});
+  std::u16string address = u"/picture?s=";
+  address += text::FromUtf8(setup_.id);
+  address += u"&n=";
+  address += text::FromUtf8(std::to_string(number));
+  return address;
+}
+
+json::Value SessionCore::SelectionModel() {
+  editing::EditingComponent& component = Component();
+  const auto& editable = component.editable();
+  json::Value model;
+  if (editable->selectionType() == editing::EditableDocument::SelectionType::Control) {
+    if (const auto& element = editable->selectedControl()) {
+      if (const auto id = ids_.Find(*element)) {
+        model.Set("control", *id);
+        return model;
+      }
+    }
+    return json::Value();
+  }
+  const editing::TextRange range = component.SelectionRange();
+  const auto anchor = PointOf(range.start());
+  const auto focus = PointOf(range.end());
+  if (!anchor || !focus) return json::Value();
+  model.Set("anchor", *anchor);
+  model.Set("focus", *focus);
+  return model;
+}
+
+json::Value SessionCore::FormsModel() {
+  DropClosedForms();
+  json::Value forms = json::Array();
+  const PictureLink link = [this](std::u16string_view path) {
+    return PictureAddressOf(path, true);
+  };
+  for (const OpenForm& open : forms_)
+    forms.Push(FormModel(*open.form, open.id, link));
+  return forms;
+}
+
+void SessionCore::SendState() {
+  if (!hosted_.control) return;
+  std::string state = "{\"type\":\"state\"";
+  const auto part = [&state](const char* name, std::string& last, std::string now) {
+    if (now == last) return;
+    state += ",\"";
+    state += name;
+    state += "\":";
+    state += now;
+    last = std::move(now);
+  };
+  part("toolbar", lastToolbar_, Written(ToolbarModel(Control().Surface().Toolbar1, MenuKeys())));
+
+  editing::EditingComponent& component = Component();
+  const auto dom = component.DOM();
+  if (const engine::ElementPtr& body = dom.body()) {
+    const engine::ElementPtr& head = dom.document().head();
+    const PictureAddress picture = [this](std::u16string_view source) {
+      return PictureAddressOf(source, false);
+    };
+    // The head's style sheets and the body's attributes rarely change: when they do, the
+    // page gets the whole view again.
+    const ViewTree outside = BuildHeadAndBody(head.get(), *body, picture);
+    if (!viewSent_ || outside.head != view_.head ||
+        outside.bodyAttributes != view_.bodyAttributes) {
+      view_ = BuildView(head.get(), *body, ids_, picture);
+      state += ",\"view\":";
+      state += FullViewJson(view_);
+      viewSent_ = true;
+    } else if (const auto splices = Reconcile(view_, *body, ids_, picture); !splices.empty()) {
+      state += ",\"view\":";
+      state += SpliceJson(splices);
+    }
+    // Ids of nodes that are gone are dropped now and then.
+    if (++builds_ % 64 == 0) ids_.Prune();
+  }
+  part("selection", lastSelection_, Written(SelectionModel()));
+  part("menu", lastMenu_, Written(popupMenu_.IsNull() ? contextMenu_ : popupMenu_));
+  part("forms", lastForms_, Written(FormsModel()));
+  part("dialog", lastDialog_, Written(dialog_));
+  if (!status_.empty()) part("status", lastStatus_, Written(json::Value(status_)));
+  if (state.size() == std::string_view("{\"type\":\"state\"").size()) return;
+  state += '}';
+  transport_.Send(std::move(state));
+}
+
+void SessionCore::SendError(std::string_view message) {
+  json::Value error;
+  error.Set("type", "error");
+  error.Set("message", message);
+  Send(error);
+}
+
+void SessionCore::Send(const json::Value& message) {
+  transport_.Send(json::Write(message));
+}
+
+}  // namespace quillet::web

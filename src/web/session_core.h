@@ -1,0 +1,131 @@
+// One page's control on the session's thread: it answers the page's messages as a
+// person's actions on the control, acts as the control's host (message boxes, menus and
+// dialogs go to the page, and their modal loops wait for the page's answer), and after
+// each message sends one state with what changed. Everything here runs on that thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/control_site.h"
+#include "control/quillet_object.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/event_loop.h"
+#include "platform/ui/host_services.h"
+#include "web/json.h"
+#include "web/picture_table.h"
+#include "web/transport.h"
+#include "web/view_tree.h"
+
+namespace quillet::web {
+
+// A control with the site it sits on (the site must outlive the control's use of it).
+struct HostedControl {
+  com::ComPtr<control::IQuilletControl> control;
+  std::unique_ptr<control::ControlSite> site;
+};
+// Creates a control acting as a browser page at pageUrl, on the calling thread; an empty
+// control when creation failed.
+using ControlFactory = std::function<HostedControl(const std::u16string& pageUrl)>;
+
+struct SessionSetup {
+  ControlFactory factory;
+  std::u16string pageUrl;  // the server's own address: the page the control is on
+  std::string id;          // the session's random id (for /picture)
+};
+
+class SessionCore : public ui::HostServices {
+ public:
+  SessionCore(const SessionSetup& setup, Transport& transport, PictureTable& pictures);
+  ~SessionCore() override;
+  SessionCore(const SessionCore&) = delete;
+  SessionCore& operator=(const SessionCore&) = delete;
+
+  // Handles one message text from the page, then sends the state if anything changed.
+  void Handle(std::string_view message);
+  // Sends what changed since the last state (nothing when nothing did).
+  void SendState();
+  // The connection is gone: open menus and dialogs are dismissed, forms closed; Finished()
+  // answers true once the modal loops have unwound.
+  void Close();
+  bool Closing() const { return closing_; }
+
+  // --- ui::HostServices
+  int MessageBox(std::u16string_view prompt, int style, std::u16string_view title) override;
+  std::optional<std::u16string> InputBox(std::u16string_view prompt, std::u16string_view title,
+                                         std::u16string_view defaultText) override;
+  std::optional<ui::ColorRef> ChooseColor(const ui::ColorRequest& request) override;
+  std::optional<std::u16string> OpenFile(const ui::OpenFileRequest& request) override;
+  bool ShellOpen(std::u16string_view address) override;
+  void SetWaitCursor(bool waiting) override { static_cast<void>(waiting); }
+  void FormShown(ui::Form& form) override;
+  std::optional<std::size_t> TrackPopupMenu(const ui::Menu& menu, int x, int y) override;
+
+ private:
+  struct OpenForm {
+    ui::Form* form;
+    std::weak_ptr<const void> life;
+    int id;
+  };
+  // A question the page answers (a dialog or a pop-up menu) while a modal loop waits.
+  struct Question {
+    std::string kind;  // "msgbox", "input", "color", "file" or "menu"
+    bool answered = false;
+    json::Value answer;
+  };
+
+  void Dispatch(const json::Value& message);
+  void Hello(const json::Value& message);
+  void Select(const json::Value& message);
+  void SelectControl(const json::Value& message);
+  void Input(const json::Value& message);
+  void Key(const json::Value& message);
+  void Click(const json::Value& message);
+  void Context(const json::Value& message);
+  void Menu(const json::Value& message);
+  void FormAction(const json::Value& message);
+  void Answer(const json::Value& message);
+  void GetValue(const json::Value& message);
+  void SetValue(const json::Value& message);
+
+  // Asks the page and waits in a modal loop for the answer (null when dismissed).
+  json::Value Ask(std::string kind, json::Value shown);
+  void SendError(std::string_view message);
+  void Send(const json::Value& message);
+
+  control::Quillet& Control();
+  editing::EditingComponent& Component();
+  std::optional<editing::Boundary> BoundaryAt(const json::Value& point);
+  std::optional<json::Value> PointOf(const editing::Boundary& boundary);
+  json::Value SelectionModel();
+  json::Value FormsModel();
+  std::u16string PictureAddressOf(std::u16string_view source, bool localFile);
+  std::u16string GetProperty(std::u16string_view name);
+  void PutProperty(std::u16string_view name, std::u16string value);
+  void DropClosedForms();
+
+  const SessionSetup& setup_;
+  Transport& transport_;
+  PictureTable& pictures_;
+  HostedControl hosted_;
+  NodeIds ids_;
+  ViewTree view_;
+  bool viewSent_ = false;
+  std::size_t builds_ = 0;
+  std::string lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_, lastStatus_;
+  std::u16string status_;
+  std::vector<OpenForm> forms_;
+  int nextFormId_ = 1;
+  std::vector<Question*> questions_;  // innermost last
+  json::Value popupMenu_;             // the pop-up menu the innermost question shows
+  json::Value contextMenu_;           // the open context menu, or null
+  json::Value dialog_;                // the open message box or chooser, or null
+  bool closing_ = false;
+  std::unique_ptr<ui::Timer> stateTimer_;
+};
+
+}  // namespace quillet::web

@@ -1,0 +1,276 @@
+// The server over real loopback sockets, with a Beast client standing in for the browser:
+// the secret and the origin guard the WebSocket, files stay inside the web folder, sizes
+// are bounded, and every connection's control thread ends when it closes.
+#include "web/server.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../platform/registry/temp_dir.h"
+#include "web/session.h"
+#include "web_fixture.h"
+
+namespace quillet::web {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegisterModule();
+    std::ofstream(dir_ / "index.html") << "<meta name=\"quillet-secret\" content=\"{{secret}}\">";
+    std::filesystem::create_directory(dir_ / "web");
+    std::ofstream(dir_ / "web" / "index.html") << "<p>{{secret}}</p>";
+    std::ofstream(dir_ / "web" / "quillet-editor.js") << "// the element";
+    std::ofstream(dir_ / "secret.txt") << "outside";
+    std::filesystem::create_symlink(dir_ / "secret.txt", dir_ / "web" / "link.txt");
+    std::filesystem::copy_file(
+        std::filesystem::path(QUILLET_SOURCE_DIR) / "tests" / "drive" / "upload" / "sample.gif",
+        dir_ / "web" / "sample.gif");
+  }
+
+  void StartServer(std::size_t maxMessage = 16u << 20, std::size_t maxBody = 8u << 20) {
+    ServerOptions options;
+    options.webRoot = dir_ / "web";
+    options.factory = testing::MakeControl;
+    options.maxMessage = maxMessage;
+    options.maxBody = maxBody;
+    server_ = std::make_unique<Server>(std::move(options));
+    server_->Start();
+    hostPort_ = "127.0.0.1:" + std::to_string(server_->Port());
+  }
+
+  http::response<http::string_body> Request(http::verb verb, const std::string& target,
+                                            const std::string& body = {},
+                                            const std::string& host = {}) {
+    tcp::socket socket(io_);
+    socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    http::request<http::string_body> request{verb, target, 11};
+    request.set(http::field::host, host.empty() ? hostPort_ : host);
+    if (verb == http::verb::post) {
+      request.set(http::field::content_type, "application/x-www-form-urlencoded");
+      request.body() = body;
+      request.prepare_payload();
+    }
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code ec;
+    http::read(socket, buffer, response, ec);
+    return response;
+  }
+
+  struct Socket {
+    explicit Socket(asio::io_context& io) : ws(io) {}
+    websocket::stream<tcp::socket> ws;
+    bool open = false;
+  };
+
+  std::unique_ptr<Socket> Connect(const std::string& secret, const std::string& origin) {
+    auto socket = std::make_unique<Socket>(io_);
+    socket->ws.next_layer().connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    socket->ws.set_option(websocket::stream_base::decorator(
+        [origin](websocket::request_type& request) { request.set(http::field::origin, origin); }));
+    beast::error_code ec;
+    socket->ws.handshake(hostPort_, "/ws?secret=" + secret, ec);
+    socket->open = !ec;
+    return socket;
+  }
+
+  std::string Origin() const { return "http://" + hostPort_; }
+
+  // The answer to a WebSocket upgrade request, read as plain HTTP.
+  http::status UpgradeStatus(const std::string& secret, const std::string& origin) {
+    tcp::socket socket(io_);
+    socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    http::request<http::string_body> request{http::verb::get, "/ws?secret=" + secret, 11};
+    request.set(http::field::host, hostPort_);
+    request.set(http::field::connection, "Upgrade");
+    request.set(http::field::upgrade, "websocket");
+    request.set(http::field::sec_websocket_version, "13");
+    request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+    request.set(http::field::origin, origin);
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response_parser<http::empty_body> response;
+    response.skip(true);
+    beast::error_code ec;
+    http::read_header(socket, buffer, response, ec);
+    return response.get().result();
+  }
+
+  static json::Value ReadMessage(Socket& socket, std::string_view type) {
+    for (;;) {
+      beast::flat_buffer buffer;
+      beast::error_code ec;
+      socket.ws.read(buffer, ec);
+      if (ec) return json::Value();
+      const auto message = json::Parse(beast::buffers_to_string(buffer.data()));
+      if (message && (*message)["type"] == json::Value(type)) return *message;
+    }
+  }
+
+  static void Write(Socket& socket, const json::Value& message) {
+    socket.ws.text(true);
+    socket.ws.write(asio::buffer(json::Write(message)));
+  }
+
+  quillet::testing::TempDir dir_;
+  asio::io_context io_;
+  std::unique_ptr<Server> server_;
+  std::string hostPort_;
+};
+
+TEST_F(ServerTest, PagesCarryTheSecretAndFilesStayInsideTheWebFolder) {
+  StartServer();
+  const auto page = Request(http::verb::get, "/");
+  EXPECT_EQ(page.result(), http::status::ok);
+  EXPECT_EQ(page.body(), "<p>" + server_->Secret() + "</p>");
+  EXPECT_EQ(server_->Secret().size(), 32u);
+  EXPECT_EQ(Request(http::verb::get, "/quillet-editor.js").body(), "// the element");
+  for (const char* target :
+       {"/../index.html", "/%2e%2e/secret.txt", "/link.txt", "/missing.js", "/..%2fsecret.txt"}) {
+    EXPECT_EQ(Request(http::verb::get, target).result(), http::status::not_found) << target;
+  }
+  // A page of another name pointed at this address (DNS rebinding) gets nothing.
+  EXPECT_EQ(Request(http::verb::get, "/", {}, "evil.example:80").result(), http::status::forbidden);
+  EXPECT_EQ(Request(http::verb::get, "/picture?s=nobody&n=0").result(), http::status::not_found);
+}
+
+TEST_F(ServerTest, TheEchoPageShowsThePostedFieldsAndBodiesAreBounded) {
+  StartServer(16u << 20, 1024);
+  const auto echo = Request(http::verb::post, "/echo", "content=%3Cp%3EHi%3C%2Fp%3E&x=1");
+  EXPECT_EQ(echo.result(), http::status::ok);
+  EXPECT_NE(echo.body().find("<pre id=\"posted-content\">&lt;p&gt;Hi&lt;/p&gt;</pre>"),
+            std::string::npos)
+      << echo.body();
+  EXPECT_EQ(Request(http::verb::post, "/echo", std::string(4096, 'x')).result(),
+            http::status::payload_too_large);
+}
+
+TEST_F(ServerTest, TheWebSocketNeedsTheSecretAndTheServersOwnOrigin) {
+  StartServer();
+  EXPECT_EQ(UpgradeStatus("0123", Origin()), http::status::forbidden);
+  EXPECT_EQ(UpgradeStatus("", Origin()), http::status::forbidden);
+  EXPECT_EQ(UpgradeStatus(server_->Secret(), "http://evil.example"), http::status::forbidden);
+  EXPECT_EQ(UpgradeStatus(server_->Secret(), "null"), http::status::forbidden);
+  EXPECT_EQ(UpgradeStatus(server_->Secret(), Origin()), http::status::switching_protocols);
+  EXPECT_FALSE(Connect("0123", Origin())->open);
+  EXPECT_TRUE(Connect(server_->Secret(), Origin())->open);
+}
+
+TEST_F(ServerTest, ATooBigMessageClosesTheConnectionWithAReason) {
+  StartServer(4096);
+  const auto socket = Connect(server_->Secret(), Origin());
+  ASSERT_TRUE(socket->open);
+  Write(*socket, testing::Message({{"type", "hello"}, {"params", json::Object()}, {"value", ""}}));
+  EXPECT_FALSE(ReadMessage(*socket, "ready").IsNull());
+  Write(*socket, testing::Message({{"type", "set-value"}, {"html", std::string(8192, 'x')}}));
+  beast::flat_buffer buffer;
+  beast::error_code ec;
+  while (!ec)
+    socket->ws.read(buffer, ec);
+  EXPECT_EQ(ec, websocket::error::closed);
+  EXPECT_EQ(socket->ws.reason().code, websocket::close_code::too_big);
+  EXPECT_EQ(std::string(socket->ws.reason().reason.c_str()), "message too big");
+}
+
+TEST_F(ServerTest, TwentyEditorsTypeAtOnceAndClosingFreesEveryThread) {
+  StartServer();
+  const int before = Session::LiveCount();
+  std::vector<std::unique_ptr<Socket>> sockets;
+  for (int i = 0; i < 20; ++i) {
+    sockets.push_back(Connect(server_->Secret(), Origin()));
+    ASSERT_TRUE(sockets.back()->open);
+    Write(*sockets.back(),
+          testing::Message({{"type", "hello"},
+                            {"params", json::Object()},
+                            {"value", "<p>editor " + std::to_string(i) + "</p>"}}));
+  }
+  for (auto& socket : sockets)
+    ASSERT_FALSE(ReadMessage(*socket, "ready").IsNull());
+  EXPECT_EQ(server_->SessionCount(), 20u);
+  EXPECT_EQ(Session::LiveCount(), before + 20);
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    Write(*sockets[i],
+          testing::Message({{"type", "input"}, {"op", "insertText"}, {"text", "typed "}}));
+    Write(*sockets[i], testing::Message({{"type", "get-value"}, {"req", static_cast<int>(i)}}));
+  }
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    const json::Value value = ReadMessage(*sockets[i], "value");
+    const std::string html = json::Write(value["html"]);
+    EXPECT_NE(html.find("editor " + std::to_string(i)), std::string::npos) << html;
+    EXPECT_NE(html.find("typed"), std::string::npos) << html;
+  }
+  for (auto& socket : sockets) {
+    beast::error_code ec;
+    socket->ws.close(websocket::close_code::normal, ec);
+  }
+  sockets.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((Session::LiveCount() != before || server_->SessionCount() != 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(server_->SessionCount(), 0u);
+  EXPECT_EQ(Session::LiveCount(), before);
+}
+
+TEST_F(ServerTest, StoppingTheServerEndsOpenSessions) {
+  StartServer();
+  const int before = Session::LiveCount();
+  const auto socket = Connect(server_->Secret(), Origin());
+  Write(*socket, testing::Message({{"type", "hello"}, {"params", json::Object()}, {"value", ""}}));
+  ASSERT_FALSE(ReadMessage(*socket, "ready").IsNull());
+  server_->Stop();
+  EXPECT_EQ(Session::LiveCount(), before);
+}
+
+TEST_F(ServerTest, PicturesOfTheViewLoadThroughTheServerAndOnlyPictures) {
+  StartServer();
+  const auto socket = Connect(server_->Secret(), Origin());
+  ASSERT_TRUE(socket->open);
+  Write(*socket, testing::Message({{"type", "hello"},
+                                   {"params", json::Object()},
+                                   {"value",
+                                    "<p><img src=\"sample.gif\"><img "
+                                    "src=\"quillet-editor.js\"><img src=\"file:///etc/"
+                                    "hostname\"></p>"}}));
+  std::vector<std::string> addresses;
+  while (addresses.empty()) {
+    const json::Value state = ReadMessage(*socket, "state");
+    ASSERT_FALSE(state.IsNull());
+    const std::string text = json::Write(state);
+    for (std::size_t at = 0; (at = text.find("/picture?", at)) != std::string::npos;) {
+      const std::size_t end = text.find('"', at);
+      addresses.push_back(text.substr(at, end - at));
+      at = end;
+    }
+  }
+  ASSERT_EQ(addresses.size(), 3u);
+  const auto picture = Request(http::verb::get, addresses[0]);
+  EXPECT_EQ(picture.result(), http::status::ok);
+  EXPECT_EQ(picture[http::field::content_type], "image/gif");
+  EXPECT_EQ(Request(http::verb::get, addresses[1]).result(), http::status::not_found);
+  EXPECT_EQ(Request(http::verb::get, addresses[2]).result(), http::status::not_found);
+  std::string otherSession = addresses[0];
+  otherSession.replace(otherSession.find("s=") + 2, 4, "0000");
+  EXPECT_EQ(Request(http::verb::get, otherSession).result(), http::status::not_found);
+}
+
+}  // namespace
+}  // namespace quillet::web

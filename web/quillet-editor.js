@@ -1,0 +1,1234 @@
+// <quillet-editor>: the page side of an editor whose document, toolbar, menus and dialogs
+// all live in a control on the server. The element shows what the server sends and reports
+// what the person does; it never edits the document itself.
+//
+//   <script type="module" src="/quillet-editor.js"></script>
+//   <quillet-editor name="body" options="..."><template>first HTML</template></quillet-editor>
+//
+// The surface is a sandboxed frame without scripts, built with DOM methods; the element
+// keeps the server's node ids in maps, never in the content.
+
+const MODULE_URL = new URL(import.meta.url);
+const ICONS_URL = new URL('icons/', MODULE_URL);
+const STYLES_URL = new URL('quillet-editor.css', MODULE_URL);
+
+// Attributes that belong to the element, not to the control's property bag.
+const OWN_ATTRIBUTES = new Set(['name', 'value', 'id', 'class', 'style', 'secret']);
+
+// Elements never built in the view: they could run, load or navigate something.
+const DROPPED_ELEMENTS = new Set([
+  'script', 'iframe', 'frame', 'frameset', 'object', 'embed', 'applet', 'base', 'meta',
+  'link', 'noscript', 'template', 'portal', 'svg', 'math',
+]);
+const TAG_NAME = /^[a-z][a-z0-9-]*$/i;
+const ATTRIBUTE_NAME = /^[a-z_:][a-z0-9_.:-]*$/i;
+// Addresses that would run or embed something; checked with blanks and controls removed.
+const UNSAFE_ADDRESS = /^(javascript|vbscript|data|livescript|mocha):/i;
+const URL_ATTRIBUTES = new Set([
+  'href', 'src', 'action', 'formaction', 'background', 'lowsrc', 'dynsrc', 'poster', 'cite',
+  'longdesc', 'usemap', 'codebase', 'data', 'xlink:href', 'ping', 'manifest', 'profile',
+]);
+const DROPPED_ATTRIBUTES = new Set(['srcdoc', 'srcset', 'http-equiv', 'contenteditable']);
+
+// Message box buttons by the style's low bits, with the number each one answers.
+const MSGBOX_BUTTONS = [
+  [['OK', 1]],
+  [['OK', 1], ['Cancel', 2]],
+  [['Abort', 3], ['Retry', 4], ['Ignore', 5]],
+  [['Yes', 6], ['No', 7], ['Cancel', 2]],
+  [['Yes', 6], ['No', 7]],
+  [['Retry', 4], ['Cancel', 2]],
+];
+
+// The server's id of the body in splices and selections.
+const BODY_ID = 0;
+const SUBMIT_WAIT_MS = 15000;
+const ERROR_SHOWN_MS = 6000;
+const SHORTCUT_KEYS = new Set(['z', 'y', 'b', 'i', 'u']);
+
+function isUnsafeAddress(value) {
+  // Browsers ignore blanks and control characters inside a scheme.
+  const squeezed = String(value).replace(/[\u0000-\u0020\u007f-\u00a0]/g, '');
+  return UNSAFE_ADDRESS.test(squeezed);
+}
+
+// A same-origin address the server gave for a picture, or null.
+function safePictureUrl(value) {
+  if (typeof value !== 'string' || value === '') return null;
+  if (isUnsafeAddress(value)) return null;
+  try {
+    const url = new URL(value, MODULE_URL);
+    return url.origin === MODULE_URL.origin ? url.href : null;
+  } catch {
+    return null;
+  }
+}
+
+function el(doc, tag, props = {}, children = []) {
+  const node = doc.createElement(tag);
+  for (const [key, value] of Object.entries(props)) {
+    if (value === undefined || value === null) continue;
+    if (key === 'class') node.className = value;
+    else if (key === 'text') node.textContent = value;
+    else if (key.startsWith('data-') || key.startsWith('aria-') || key === 'role') {
+      node.setAttribute(key, value);
+    } else node[key] = value;
+  }
+  for (const child of children) if (child) node.append(child);
+  return node;
+}
+
+// The property bag entry an attribute stands for: `font-name` is `fontname`.
+function bagName(attribute) {
+  return attribute.replace(/-/g, '');
+}
+
+const FIELD_KINDS = new Set(['text', 'combo', 'list']);
+
+// The grid column of a control in a form laid out in rows.
+function autoColumn(controls, at) {
+  const control = controls[at];
+  const visible = (c) => c && c.visible !== false && c.kind !== 'button';
+  if (control.kind === 'label') {
+    const next = controls.slice(at + 1).find(visible);
+    return next && FIELD_KINDS.has(next.kind) ? '1' : '1 / -1';
+  }
+  if (FIELD_KINDS.has(control.kind)) {
+    const before = controls.slice(0, at).reverse().find(visible);
+    return before?.kind === 'label' ? '2' : '1 / -1';
+  }
+  return '1 / -1';
+}
+
+function controlKey(control) {
+  return control.index === undefined || control.index === null
+    ? control.name
+    : `${control.name}(${control.index})`;
+}
+
+// A form with editors posts the TextHTML each control holds at the moment of submission:
+// the first submit is held until every editor has fetched its value, then sent again.
+const watchedForms = new WeakSet();
+const releasedForms = new WeakSet();
+function watchSubmissions(form) {
+  if (watchedForms.has(form)) return;
+  watchedForms.add(form);
+  form.addEventListener('submit', (event) => {
+    if (releasedForms.has(form)) return;
+    const editors = [...form.elements].filter((node) => node instanceof QuilletEditor);
+    if (editors.length === 0) return;
+    event.preventDefault();
+    const submitter = event.submitter;
+    // A server that does not answer in time leaves the last value known.
+    const fetchOne = (editor) => Promise.race([
+      editor.fetchValue(), new Promise((done) => setTimeout(done, SUBMIT_WAIT_MS))]);
+    Promise.allSettled(editors.map(fetchOne)).then(() => {
+      releasedForms.add(form);
+      try {
+        form.requestSubmit(submitter?.form === form ? submitter : null);
+      } finally {
+        releasedForms.delete(form);
+      }
+    });
+  });
+}
+
+class QuilletEditor extends HTMLElement {
+  static formAssociated = true;
+
+  #internals;
+  #root;
+  #socket = null;
+  #closed = false;
+  #value = '';
+  #initialValue = '';
+  // The value hello carries: the first one, or one written before the connection opened.
+  #helloValue = null;
+  #session = null;
+  #nextRequest = 1;
+  #pending = new Map();
+
+  // The view: server ids to nodes and back.
+  #frame;
+  #doc = null;
+  #frameReady;
+  #nodes = new Map();
+  #ids = new WeakMap();
+  #bodyId = BODY_ID;
+  #lastSelection = '';
+  #selectionTimer = 0;
+
+  // Chrome around the view.
+  #toolbar;
+  #status;
+  #overlay;
+  #message;
+  #menu = null;
+  #forms = new Map();
+  #dialog = null;
+  #sentValues = new Map();
+
+  constructor() {
+    super();
+    this.#internals = this.attachInternals();
+    this.#root = this.attachShadow({ mode: 'open' });
+    const doc = document;
+    this.#root.append(el(doc, 'link', { rel: 'stylesheet', href: STYLES_URL.href }));
+    this.#toolbar = el(doc, 'div', { class: 'q-toolbar', role: 'toolbar' });
+    this.#frame = el(doc, 'iframe', { class: 'q-surface', title: 'Editing surface' });
+    // Same origin so the element can build and watch the view; never scripts.
+    this.#frame.setAttribute('sandbox', 'allow-same-origin');
+    this.#status = el(doc, 'div', { class: 'q-status', 'aria-live': 'polite' });
+    this.#message = el(doc, 'div', { class: 'q-message', role: 'alert', hidden: true });
+    this.#overlay = el(doc, 'div', { class: 'q-overlay' });
+    this.#root.append(el(doc, 'div', { class: 'q-editor' }, [
+      this.#toolbar, this.#frame, this.#status, this.#message, this.#overlay,
+    ]));
+  }
+
+  connectedCallback() {
+    if (this.#socket || this.#closed) return;
+    this.#initialValue = this.#readFirstValue();
+    if (this.#helloValue === null) {
+      this.#helloValue = this.#initialValue;
+      this.#value = this.#initialValue;
+    }
+    this.#internals.setFormValue(this.#value);
+    this.#frameReady = this.#prepareFrame();
+    this.#watchForm();
+    this.#connect();
+  }
+
+  disconnectedCallback() {
+    this.#closed = true;
+    if (this.#socket) this.#socket.close(1000, 'element removed');
+  }
+
+  // --- the textarea-like surface ---
+
+  get value() {
+    return this.#value;
+  }
+
+  set value(html) {
+    this.#value = String(html ?? '');
+    this.#internals.setFormValue(this.#value);
+    if (!this.#send({ type: 'set-value', html: this.#value }) && !this.#closed) {
+      this.#helloValue = this.#value;
+    }
+  }
+
+  get form() {
+    return this.#internals.form;
+  }
+
+  get name() {
+    return this.getAttribute('name');
+  }
+
+  get type() {
+    return this.localName;
+  }
+
+  // The session id the server gave (pictures are fetched under it).
+  get session() {
+    return this.#session;
+  }
+
+  // TextHTML read fresh from the control.
+  fetchValue() {
+    const req = this.#nextRequest++;
+    return new Promise((resolve, reject) => {
+      if (!this.#send({ type: 'get-value', req })) {
+        reject(new Error('The editor is not connected.'));
+        return;
+      }
+      this.#pending.set(req, { resolve, reject });
+    });
+  }
+
+  formResetCallback() {
+    this.value = this.#initialValue;
+  }
+
+  formDisabledCallback(disabled) {
+    this.toggleAttribute('aria-disabled', disabled);
+    if (this.#doc?.body) this.#doc.body.contentEditable = disabled ? 'false' : 'true';
+  }
+
+  formStateRestoreCallback(state) {
+    if (typeof state === 'string') this.value = state;
+  }
+
+  #readFirstValue() {
+    if (this.hasAttribute('value')) return this.getAttribute('value');
+    const template = this.querySelector(':scope > template');
+    // A template's content is inert: its markup is read, nothing in it runs or loads.
+    return template ? template.innerHTML : '';
+  }
+
+  #helloParams() {
+    const params = {};
+    for (const { name, value } of this.attributes) {
+      if (OWN_ATTRIBUTES.has(name.toLowerCase())) continue;
+      params[bagName(name)] = value;
+    }
+    return params;
+  }
+
+  #secret() {
+    return this.getAttribute('secret') ??
+      document.querySelector('meta[name="quillet-secret"]')?.content ?? '';
+  }
+
+  #watchForm() {
+    const form = this.#internals.form;
+    if (form) watchSubmissions(form);
+  }
+
+  // --- connection ---
+
+  #connect() {
+    const url = new URL('ws', MODULE_URL);
+    url.protocol = MODULE_URL.protocol === 'https:' ? 'wss:' : 'ws:';
+    url.searchParams.set('secret', this.#secret());
+    let socket;
+    try {
+      socket = new WebSocket(url);
+    } catch (error) {
+      this.#lost(`The editor could not connect: ${error.message}`);
+      return;
+    }
+    this.#socket = socket;
+    socket.addEventListener('open', () => {
+      this.#send({ type: 'hello', params: this.#helloParams(), value: this.#helloValue });
+    });
+    socket.addEventListener('message', (event) => {
+      let message;
+      try {
+        message = JSON.parse(event.data);
+      } catch {
+        this.#showMessage('The server sent a message the editor cannot read.');
+        return;
+      }
+      this.#receive(message);
+    });
+    let opened = false;
+    socket.addEventListener('open', () => { opened = true; });
+    socket.addEventListener('close', () => {
+      this.#socket = null;
+      if (this.#closed) return;
+      this.#lost(opened
+        ? 'The connection to the editor server was lost. Reload the page to edit again.'
+        : 'The editor could not open its connection to the server. Reload the page to try again.');
+    });
+  }
+
+  #lost(text) {
+    this.#closed = true;
+    this.classList.add('q-lost');
+    this.#root.querySelector('.q-editor').classList.add('q-lost');
+    this.#showMessage(text);
+    for (const { reject } of this.#pending.values()) reject(new Error(text));
+    this.#pending.clear();
+    this.#closeMenu();
+    if (this.#doc?.body) this.#doc.body.contentEditable = 'false';
+    this.dispatchEvent(new CustomEvent('quillet-lost', { detail: { message: text } }));
+  }
+
+  #messageTimer = 0;
+
+  // Shows text in the element; for ms milliseconds, or for good without ms.
+  #showMessage(text, ms) {
+    clearTimeout(this.#messageTimer);
+    this.#message.textContent = text;
+    this.#message.hidden = false;
+    if (ms && !this.#closed) {
+      this.#messageTimer = setTimeout(() => { this.#message.hidden = true; }, ms);
+    }
+  }
+
+  #send(message) {
+    if (!this.#socket || this.#socket.readyState !== WebSocket.OPEN) return false;
+    this.#socket.send(JSON.stringify(message));
+    return true;
+  }
+
+  async #receive(message) {
+    switch (message.type) {
+      case 'ready':
+        this.#session = message.session ?? null;
+        this.dispatchEvent(new CustomEvent('quillet-ready'));
+        break;
+      case 'state':
+        await this.#frameReady;
+        this.#applyState(message);
+        break;
+      case 'value': {
+        const waiter = this.#pending.get(message.req);
+        this.#pending.delete(message.req);
+        if (typeof message.html === 'string') {
+          this.#value = message.html;
+          this.#internals.setFormValue(message.html);
+        }
+        waiter?.resolve(this.#value);
+        break;
+      }
+      case 'error':
+        // A refused action (say, typing while a dialog waits) is told for a moment.
+        this.#showMessage(String(message.message ?? 'The editor server reported an error.'), ERROR_SHOWN_MS);
+        break;
+      default:
+        break;
+    }
+  }
+
+  #applyState(state) {
+    if (state.toolbar) this.#renderToolbar(state.toolbar);
+    if (state.view) this.#applyView(state.view);
+    if (state.selection) this.#applySelection(state.selection);
+    else if (state.view) this.#lastSelection = this.#selectionKey();
+    if ('menu' in state) this.#renderMenu(state.menu);
+    const hadWindows = this.#hasWindows();
+    if ('forms' in state) this.#renderForms(state.forms ?? []);
+    if ('dialog' in state) this.#renderDialog(state.dialog);
+    // The person goes on typing where they were when the last dialog closes.
+    if (hadWindows && !this.#hasWindows() && !this.#closed) this.#doc?.body.focus({ preventScroll: true });
+    if ('status' in state) this.#status.textContent = state.status ?? '';
+    this.dispatchEvent(new CustomEvent('quillet-state', { detail: { view: !!state.view } }));
+  }
+
+  #hasWindows() {
+    return this.#forms.size > 0 || this.#dialog !== null;
+  }
+
+  // --- toolbar ---
+
+  #renderToolbar(buttons) {
+    const doc = document;
+    const nodes = [];
+    for (const button of buttons) {
+      if (button.visible === false) continue;
+      if (button.kind === 'separator') {
+        // Only between buttons: none at the start, none twice in a row.
+        if (nodes.length > 0 && !nodes.at(-1).classList.contains('q-separator')) {
+          nodes.push(el(doc, 'span', { class: 'q-separator', role: 'separator' }));
+        }
+        continue;
+      }
+      const key = String(button.key ?? '');
+      const node = el(doc, 'button', {
+        type: 'button',
+        class: `q-button q-kind-${button.kind ?? 'button'}`,
+        title: button.tip ?? '',
+        disabled: button.enabled === false,
+        'data-key': key,
+        'aria-label': button.tip || key,
+      });
+      if (button.kind === 'check' || button.kind === 'group') {
+        node.setAttribute('aria-pressed', button.pressed ? 'true' : 'false');
+      }
+      if (/^[A-Za-z0-9]+$/.test(key)) {
+        node.append(el(doc, 'img', { src: new URL(`${key}.svg`, ICONS_URL).href, alt: '' }));
+      }
+      if (button.caption) node.append(el(doc, 'span', { class: 'q-caption', text: button.caption }));
+      if (button.kind === 'menu') node.append(el(doc, 'span', { class: 'q-arrow', 'aria-hidden': 'true' }));
+      node.addEventListener('mousedown', (event) => event.preventDefault());
+      node.addEventListener('click', () => this.#send({ type: 'click', key }));
+      nodes.push(node);
+    }
+    if (nodes.at(-1)?.classList.contains('q-separator')) nodes.pop();
+    this.#toolbar.replaceChildren(...nodes);
+  }
+
+  // --- the view ---
+
+  #prepareFrame() {
+    return new Promise((resolve) => {
+      this.#frame.addEventListener('load', () => {
+        this.#doc = this.#frame.contentDocument;
+        this.#hookView(this.#doc);
+        resolve();
+      }, { once: true });
+      // Nothing from the content may run even if something slipped through.
+      this.#frame.srcdoc = '<!DOCTYPE html><html><head>' +
+        '<meta http-equiv="Content-Security-Policy" content="script-src \'none\'; object-src \'none\'; base-uri \'none\'; form-action \'none\'">' +
+        '</head><body></body></html>';
+    });
+  }
+
+  #applyView(view) {
+    if (view.full) this.#buildFull(view.full);
+    for (const splice of view.splice ?? []) this.#applySplice(splice);
+  }
+
+  #buildFull(full) {
+    const doc = this.#doc;
+    this.#nodes.clear();
+    this.#ids = new WeakMap();
+    this.#bodyId = full.i ?? BODY_ID;
+    // Keep only the policy meta; the rest of the head comes from the server's styles.
+    const head = doc.head;
+    for (const node of [...head.childNodes]) {
+      if (!(node.nodeName === 'META' && node.httpEquiv)) node.remove();
+    }
+    head.append(el(doc, 'style', { text: VIEW_BASE_STYLE }));
+    for (const css of full.head ?? []) head.append(el(doc, 'style', { text: String(css) }));
+    const body = doc.body;
+    for (const { name } of [...body.attributes]) body.removeAttribute(name);
+    for (const [name, value] of full.bodyAttrs ?? []) this.#setAttribute(body, name, value);
+    body.contentEditable = this.matches(':disabled') || this.#closed ? 'false' : 'true';
+    body.spellcheck = false;
+    this.#remember(this.#bodyId, body);
+    body.replaceChildren(...(full.children ?? []).map((node) => this.#build(node)));
+  }
+
+  #remember(id, node) {
+    this.#nodes.set(id, node);
+    this.#ids.set(node, id);
+  }
+
+  #forget(node) {
+    const id = this.#ids.get(node);
+    if (id !== undefined && this.#nodes.get(id) === node) this.#nodes.delete(id);
+    for (const child of node.childNodes) this.#forget(child);
+  }
+
+  #build(data) {
+    const doc = this.#doc;
+    let node;
+    if (typeof data.x === 'string' || data.t === undefined) {
+      node = doc.createTextNode(String(data.x ?? ''));
+    } else {
+      const tag = String(data.t).toLowerCase();
+      if (!TAG_NAME.test(tag) || DROPPED_ELEMENTS.has(tag)) {
+        // Keeps the server's child positions without building anything.
+        node = doc.createComment('');
+      } else {
+        node = doc.createElement(tag);
+        for (const [name, value] of data.a ?? []) this.#setAttribute(node, name, value);
+        for (const child of data.c ?? []) node.append(this.#build(child));
+      }
+    }
+    if (data.i !== undefined) this.#remember(data.i, node);
+    return node;
+  }
+
+  #setAttribute(node, name, value) {
+    const attribute = String(name).toLowerCase();
+    if (!ATTRIBUTE_NAME.test(attribute)) return;
+    if (attribute.startsWith('on') || DROPPED_ATTRIBUTES.has(attribute)) return;
+    const text = String(value ?? '');
+    if (URL_ATTRIBUTES.has(attribute) && isUnsafeAddress(text)) return;
+    if (attribute === 'style' && /expression\s*\(|javascript:/i.test(text)) return;
+    if (attribute === 'target') return; // nothing in the view navigates anywhere
+    node.setAttribute(attribute, text);
+  }
+
+  #nodeFor(id) {
+    if (id === null || id === undefined) return this.#doc.body;
+    return this.#nodes.get(id) ?? (id === this.#bodyId ? this.#doc.body : null);
+  }
+
+  #applySplice({ parent, start = 0, remove = 0, insert = [] }) {
+    const node = this.#nodeFor(parent);
+    if (!node) return;
+    for (let n = 0; n < remove; ++n) {
+      const target = node.childNodes[start];
+      if (!target) break;
+      this.#forget(target);
+      target.remove();
+    }
+    const before = node.childNodes[start] ?? null;
+    const fragment = this.#doc.createDocumentFragment();
+    for (const data of insert) fragment.append(this.#build(data));
+    node.insertBefore(fragment, before);
+  }
+
+  // A DOM point as the server's [id, offset], or null.
+  #point(node, offset) {
+    if (!node) return null;
+    // A point in an element without an id (the body before the first full view) is moved
+    // into the child it stands before.
+    while (node && this.#ids.get(node) === undefined && node.nodeType === Node.ELEMENT_NODE) {
+      const kids = node.childNodes;
+      if (kids.length === 0) return null;
+      if (offset < kids.length) {
+        node = kids[offset];
+        offset = 0;
+      } else {
+        node = kids[kids.length - 1];
+        offset = node.nodeType === Node.TEXT_NODE ? node.data.length : node.childNodes.length;
+      }
+    }
+    const id = this.#ids.get(node);
+    return id === undefined ? null : [id, offset];
+  }
+
+  #domPoint([id, offset]) {
+    const node = this.#nodeFor(id);
+    if (!node) return null;
+    const size = node.nodeType === Node.TEXT_NODE ? node.data.length : node.childNodes.length;
+    return [node, Math.max(0, Math.min(Number(offset) || 0, size))];
+  }
+
+  #currentSelection() {
+    const selection = this.#doc?.getSelection();
+    if (!selection || selection.rangeCount === 0) return null;
+    const anchor = this.#point(selection.anchorNode, selection.anchorOffset);
+    const focus = this.#point(selection.focusNode, selection.focusOffset);
+    return anchor && focus ? { anchor, focus } : null;
+  }
+
+  #selectionKey() {
+    return JSON.stringify(this.#currentSelection());
+  }
+
+  #applySelection(selection) {
+    const docSelection = this.#doc.getSelection();
+    this.#doc.querySelector('.q-selected-object')?.classList.remove('q-selected-object');
+    if (selection.control !== undefined && selection.control !== null) {
+      const node = this.#nodeFor(selection.control);
+      if (node && node.parentNode) {
+        const range = this.#doc.createRange();
+        range.selectNode(node);
+        docSelection.removeAllRanges();
+        docSelection.addRange(range);
+        if (node.classList) node.classList.add('q-selected-object');
+      }
+    } else if (selection.anchor && selection.focus) {
+      const anchor = this.#domPoint(selection.anchor);
+      const focus = this.#domPoint(selection.focus);
+      if (anchor && focus) docSelection.setBaseAndExtent(anchor[0], anchor[1], focus[0], focus[1]);
+    }
+    this.#lastSelection = this.#selectionKey();
+  }
+
+  #hookView(doc) {
+    doc.addEventListener('selectionchange', () => {
+      clearTimeout(this.#selectionTimer);
+      this.#selectionTimer = setTimeout(() => this.#reportSelection(), 0);
+    });
+    doc.addEventListener('beforeinput', (event) => this.#onBeforeInput(event));
+    doc.addEventListener('keydown', (event) => this.#onKeyDown(event));
+    doc.addEventListener('contextmenu', (event) => this.#onContextMenu(event));
+    doc.addEventListener('mousedown', (event) => {
+      this.#closeMenuByPerson();
+      const target = event.target;
+      if (event.button === 0 && target?.localName === 'img' && this.#ids.has(target)) {
+        this.#send({ type: 'select-control', node: this.#ids.get(target) });
+      }
+    });
+    doc.addEventListener('click', (event) => {
+      // Links in the view never navigate; the view is only a picture of the document.
+      if (event.target?.closest?.('a')) event.preventDefault();
+    });
+    doc.addEventListener('drop', (event) => event.preventDefault());
+    doc.addEventListener('dragstart', (event) => event.preventDefault());
+  }
+
+  #reportSelection() {
+    const key = this.#selectionKey();
+    if (key === this.#lastSelection || key === 'null') return;
+    this.#lastSelection = key;
+    const { anchor, focus } = JSON.parse(key);
+    this.#send({ type: 'select', anchor, focus });
+  }
+
+  #onBeforeInput(event) {
+    event.preventDefault();
+    if (this.#closed) return;
+    // A selection the person made just now goes first.
+    clearTimeout(this.#selectionTimer);
+    this.#reportSelection();
+    const op = event.inputType;
+    switch (op) {
+      case 'insertText':
+      case 'insertReplacementText':
+      case 'insertCompositionText': {
+        const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+        if (text) this.#send({ type: 'input', op: 'insertText', text });
+        break;
+      }
+      case 'insertParagraph':
+      case 'insertLineBreak':
+      case 'deleteContentBackward':
+      case 'deleteContentForward':
+        this.#send({ type: 'input', op });
+        break;
+      case 'deleteWordBackward':
+      case 'deleteSoftLineBackward':
+      case 'deleteHardLineBackward':
+      case 'deleteByCut':
+      case 'deleteByDrag':
+        this.#send({ type: 'input', op: 'deleteContentBackward' });
+        break;
+      case 'deleteWordForward':
+      case 'deleteSoftLineForward':
+      case 'deleteHardLineForward':
+        this.#send({ type: 'input', op: 'deleteContentForward' });
+        break;
+      case 'insertFromPaste':
+      case 'insertFromDrop':
+      case 'insertFromYank': {
+        const text = event.dataTransfer?.getData('text/plain') ?? event.data ?? '';
+        if (text) this.#send({ type: 'input', op: 'insertFromPaste', text });
+        break;
+      }
+      case 'historyUndo':
+        this.#send({ type: 'key', key: 'z', ctrl: true, shift: false, alt: false });
+        break;
+      case 'historyRedo':
+        this.#send({ type: 'key', key: 'y', ctrl: true, shift: false, alt: false });
+        break;
+      case 'formatBold':
+      case 'formatItalic':
+      case 'formatUnderline':
+        this.#send({ type: 'key', key: op[6].toLowerCase(), ctrl: true, shift: false, alt: false });
+        break;
+      default:
+        break;
+    }
+  }
+
+  #onKeyDown(event) {
+    if (this.#closed) return;
+    if (this.#menu && this.#menuKey(event)) {
+      event.preventDefault();
+      return;
+    }
+    const ctrl = event.ctrlKey || event.metaKey;
+    const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
+    const shortcut = ctrl && !event.altKey && SHORTCUT_KEYS.has(letter);
+    // Other keys (arrows, Home, End, Tab) are the browser's: the caret it moves is reported
+    // as the selection.
+    if (!shortcut) return;
+    event.preventDefault();
+    clearTimeout(this.#selectionTimer);
+    this.#reportSelection();
+    this.#send({ type: 'key', key: letter, ctrl, shift: event.shiftKey, alt: event.altKey });
+  }
+
+  #onContextMenu(event) {
+    event.preventDefault();
+    if (this.#closed) return;
+    clearTimeout(this.#selectionTimer);
+    this.#reportSelection();
+    const doc = this.#doc;
+    let point = null;
+    const caret = doc.caretPositionFromPoint?.(event.clientX, event.clientY);
+    if (caret) point = this.#point(caret.offsetNode, caret.offset);
+    else {
+      const range = doc.caretRangeFromPoint?.(event.clientX, event.clientY);
+      if (range) point = this.#point(range.startContainer, range.startOffset);
+    }
+    const message = { type: 'context', x: Math.round(event.clientX), y: Math.round(event.clientY) };
+    if (point) [message.node, message.offset] = point;
+    this.#send(message);
+  }
+
+  // --- menus ---
+
+  #renderMenu(menu) {
+    this.#closeMenu();
+    if (!menu || !Array.isArray(menu.items)) return;
+    const doc = document;
+    const list = el(doc, 'div', { class: 'q-menu', role: 'menu', tabIndex: -1 });
+    menu.items.forEach((item, index) => {
+      if (item.visible === false) return;
+      if (item.separator || item.caption === '-') {
+        list.append(el(doc, 'div', { class: 'q-menu-separator', role: 'separator', 'data-index': String(index) }));
+        return;
+      }
+      const entry = el(doc, 'div', {
+        class: 'q-menu-item',
+        role: item.checked ? 'menuitemcheckbox' : 'menuitem',
+        'data-index': String(index),
+        'aria-disabled': item.enabled === false ? 'true' : undefined,
+        'aria-checked': item.checked ? 'true' : undefined,
+        tabIndex: -1,
+      }, [el(doc, 'span', { class: 'q-mark', text: item.checked ? '\u2713' : '' }),
+        el(doc, 'span', { text: String(item.caption ?? '').replace(/&(.)/g, '$1') })]);
+      entry.addEventListener('mousedown', (event) => event.preventDefault());
+      entry.addEventListener('click', () => {
+        if (item.enabled === false) return;
+        this.#menu = null;
+        list.remove();
+        this.#send({ type: 'menu', index });
+      });
+      list.append(entry);
+    });
+    const host = this.#root.querySelector('.q-editor');
+    const hostBox = host.getBoundingClientRect();
+    let left = Number(menu.x) || 0;
+    let top = Number(menu.y) || 0;
+    const button = menu.button ? this.#toolbar.querySelector(`[data-key="${CSS.escape(menu.button)}"]`) : null;
+    if (button) {
+      const box = button.getBoundingClientRect();
+      left = box.left - hostBox.left;
+      top = box.bottom - hostBox.top;
+    } else {
+      const frameBox = this.#frame.getBoundingClientRect();
+      left += frameBox.left - hostBox.left;
+      top += frameBox.top - hostBox.top;
+    }
+    list.style.left = `${Math.max(0, left)}px`;
+    list.style.top = `${Math.max(0, top)}px`;
+    this.#menu = list;
+    host.append(list);
+    this.#outsideClick = (event) => {
+      if (!event.composedPath().includes(list)) this.#closeMenuByPerson();
+    };
+    setTimeout(() => document.addEventListener('mousedown', this.#outsideClick, true), 0);
+  }
+
+  #outsideClick = null;
+
+  // Keys while a menu is open: arrows move through its entries, Enter chooses, Escape
+  // dismisses. True when the key was the menu's.
+  #menuKey(event) {
+    const entries = [...this.#menu.querySelectorAll('.q-menu-item:not([aria-disabled="true"])')];
+    const active = this.#menu.querySelector('.q-active');
+    const at = entries.indexOf(active);
+    const move = (to) => {
+      active?.classList.remove('q-active');
+      entries[(to + entries.length) % entries.length]?.classList.add('q-active');
+    };
+    switch (event.key) {
+      case 'Escape':
+        this.#closeMenuByPerson();
+        return true;
+      case 'ArrowDown':
+        move(at + 1);
+        return true;
+      case 'ArrowUp':
+        move(at < 0 ? -1 : at - 1);
+        return true;
+      case 'Enter':
+        if (active) active.click();
+        else this.#closeMenuByPerson();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  #closeMenu() {
+    if (this.#outsideClick) document.removeEventListener('mousedown', this.#outsideClick, true);
+    this.#outsideClick = null;
+    this.#menu?.remove();
+    this.#menu = null;
+  }
+
+  #closeMenuByPerson() {
+    if (!this.#menu) return;
+    this.#closeMenu();
+    this.#send({ type: 'menu', dismiss: true });
+  }
+
+  // --- forms: every dialog, rendered from its model ---
+
+  #renderForms(forms) {
+    const seen = new Set();
+    forms.forEach((form, depth) => {
+      const id = String(form.id);
+      seen.add(id);
+      let view = this.#forms.get(id);
+      if (!view) {
+        view = this.#createForm(form);
+        this.#forms.set(id, view);
+        this.#overlay.append(view.backdrop ?? view.window);
+      }
+      this.#updateForm(view, form, depth === forms.length - 1);
+    });
+    for (const [id, view] of this.#forms) {
+      if (seen.has(id)) continue;
+      (view.backdrop ?? view.window).remove();
+      this.#forms.delete(id);
+      for (const key of this.#sentValues.keys()) if (key.startsWith(`${id}/`)) this.#sentValues.delete(key);
+    }
+  }
+
+  #createForm(form) {
+    const doc = document;
+    const formId = form.id;
+    const title = el(doc, 'div', { class: 'q-title' }, [
+      el(doc, 'span', { class: 'q-title-text' }),
+      this.#formCloseButton(formId),
+    ]);
+    const client = el(doc, 'div', { class: 'q-client' });
+    const buttons = el(doc, 'div', { class: 'q-form-buttons' });
+    const window = el(doc, 'div', {
+      class: 'q-form', role: 'dialog', 'data-form': String(form.name ?? ''), 'aria-modal': form.modal ? 'true' : 'false',
+    }, [title, client, buttons]);
+    window.addEventListener('keydown', (event) => {
+      const multiline = event.target?.localName === 'textarea';
+      if (event.key === 'Enter' && !multiline && event.target?.localName !== 'button') {
+        event.preventDefault();
+        this.#send({ type: 'form', form: formId, action: 'enter' });
+      } else if (event.key === 'Escape') {
+        event.preventDefault();
+        this.#send({ type: 'form', form: formId, action: 'escape' });
+      }
+    });
+    const backdrop = form.modal ? el(doc, 'div', { class: 'q-backdrop' }, [window]) : null;
+    return { window, client, buttons, backdrop, controls: new Map(), formId };
+  }
+
+  #formCloseButton(formId) {
+    const button = el(document, 'button', { type: 'button', class: 'q-close', title: 'Close', 'aria-label': 'Close', text: '\u00d7' });
+    button.addEventListener('click', () => this.#send({ type: 'form', form: formId, action: 'close' }));
+    return button;
+  }
+
+  #updateForm(view, form, topmost) {
+    const controls = form.controls ?? [];
+    // A form without designed geometry is laid out in rows: a label beside the field after
+    // it, other controls across, the buttons in a row at the bottom.
+    const auto = !(Number(form.width) > 0) ||
+      !controls.some((control) => Number(control.width) > 0 && Number(control.height) > 0);
+    view.window.classList.toggle('q-auto', auto);
+    view.window.querySelector('.q-title-text').textContent = String(form.caption ?? '');
+    view.window.style.width = auto ? '' : `${Math.max(120, Number(form.width) || 0)}px`;
+    view.client.style.height = auto ? '' : `${Math.max(40, Number(form.height) || 0)}px`;
+    view.window.classList.toggle('q-topmost', topmost);
+    view.window.inert = !topmost && !!(view.backdrop);
+    const byKey = new Map(controls.map((control) => [controlKey(control), control]));
+    const created = [];
+    for (const control of controls) {
+      const key = controlKey(control);
+      let entry = view.controls.get(key);
+      if (!entry || entry.kind !== control.kind) {
+        entry?.node.remove();
+        entry = this.#createControl(view, control);
+        view.controls.set(key, entry);
+        created.push(entry);
+      }
+    }
+    for (const [key, entry] of view.controls) {
+      if (!byKey.has(key)) {
+        entry.node.remove();
+        view.controls.delete(key);
+      }
+    }
+    controls.forEach((control, at) => {
+      const entry = view.controls.get(controlKey(control));
+      let parent;
+      if (auto) {
+        parent = control.kind === 'button' ? view.buttons : view.client;
+        entry.node.style.gridColumn = autoColumn(controls, at);
+      } else {
+        const container = control.container ? view.controls.get(String(control.container)) : null;
+        parent = container?.inner ?? view.client;
+        entry.node.style.gridColumn = '';
+      }
+      // Appending in model order keeps the tab order the form's.
+      parent.append(entry.node);
+      this.#updateControl(view, entry, control, auto);
+    });
+    view.buttons.hidden = !auto || view.buttons.childElementCount === 0;
+    const active = this.#root.activeElement;
+    if (topmost && created.length && !view.window.contains(active)) {
+      const first = [...view.window.querySelectorAll('input, select, textarea, button:not(.q-close)')]
+        .find((node) => !node.disabled && node.offsetParent !== null);
+      first?.focus({ preventScroll: true });
+    }
+  }
+
+  #sendForm(view, control, action, value) {
+    const message = { type: 'form', form: view.formId, action, name: control.name };
+    if (control.index !== undefined && control.index !== null) message.index = control.index;
+    if (value !== undefined) message.value = value;
+    this.#send(message);
+  }
+
+  #createControl(view, control) {
+    const doc = document;
+    const kind = control.kind;
+    const key = controlKey(control);
+    const entry = { kind, control, node: null, input: null, inner: null };
+    const base = { class: `q-control q-${kind}`, 'data-name': key };
+    switch (kind) {
+      case 'label':
+        entry.node = el(doc, 'div', base);
+        entry.node.addEventListener('click', () => this.#sendForm(view, entry.control, 'click'));
+        break;
+      case 'frame':
+        entry.inner = el(doc, 'div', { class: 'q-frame-inner' });
+        entry.node = el(doc, 'fieldset', base, [el(doc, 'legend'), entry.inner]);
+        break;
+      case 'button':
+        entry.node = entry.input = el(doc, 'button', { ...base, type: 'button' });
+        entry.node.addEventListener('click', () => this.#sendForm(view, entry.control, 'click'));
+        break;
+      case 'text': {
+        const multiline = !!control.multiline;
+        entry.input = entry.node = el(doc, multiline ? 'textarea' : 'input', { ...base, type: multiline ? undefined : 'text', spellcheck: false });
+        entry.input.addEventListener('input', () => {
+          this.#sentValues.set(`${view.formId}/${key}`, entry.input.value);
+          this.#sendForm(view, entry.control, 'set', entry.input.value);
+        });
+        break;
+      }
+      case 'list':
+        entry.input = entry.node = el(doc, 'select', { ...base, size: 4 });
+        entry.input.addEventListener('change', () => this.#sendForm(view, entry.control, 'choose', entry.input.selectedIndex));
+        break;
+      case 'combo': {
+        entry.text = el(doc, 'input', { type: 'text', class: 'q-combo-text', spellcheck: false });
+        entry.input = el(doc, 'select', { class: 'q-combo-list', tabIndex: -1 });
+        entry.node = el(doc, 'div', base, [entry.text, entry.input]);
+        entry.text.addEventListener('input', () => {
+          this.#sentValues.set(`${view.formId}/${key}`, entry.text.value);
+          this.#sendForm(view, entry.control, 'set', entry.text.value);
+        });
+        entry.input.addEventListener('change', () => {
+          entry.text.value = entry.input.value;
+          this.#sendForm(view, entry.control, 'choose', entry.input.selectedIndex);
+        });
+        break;
+      }
+      case 'check':
+      case 'option': {
+        entry.input = el(doc, 'input', { type: kind === 'check' ? 'checkbox' : 'radio' });
+        entry.caption = el(doc, 'span');
+        entry.node = el(doc, 'label', base, [entry.input, entry.caption]);
+        entry.input.addEventListener('change', () => {
+          const value = entry.input.checked ? 1 : 0;
+          this.#sendForm(view, entry.control, 'set', value);
+        });
+        break;
+      }
+      case 'picture':
+      case 'image':
+        entry.img = el(doc, 'img', { alt: '' });
+        entry.inner = el(doc, 'div', { class: 'q-frame-inner' });
+        entry.node = el(doc, 'div', base, [entry.img, entry.inner]);
+        entry.node.addEventListener('click', (event) => {
+          if (event.target === entry.node || event.target === entry.img) this.#sendForm(view, entry.control, 'click');
+        });
+        break;
+      case 'progress':
+        entry.input = el(doc, 'progress', { max: 100 });
+        entry.node = el(doc, 'div', base, [entry.input]);
+        break;
+      case 'browser':
+        entry.img = el(doc, 'img', { alt: '' });
+        entry.node = el(doc, 'div', base, [entry.img]);
+        break;
+      default: // line and whatever comes later: a box where the form places it
+        entry.node = el(doc, 'div', { ...base, class: `q-control q-${/^[a-z]+$/.test(kind) ? kind : 'other'}` });
+        break;
+    }
+    return entry;
+  }
+
+  #updateControl(view, entry, control, auto) {
+    entry.control = control;
+    const node = entry.node;
+    const key = `${view.formId}/${controlKey(control)}`;
+    const px = (value) => (auto ? '' : `${Math.max(0, Number(value) || 0)}px`);
+    node.style.left = px(control.left);
+    node.style.top = px(control.top);
+    node.style.width = px(control.width);
+    node.style.height = px(control.height);
+    node.hidden = control.visible === false;
+    const disabled = control.enabled === false;
+    node.classList.toggle('q-disabled', disabled);
+    const caption = String(control.caption ?? '').replace(/&(.)/g, '$1');
+    const setText = (input, value) => {
+      const text = String(value ?? '');
+      const sent = this.#sentValues.get(key);
+      const typing = input.getRootNode().activeElement === input;
+      if (typing && sent === text) return;
+      if (input.value !== text) input.value = text;
+    };
+    switch (entry.kind) {
+      case 'label':
+        node.textContent = control.caption !== undefined ? caption : String(control.text ?? '');
+        break;
+      case 'frame':
+        node.querySelector('legend').textContent = caption;
+        node.disabled = disabled;
+        break;
+      case 'button':
+        node.textContent = caption;
+        node.disabled = disabled;
+        node.classList.toggle('q-default', !!control.default);
+        break;
+      case 'text':
+        node.disabled = disabled;
+        if (control.maxLength > 0) node.maxLength = control.maxLength;
+        else node.removeAttribute('maxlength');
+        setText(node, control.text);
+        break;
+      case 'list':
+      case 'combo': {
+        const items = (control.items ?? []).map(String);
+        const select = entry.input;
+        const old = [...select.options].map((option) => option.text);
+        if (old.length !== items.length || old.some((text, i) => text !== items[i])) {
+          select.replaceChildren(...items.map((text) => el(document, 'option', { text, value: text })));
+        }
+        select.selectedIndex = Number.isInteger(control.listIndex) ? control.listIndex : -1;
+        select.disabled = disabled;
+        if (entry.text) {
+          const editable = control.editable !== false;
+          node.classList.toggle('q-editable', editable);
+          entry.text.hidden = !editable;
+          entry.input.tabIndex = editable ? -1 : 0;
+          entry.text.disabled = disabled;
+          setText(entry.text, control.text);
+        }
+        break;
+      }
+      case 'check':
+      case 'option':
+        entry.caption.textContent = caption;
+        entry.input.disabled = disabled;
+        entry.input.checked = Number(control.value) === 1 || control.value === true;
+        entry.input.indeterminate = entry.kind === 'check' && Number(control.value) === 2;
+        if (entry.kind === 'option') {
+          entry.input.name = `${view.formId}-${control.container ?? ''}-options`;
+        }
+        break;
+      case 'picture':
+      case 'image':
+      case 'browser': {
+        // A colour box shows its colour (0xBBGGRR).
+        const color = Number(control.backColor);
+        node.style.backgroundColor = Number.isInteger(color) && color >= 0 && color <= 0xffffff
+          ? `rgb(${color & 255}, ${(color >> 8) & 255}, ${(color >> 16) & 255})` : '';
+        const url = safePictureUrl(control.picture);
+        if (url) {
+          if (entry.img.getAttribute('src') !== url) entry.img.src = url;
+          entry.img.hidden = false;
+        } else {
+          entry.img.removeAttribute('src');
+          entry.img.hidden = true;
+        }
+        break;
+      }
+      case 'progress': {
+        const min = Number(control.min) || 0;
+        const max = Number(control.max) || 100;
+        entry.input.value = max > min ? ((Number(control.value) || 0) - min) * 100 / (max - min) : 0;
+        break;
+      }
+      case 'line':
+        if (!auto && ['x1', 'y1', 'x2', 'y2'].every((end) => Number.isFinite(Number(control[end])))) {
+          const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((end) => Number(control[end]));
+          node.style.left = `${Math.min(x1, x2)}px`;
+          node.style.top = `${Math.min(y1, y2)}px`;
+          node.style.width = `${Math.max(1, Math.abs(x2 - x1))}px`;
+          node.style.height = `${Math.max(1, Math.abs(y2 - y1))}px`;
+          node.classList.toggle('q-vertical', Math.abs(x2 - x1) < Math.abs(y2 - y1));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // --- message boxes and the common dialogs ---
+
+  #renderDialog(dialog) {
+    this.#dialog?.remove();
+    this.#dialog = null;
+    if (!dialog) return;
+    const doc = document;
+    const answer = (value) => this.#send({ type: 'answer', kind: dialog.kind, value });
+    const buttons = el(doc, 'div', { class: 'q-dialog-buttons' });
+    const body = el(doc, 'div', { class: 'q-dialog-body' });
+    const addButton = (caption, value, isDefault) => {
+      const button = el(doc, 'button', { type: 'button', text: caption, 'data-name': caption, class: isDefault ? 'q-default' : undefined });
+      button.addEventListener('click', () => answer(typeof value === 'function' ? value() : value));
+      buttons.append(button);
+      return button;
+    };
+    let cancelValue = null;
+    let defaultButton = null;
+    switch (dialog.kind) {
+      case 'msgbox': {
+        body.append(el(doc, 'div', { class: 'q-prompt', text: String(dialog.prompt ?? '') }));
+        const style = Number(dialog.style) || 0;
+        const choices = MSGBOX_BUTTONS[style & 7] ?? MSGBOX_BUTTONS[0];
+        const defaultAt = Math.min((style >> 8) & 3, choices.length - 1);
+        choices.forEach(([caption, value], at) => {
+          const button = addButton(caption, value, at === defaultAt);
+          if (at === defaultAt) defaultButton = button;
+        });
+        const cancel = choices.find(([caption]) => caption === 'Cancel') ?? (choices.length === 1 ? choices[0] : null);
+        cancelValue = cancel ? cancel[1] : undefined;
+        break;
+      }
+      case 'input': {
+        body.append(el(doc, 'div', { class: 'q-prompt', text: String(dialog.prompt ?? '') }));
+        const input = el(doc, 'input', { type: 'text', value: String(dialog.text ?? ''), 'data-name': 'text' });
+        body.append(input);
+        defaultButton = addButton('OK', () => input.value, true);
+        addButton('Cancel', null);
+        break;
+      }
+      case 'color': {
+        const initial = Number(dialog.initial) || 0;
+        const toHex = (bgr) => `#${[bgr & 255, (bgr >> 8) & 255, (bgr >> 16) & 255].map((c) => c.toString(16).padStart(2, '0')).join('')}`;
+        const input = el(doc, 'input', { type: 'color', value: toHex(initial), 'data-name': 'color' });
+        const swatches = el(doc, 'div', { class: 'q-swatches' });
+        for (const custom of dialog.custom ?? []) {
+          const swatch = el(doc, 'button', { type: 'button', class: 'q-swatch', title: toHex(Number(custom) || 0) });
+          swatch.style.background = toHex(Number(custom) || 0);
+          swatch.addEventListener('click', () => { input.value = toHex(Number(custom) || 0); });
+          swatches.append(swatch);
+        }
+        body.append(input, swatches);
+        defaultButton = addButton('OK', () => {
+          const hex = input.value.slice(1);
+          const [r, g, b] = [0, 2, 4].map((at) => parseInt(hex.slice(at, at + 2), 16));
+          return (b << 16) | (g << 8) | r;
+        }, true);
+        addButton('Cancel', null);
+        break;
+      }
+      case 'file': {
+        const input = el(doc, 'input', { type: 'text', 'data-name': 'path', placeholder: 'Path of the file on the server' });
+        const filters = (dialog.filters ?? []).map(([description, patterns]) => `${description} (${patterns})`).join('; ');
+        body.append(el(doc, 'div', { class: 'q-prompt', text: filters }), input);
+        defaultButton = addButton('Open', () => input.value || null, true);
+        addButton('Cancel', null);
+        break;
+      }
+      default:
+        return;
+    }
+    const window = el(doc, 'div', { class: 'q-form q-dialog q-topmost', role: 'alertdialog', 'data-dialog': dialog.kind }, [
+      el(doc, 'div', { class: 'q-title' }, [el(doc, 'span', { class: 'q-title-text', text: String(dialog.title ?? (dialog.kind === 'color' ? 'Color' : 'Quillet')) })]),
+      body, buttons,
+    ]);
+    window.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && cancelValue !== undefined) {
+        event.preventDefault();
+        answer(cancelValue);
+      } else if (event.key === 'Enter' && defaultButton && event.target?.localName !== 'button') {
+        event.preventDefault();
+        defaultButton.click();
+      }
+    });
+    this.#dialog = el(doc, 'div', { class: 'q-backdrop q-dialog-backdrop' }, [window]);
+    this.#overlay.append(this.#dialog);
+    (body.querySelector('input') ?? defaultButton)?.focus({ preventScroll: true });
+  }
+}
+
+// The view's own styles: the selected object, and the mark on misspelled words (also
+// when the server's wavy picture does not load).
+const VIEW_BASE_STYLE = `
+html { cursor: text; }
+body { margin: 8px; min-height: calc(100% - 16px); outline: none; font-family: "Times New Roman", serif; }
+.q-selected-object { outline: 2px solid #3b6fd8; }
+.ovMisspelled { text-decoration: underline wavy #d0312d; text-decoration-skip-ink: none; }
+`;
+
+if (!customElements.get('quillet-editor')) customElements.define('quillet-editor', QuilletEditor);
+
+export { QuilletEditor };
