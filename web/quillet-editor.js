@@ -14,6 +14,8 @@ const STYLES_URL = new URL('quillet-editor.css', MODULE_URL);
 
 // Attributes that belong to the element, not to the control's property bag.
 const OWN_ATTRIBUTES = new Set(['name', 'value', 'id', 'class', 'style', 'secret']);
+// Messages that act at the selection: the selection the person made goes to the server first.
+const ACTS_AT_SELECTION = new Set(['input', 'key', 'click', 'context']);
 
 // Elements never built in the view: they could run, load or navigate something.
 const DROPPED_ELEMENTS = new Set([
@@ -156,7 +158,7 @@ class QuilletEditor extends HTMLElement {
   #ids = new WeakMap();
   #bodyId = BODY_ID;
   #lastSelection = '';
-  #selectionTimer = 0;
+  #selectionTimer = undefined;
 
   // Chrome around the view.
   #toolbar;
@@ -350,6 +352,12 @@ class QuilletEditor extends HTMLElement {
 
   #send(message) {
     if (!this.#socket || this.#socket.readyState !== WebSocket.OPEN) return false;
+    // A selection the person just made goes first, so the action applies to it.
+    if (ACTS_AT_SELECTION.has(message.type)) {
+      clearTimeout(this.#selectionTimer);
+      this.#selectionTimer = undefined;
+      this.#reportSelection();
+    }
     this.#socket.send(JSON.stringify(message));
     return true;
   }
@@ -607,7 +615,10 @@ class QuilletEditor extends HTMLElement {
   #hookView(doc) {
     doc.addEventListener('selectionchange', () => {
       clearTimeout(this.#selectionTimer);
-      this.#selectionTimer = setTimeout(() => this.#reportSelection(), 0);
+      this.#selectionTimer = setTimeout(() => {
+        this.#selectionTimer = undefined;
+        this.#reportSelection();
+      }, 0);
     });
     doc.addEventListener('beforeinput', (event) => this.#onBeforeInput(event));
     doc.addEventListener('keydown', (event) => this.#onKeyDown(event));
@@ -638,9 +649,6 @@ class QuilletEditor extends HTMLElement {
   #onBeforeInput(event) {
     event.preventDefault();
     if (this.#closed) return;
-    // A selection the person made just now goes first.
-    clearTimeout(this.#selectionTimer);
-    this.#reportSelection();
     const op = event.inputType;
     switch (op) {
       case 'insertText':
@@ -704,16 +712,12 @@ class QuilletEditor extends HTMLElement {
     // as the selection.
     if (!shortcut) return;
     event.preventDefault();
-    clearTimeout(this.#selectionTimer);
-    this.#reportSelection();
     this.#send({ type: 'key', key: letter, ctrl, shift: event.shiftKey, alt: event.altKey });
   }
 
   #onContextMenu(event) {
     event.preventDefault();
     if (this.#closed) return;
-    clearTimeout(this.#selectionTimer);
-    this.#reportSelection();
     const doc = this.#doc;
     let point = null;
     const caret = doc.caretPositionFromPoint?.(event.clientX, event.clientY);
