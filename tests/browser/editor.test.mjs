@@ -3,30 +3,20 @@
 // context menu, and the form's post carrying the control's HTML.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
   button, caretAfter, editor, form, inView, menuEntry, openDemo, selectWord, surface, untilView, viewText,
 } from './lib/editor_page.mjs';
-import { launchBrowser, screenshotDir, startQuillet, until, waitMs } from './lib/harness.mjs';
+import { screenshotDir, serverAndBrowser, startQuillet, until, waitMs } from './lib/harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  server = await startQuillet();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  // A sanitizer's report at exit shows as a failed status.
-  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
-});
+const quillet = serverAndBrowser();
 
 const hasText = (doc, wanted, text) => text().includes(wanted);
 
 test('a person writes, formats, links, adds a table and undoes it, fixes a word and posts', async () => {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 760 } });
-  const page = await openDemo(context, server.url);
+  const context = await quillet.browser.newContext({ viewport: { width: 1000, height: 760 } });
+  const page = await openDemo(context, quillet.server.url);
   const shots = screenshotDir();
 
   // Start from an empty document and type a paragraph with one misspelled word.
@@ -114,8 +104,8 @@ test('a person writes, formats, links, adds a table and undoes it, fixes a word 
 });
 
 test('the element\'s value and the view follow each other', async () => {
-  const context = await browser.newContext();
-  const page = await openDemo(context, server.url);
+  const context = await quillet.browser.newContext();
+  const page = await openDemo(context, quillet.server.url);
   await page.evaluate(() => { document.querySelector('quillet-editor').value = '<p>Set <i>from</i> the page</p>'; });
   await untilView(page, (doc) => doc.querySelector('i')?.textContent === 'from', undefined, 'the view shows the new value');
   const fresh = await page.evaluate(() => document.querySelector('quillet-editor').fetchValue());
@@ -126,8 +116,8 @@ test('the element\'s value and the view follow each other', async () => {
 });
 
 test('a refused or lost connection is said in the element', async () => {
-  const context = await browser.newContext();
-  const page = await openDemo(context, server.url);
+  const context = await quillet.browser.newContext();
+  const page = await openDemo(context, quillet.server.url);
   // A wrong secret is refused.
   await page.evaluate(() => {
     const node = document.createElement('quillet-editor');
@@ -140,7 +130,7 @@ test('a refused or lost connection is said in the element', async () => {
 
   // A server that goes away.
   const own = await startQuillet();
-  const other = await browser.newContext();
+  const other = await quillet.browser.newContext();
   const lost = await openDemo(other, own.url);
   assert.equal(await own.stop(), 0, 'quillet serve ended with an error');
   await editor(lost).locator('.q-message').waitFor();
@@ -149,8 +139,8 @@ test('a refused or lost connection is said in the element', async () => {
 });
 
 test('pictures of the document load through the server', async () => {
-  const context = await browser.newContext();
-  const page = await openDemo(context, server.url);
+  const context = await quillet.browser.newContext();
+  const page = await openDemo(context, quillet.server.url);
   const png = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==';
   await page.evaluate((data) => {
     document.querySelector('quillet-editor').value = `<p>A dot: <img src="data:image/png;base64,${data}" width="20" height="20"></p>`;

@@ -1,10 +1,10 @@
 // A document that carries a picture with an error handler, a javascript: link and a script
 // runs none of them in the page: not when it arrives, not when the person clicks the link.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { addEditor, editor, inView, openDemo, surface, untilView } from './lib/editor_page.mjs';
-import { launchBrowser, startQuillet, waitMs } from './lib/harness.mjs';
+import { serverAndBrowser, waitMs } from './lib/harness.mjs';
 
 const HOSTILE = '<p>Look <img src="x" onerror="top.pwned = 1; parent.pwned = 1">' +
   '<a href="javascript:top.pwned = 2">here</a> and ' +
@@ -13,17 +13,7 @@ const HOSTILE = '<p>Look <img src="x" onerror="top.pwned = 1; parent.pwned = 1">
   '<p onmouseover="top.pwned = 5">Hover me</p>' +
   '<svg onload="top.pwned = 6"></svg><iframe srcdoc="<script>top.pwned = 7</script>"></iframe>';
 
-let browser;
-let server;
-before(async () => {
-  server = await startQuillet();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  // A sanitizer's report at exit shows as a failed status.
-  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
-});
+const quillet = serverAndBrowser();
 
 const ways = [
   ['as the first value of a new editor', (page) => addEditor(page, HOSTILE)],
@@ -35,8 +25,8 @@ const ways = [
 
 for (const [how, load] of ways) {
   test(`a hostile document ${how} runs nothing`, async () => {
-    const context = await browser.newContext();
-    const page = await openDemo(context, server.url);
+    const context = await quillet.browser.newContext();
+    const page = await openDemo(context, quillet.server.url);
     await page.evaluate(() => { window.pwned = 0; });
     const n = await load(page);
     await untilView(page, (doc, arg, text) => text().includes('Hover me'), undefined, 'the document shows', n);

@@ -2,27 +2,17 @@
 // the target (under 30 ms on loopback) is checked on a Release build by
 // bench/scripts/web_latency.mjs.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { openDemo, untilView } from './lib/editor_page.mjs';
-import { launchBrowser, startQuillet, waitMs } from './lib/harness.mjs';
+import { serverAndBrowser, waitMs } from './lib/harness.mjs';
 import { measureTyping, summarize } from './lib/latency.mjs';
 
-let browser;
-let server;
-before(async () => {
-  server = await startQuillet();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  // A sanitizer's report at exit shows as a failed status.
-  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
-});
+const quillet = serverAndBrowser();
 
 test('typing in a 100 KB document patches the view key by key', async (t) => {
-  const context = await browser.newContext();
-  const page = await openDemo(context, server.url);
+  const context = await quillet.browser.newContext();
+  const page = await openDemo(context, quillet.server.url);
   const times = await measureTyping(page, { keys: 40 });
   const { keys, median, p95, max } = summarize(times);
   t.diagnostic(`typing latency, 100 KB document, ${keys} keys: median ${median.toFixed(1)} ms, ` +

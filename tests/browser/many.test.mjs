@@ -1,37 +1,27 @@
 // Twenty editors at once on one server, each typing its own sentence: every one ends with
 // its own text only, answers in time, and closing the pages frees every control thread.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { addEditor, editor, openDemo, surface, untilView } from './lib/editor_page.mjs';
-import { launchBrowser, startQuillet, until, waitMs } from './lib/harness.mjs';
+import { serverAndBrowser, until, waitMs } from './lib/harness.mjs';
 
 const PAGES = 4;
 const EDITORS_PER_PAGE = 5;
 
-let browser;
-let server;
-before(async () => {
-  server = await startQuillet();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  // A sanitizer's report at exit shows as a failed status.
-  if (server) assert.equal(await server.stop(), 0, 'quillet serve ended with an error');
-});
+const quillet = serverAndBrowser();
 
 test('twenty editors type at once and closing their pages frees their threads', async (t) => {
-  const idle = server.threads();
-  const context = await browser.newContext({ viewport: { width: 900, height: 1400 } });
+  const idle = quillet.server.threads();
+  const context = await quillet.browser.newContext({ viewport: { width: 900, height: 1400 } });
   const pages = [];
   for (let p = 0; p < PAGES; ++p) {
-    const page = await openDemo(context, server.url);
+    const page = await openDemo(context, quillet.server.url);
     // The demo's editor is the first of the page's five.
     for (let e = 1; e < EDITORS_PER_PAGE; ++e) await addEditor(page, `<p>Editor ${p}.${e}</p>`);
     pages.push(page);
   }
-  const open = server.threads();
+  const open = quillet.server.threads();
   assert.ok(open >= idle + PAGES * EDITORS_PER_PAGE,
     `${PAGES * EDITORS_PER_PAGE} editors but ${open - idle} more threads`);
 
@@ -64,5 +54,5 @@ test('twenty editors type at once and closing their pages frees their threads', 
   }
 
   await context.close();
-  await until(() => server.threads() <= idle, 'every control thread ended', 30000);
+  await until(() => quillet.server.threads() <= idle, 'every control thread ended', 30000);
 });

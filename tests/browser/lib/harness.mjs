@@ -1,9 +1,11 @@
 // Shared helpers of the browser tests: the system's Chromium through playwright-core, the
 // `quillet serve` process, and a plain static server of web/ for the element's own tests.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -150,3 +152,19 @@ export async function until(check, message, ms = 10000) {
     await new Promise((done) => setTimeout(done, 50));
   }
 }
+
+// Starts `quillet serve` and the browser before a file's tests and stops both after them; a
+// sanitizer's report at the server's exit shows as a failed status.
+export function serverAndBrowser() {
+  const fixture = { server: null, browser: null };
+  before(async () => {
+    fixture.server = await startQuillet();
+    fixture.browser = await launchBrowser();
+  });
+  after(async () => {
+    await fixture.browser?.close();
+    if (fixture.server) assert.equal(await fixture.server.stop(), 0, 'quillet serve ended with an error');
+  });
+  return fixture;
+}
+
