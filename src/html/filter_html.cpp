@@ -433,6 +433,13 @@ void RemoveRedundantTags(std::u16string& html) {
   for (auto t : kEmptyTags)
     removals.push_back(Concat({u"<", t, u"></", t, u">"}));
 
+  // Each step acts on the text alone, so a step that changed nothing need not run again
+  // until another step has changed the text: the last pass then skips the joins that the
+  // pass before found nothing to do for. `version` counts the changes so far; `idleAt`
+  // keeps, per join, the version at which it last changed nothing.
+  std::size_t version = 0;
+  std::array<std::size_t, kJoinTags.size()> idleAt;
+  idleAt.fill(kNotFound);
   // Every change deletes text, so the passes end after at most one per character.
   for (std::size_t changes = 1; changes > 0;) {
     changes = 0;
@@ -443,11 +450,17 @@ void RemoveRedundantTags(std::u16string& html) {
       const std::size_t removed = RemoveSpans(html, removals[i], u"", false, Compare::Text);
       if (removed == 0) continue;
       changes += removed;
+      version += removed;
       // Only the removals still to come in this pass are looked for again.
       present = PresentAtTags(html, removals, i + 1);
     }
-    for (auto tag : kJoinTags)
-      changes += JoinAdjacentElements(html, tag);
+    for (std::size_t j = 0; j < kJoinTags.size(); ++j) {
+      if (idleAt[j] == version) continue;
+      const std::size_t joined = JoinAdjacentElements(html, kJoinTags[j]);
+      changes += joined;
+      version += joined;
+      if (joined == 0) idleAt[j] = version;
+    }
   }
 }
 

@@ -50,22 +50,27 @@ void CleanHtml(engine::Element& body, TaskProgress* progress, OfficeCleanup offi
   Update(progress);
 
   Status(progress, u"filReduc", u"Reducing HTML code...");
-  std::u16string html = GetInnerHtml(body);
-  RemoveOfficeMarkup(html);
-  Update(progress);
-  RemoveRedundantTags(html);
-  SetInnerHtml(body, html);
+  // Each written body lives only until it is read back, not beside the next one.
+  {
+    std::u16string html = GetInnerHtml(body);
+    RemoveOfficeMarkup(html);
+    Update(progress);
+    RemoveRedundantTags(html);
+    SetInnerHtml(body, html);
+  }
   Update(progress);
 
   SpansToFont(body, tick);
   ReduceFontAttributes(body, CAttributeCollection(), false, tick);
   Update(progress);
 
-  html = GetInnerHtml(body);
-  MoveStyleToAttributes(html);
-  RemoveRedundantTags(html);
-  ReplaceText(html, u"<P></P>", u"<P>&nbsp;</P>", false, Compare::Text);
-  SetInnerHtml(body, html);
+  {
+    std::u16string html = GetInnerHtml(body);
+    MoveStyleToAttributes(html);
+    RemoveRedundantTags(html);
+    ReplaceText(html, u"<P></P>", u"<P>&nbsp;</P>", false, Compare::Text);
+    SetInnerHtml(body, html);
+  }
   Update(progress);
 
   if (office == OfficeCleanup::Thorough) {

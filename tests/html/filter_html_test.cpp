@@ -144,6 +144,10 @@ TEST(RemoveRedundantTags, Table) {
       {u"<FONT a=1><FONT size=2></FONT>x</FONT>twenty characters...<FONT a=1>z</FONT>",
        u"<FONT a=1>x</FONT>twenty characters...<FONT a=1>z</FONT>"},
       {u"<SPAN a><SPAN b></SPAN>x</SPAN><SPAN a>y</SPAN>", u"<SPAN a>xy</SPAN>"},
+      // A join that found nothing runs again once a later step has changed the text.
+      {u"<FONT a=1>x</FONT><SPAN></SPAN><FONT a=1>y</FONT>", u"<FONT a=1>xy</FONT>"},
+      {u"<FONT a=1>x</FONT><SPAN><B></B></SPAN><FONT a=1>y</FONT>", u"<FONT a=1>xy</FONT>"},
+      {u"<B>x</B><SPAN><I></I></SPAN><B>y</B><FONT></FONT>", u"<B>xy</B>"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { RemoveRedundantTags(html); });
 }

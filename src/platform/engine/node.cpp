@@ -331,19 +331,22 @@ bool RefusesOuterWrite(const Element& e) {
 
 EditStatus Element::setInnerHTML(std::u16string_view html) {
   if (RefusesInnerWrite(*this)) return EditStatus::Refused;
-  std::vector<NodePtr> old = takeChildren();
   if (HasFlag(id_, kRawText)) {
     // SCRIPT, STYLE, TEXTAREA and the like take the text as their verbatim content.
+    takeChildren();
     if (!html.empty()) appendChild(std::make_shared<Text>(std::u16string(html), true));
     return EditStatus::Ok;
   }
-  ParseFragmentInto(*this, html);
-  if (!FitsIn(*this, children_)) {  // a tree a reload would not give back
-    takeChildren();
-    for (NodePtr& n : old)
-      appendChild(std::move(n));
-    return EditStatus::Refused;
+  // Whether the new children fit is told from the elements that would land here alone,
+  // so the old children are freed before the new tree is built rather than kept beside
+  // it in case of a refusal.
+  {
+    Element shape(id_, isMarkup() ? std::u16string() : OwnText());
+    ParseFragmentShapeInto(shape, html, parent_);
+    if (!FitsIn(*this, shape.childNodes())) return EditStatus::Refused;  // a reload would differ
   }
+  takeChildren();
+  ParseFragmentInto(*this, html);
   return EditStatus::Ok;
 }
 

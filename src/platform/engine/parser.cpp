@@ -34,6 +34,12 @@ class Parser {
     last_.assign(kTagCount, 0);
   }
 
+  // Builds only the base's own children, without their content: text, "!" nodes, stray
+  // end tags, attributes and every element below the base are dropped as soon as they
+  // are read. None of them moves an element, so the base's children are the elements
+  // that a full parse would put there.
+  void KeepShapeOnly() { shapeOnly_ = true; }
+
   void ParseFragment(Element& base, const Element* ancestors) {
     // Inside PRE or LISTING the content keeps its white space as written.
     for (const Element* a = ancestors; a != nullptr; a = a->parentRaw()) {
@@ -170,6 +176,7 @@ class Parser {
     }
     pos_ = end;
     FlushText();
+    if (shapeOnly_) return true;
     ElementPtr node = CreateMarkup(std::u16string(s_.substr(start, end - start)));
     if (documentMode_ && !seenTag_ && !doc_.body) {
       doc_.prelude.push_back(std::move(node));
@@ -227,8 +234,10 @@ class Parser {
                              : CreateElement(id);
     // The element gets a list of just its attributes; the scratch list keeps its room
     // for the next tag, unless an odd tag made it large.
-    element->mutableAttributes().assign(std::make_move_iterator(attributes_.begin()),
-                                        std::make_move_iterator(attributes_.end()));
+    if (!shapeOnly_) {
+      element->mutableAttributes().assign(std::make_move_iterator(attributes_.begin()),
+                                          std::make_move_iterator(attributes_.end()));
+    }
     if (attributes_.capacity() > kKeptAttributeRoom) {
       attributes_ = {};
     } else {
@@ -247,7 +256,8 @@ class Parser {
     ApplyImpliedEnds(id);
     Element& parent = Current();
     if (HasFlag(id, kBlock)) TrimTrailingSpace(parent);
-    parent.appendChild(element);
+    const bool kept = !shapeOnly_ || stack_.size() == 1;
+    if (kept) parent.appendChild(element);
 
     if (HasFlag(id, kVoid)) return;
     if (HasFlag(id, kRawText)) {
@@ -256,6 +266,8 @@ class Parser {
     }
     if (selfClosing && id == TagId::Unknown) return;  // <o:p/>: XML-style empty element
     Push(*element, KeyOf(id, name, true));
+    // An open element dropped from the shape lives in the stack until it is closed.
+    if (!kept) dropped_.push_back(std::move(element));
   }
 
   // Reads attributes from i up to and including the closing '>'; returns the position
@@ -330,7 +342,7 @@ class Parser {
         ++end;
       next = end;
     }
-    DecodeValue(s_.substr(start, end - start), value);
+    if (!shapeOnly_) DecodeValue(s_.substr(start, end - start), value);
     return next;
   }
 
@@ -411,7 +423,7 @@ class Parser {
         i += 2;
       }
     }
-    if (contentEnd > start) {
+    if (contentEnd > start && !shapeOnly_) {
       element.appendChild(
           std::make_shared<Text>(std::u16string(s_.substr(start, contentEnd - start)), true));
     }
@@ -434,6 +446,7 @@ class Parser {
     const std::uint32_t key = KeyOf(id, name, false);
     const std::uint32_t at = key == kNoKey ? 0 : last_[key];
     if (at == 0) {
+      if (shapeOnly_) return;
       ElementPtr stray = CreateStrayEndTag(name);
       if (InHead()) {
         doc_.head->appendChild(std::move(stray));
@@ -541,6 +554,9 @@ class Parser {
     open.element->setEndTagOmitted(endTagOmitted);
     if (open.key != kNoKey) last_[open.key] = open.previousSame;
     stack_.pop_back();
+    if (shapeOnly_ && !dropped_.empty() && dropped_.back().get() == open.element) {
+      dropped_.pop_back();
+    }
   }
 
   void Finish() {
@@ -572,6 +588,10 @@ class Parser {
 
   void FlushText() {
     if (text_.empty()) return;
+    if (shapeOnly_) {
+      text_.clear();
+      return;
+    }
     if (InHead()) {
       if (text_.find_first_not_of(u" \t\r\n") == std::u16string::npos) {
         text_.clear();
@@ -640,6 +660,8 @@ class Parser {
   int preformatted_ = 0;
   bool documentMode_ = false;
   bool seenTag_ = false;
+  bool shapeOnly_ = false;
+  std::vector<ElementPtr> dropped_;  // the open elements that the shape leaves out
   ParsedDocument doc_;
 };
 
@@ -651,6 +673,12 @@ void ParseFragmentInto(Element& base, std::u16string_view html) {
 
 void ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors) {
   Parser parser(html);
+  parser.ParseFragment(base, ancestors);
+}
+
+void ParseFragmentShapeInto(Element& base, std::u16string_view html, const Element* ancestors) {
+  Parser parser(html);
+  parser.KeepShapeOnly();
   parser.ParseFragment(base, ancestors);
 }
 

@@ -33,6 +33,10 @@ void ParseFragmentInto(Element& base, std::u16string_view html);
 // The same for a base that stands in for an element whose ancestors are `ancestors`
 // (innermost first, through parentRaw), as when outerHTML is set.
 void ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors);
+// Appends to base only the elements that ParseFragmentInto would make its children, and
+// nothing inside them: enough to tell whether that content may stand in base, at a
+// fraction of the memory of the whole tree.
+void ParseFragmentShapeInto(Element& base, std::u16string_view html, const Element* ancestors);
 
 struct ParsedDocument {
   std::vector<NodePtr> prelude;  // "!" nodes before the first tag (DOCTYPE, comments)

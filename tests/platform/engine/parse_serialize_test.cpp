@@ -267,6 +267,10 @@ TEST(Serialize, WritesThatWouldNotReadBackAreRefused) {
       {u"<P>x</P>", TagId::P, false, u"<B>ok</B>", false},
       {u"<TABLE><TR><TD>x</TD></TR></TABLE>", TagId::TD, false,
        u"<TABLE><TR><TD>n</TD></TR></TABLE>", false},
+      {u"<DIV>x</DIV>", TagId::DIV, false, u"<TABLE><TR><TD>a</TD></TR></TABLE><TD>b", true},
+      {u"<DIV>x</DIV>", TagId::DIV, false, u"<B><TABLE><TR><TD>a</B><TR>b", true},
+      {u"<DIV>x</DIV>", TagId::DIV, false, u"<SCRIPT><TR></SCRIPT><!-- <TD> -->y", false},
+      {u"<DIV>x</DIV>", TagId::DIV, false, u"<SPAN title='<TR>'>z</SPAN><TABLE><TR>", false},
   };
   for (const WriteCase& c : cases) {
     auto body = CreateElement(TagId::BODY);
@@ -290,6 +294,47 @@ TEST(Serialize, WritesThatWouldNotReadBackAreRefused) {
     }
     const std::string once = text::ToUtf8(body->innerHTML());
     EXPECT_EQ(BodyHtml(text::FromUtf8(once)), once) << text::ToUtf8(c.html);
+  }
+}
+
+// The shape of a fragment holds, in order, the elements that a full parse puts in the
+// base itself (markup and stray end tags aside), each without content, and no text: table
+// parts that land in the base after a table has been closed by its own or another end tag,
+// and none of the tags inside comments, raw text or attribute values.
+TEST(ParseFragment, ShapeHoldsTheElementsThatLandInTheBase) {
+  const std::u16string_view fragments[] = {
+      u"<table><tr><td>a</td></tr></table><tr><td>b",
+      u"<div><table><tr><td>x</div><td>y",
+      u"<script><tr></script><td>z<style><th></style>",
+      u"<!-- <td> --><p>a<p>b<ul><li>c</ul><![if x]><tbody>",
+      u"<o:p></o:p><x:y>q</x:y>t<br><hr></b><tbody><th>h",
+      u"<textarea><tr></textarea><pre> a</pre><table><caption>c</caption><tr><td>d</table><td>",
+      u"<p>a<table><tr><td><p>b</td></tr></table>c</p><thead>",
+      u"<div title='a>b'><tr>in</div><tr>out<td title=\"<tr>\">x",
+      u"<b><i>x</b></i><font><tr>y</font><xmp><td></xmp>",
+  };
+  for (const TagId base : {TagId::BODY, TagId::P, TagId::TD, TagId::PRE, TagId::LI}) {
+    for (const std::u16string_view html : fragments) {
+      const auto full = CreateElement(base);
+      ParseFragmentInto(*full, html, nullptr);
+      std::vector<std::u16string> expected;
+      for (const NodePtr& n : full->childNodes()) {
+        const Element* e = n->asElement();
+        if (e != nullptr && !e->isMarkup() && !e->isStrayEndTag())
+          expected.emplace_back(e->TagName());
+      }
+      const auto shape = CreateElement(base);
+      ParseFragmentShapeInto(*shape, html, nullptr);
+      std::vector<std::u16string> got;
+      for (const NodePtr& n : shape->childNodes()) {
+        const Element* e = n->asElement();
+        ASSERT_NE(e, nullptr) << text::ToUtf8(html);
+        EXPECT_TRUE(e->childNodes().empty()) << text::ToUtf8(html);
+        EXPECT_TRUE(e->attributes().empty()) << text::ToUtf8(html);
+        got.emplace_back(e->TagName());
+      }
+      EXPECT_EQ(got, expected) << text::ToUtf8(html) << " in " << static_cast<int>(base);
+    }
   }
 }
 
