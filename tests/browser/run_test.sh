@@ -14,4 +14,4 @@ if ((${#missing[@]} > 0)); then
   exit 1
 fi
 cd "$here"
-exec node --test --test-reporter=spec --test-concurrency=1 "$1"
+exec node --test --test-concurrency=1 "$1"
