@@ -4,7 +4,7 @@
 
 namespace quillet::dialogs {
 
-frmHtml::frmHtml() : Form(u"frmHtml") {
+frmHtml::frmHtml() : OkCancelForm(u"frmHtml") {
   SetCaption(u"HTML");
   SetTag(u"htm");
   TextHTML.SetMultiLine(true);
@@ -26,22 +26,6 @@ void frmHtml::Form_Load() {
 
 void frmHtml::Localize() {
   config::LocalizeForm(*this);
-}
-
-void frmHtml::Form_QueryUnload(bool& cancel, ui::UnloadMode mode) {
-  if (mode != ui::UnloadMode::CloseBox) return;
-  cancel = true;
-  cmdCancel_Click();
-}
-
-void frmHtml::cmdOK_Click() {
-  ok_ = true;
-  Hide();
-}
-
-void frmHtml::cmdCancel_Click() {
-  ok_ = false;
-  Hide();
 }
 
 }  // namespace quillet::dialogs

@@ -31,7 +31,7 @@ std::u16string Trim(std::u16string_view s) {
 
 }  // namespace
 
-frmHyperlink::frmHyperlink() : Form(u"frmHyperlink") {
+frmHyperlink::frmHyperlink() : OkCancelForm(u"frmHyperlink") {
   SetCaption(u"Hyperlink");
   SetTag(u"hyp");
   fraInfo.SetCaption(u"Hyperlink Information");
@@ -81,22 +81,6 @@ void frmHyperlink::Localize() {
   config::LocalizeForm(*this);
   thisPage_ = config::LocalizeString(u"hypTP", u"(this page)");
   if (cboType.ListCount() > 0) cboType.SetList(0, config::LocalizeString(u"hypOther", u"(other)"));
-}
-
-void frmHyperlink::Form_QueryUnload(bool& cancel, ui::UnloadMode mode) {
-  if (mode != ui::UnloadMode::CloseBox) return;
-  cancel = true;
-  cmdCancel_Click();
-}
-
-void frmHyperlink::cmdOK_Click() {
-  ok_ = true;
-  Hide();
-}
-
-void frmHyperlink::cmdCancel_Click() {
-  ok_ = false;
-  Hide();
 }
 
 std::u16string frmHyperlink::txtURL() const {

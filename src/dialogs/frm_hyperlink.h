@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/ok_cancel_form.h"
 #include "platform/editing/editing_component.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -13,12 +14,9 @@
 
 namespace quillet::dialogs {
 
-class frmHyperlink : public ui::Form {
+class frmHyperlink : public OkCancelForm {
  public:
   frmHyperlink();
-
-  // True unless the dialog was closed with OK.
-  bool Cancelled() const { return !ok_; }
 
   // The target frame: "_blank", "_self", "_parent", "_top" or a typed frame name.
   std::u16string TargetFrame() const { return target_.Text(); }
@@ -41,10 +39,6 @@ class frmHyperlink : public ui::Form {
 
  private:
   void Form_Load() override;
-  // The close box counts as Cancel: the dialog hides and stays loaded for its caller.
-  void Form_QueryUnload(bool& cancel, ui::UnloadMode mode) override;
-  void cmdOK_Click();
-  void cmdCancel_Click();
   void cboType_Click();
   void cboLink_Click();
   void txtBookmark_Change();
@@ -69,7 +63,6 @@ class frmHyperlink : public ui::Form {
 
   tables::COptionBox target_;
   tables::COptionBox type_;
-  bool ok_ = false;
   bool textWasEmpty_ = false;
   std::u16string thisPage_ = u"(this page)";
 };

@@ -39,7 +39,7 @@ std::u16string Number(long value) {
 
 }  // namespace
 
-frmImage::frmImage() : Form(u"frmImage") {
+frmImage::frmImage() : OkCancelForm(u"frmImage") {
   SetCaption(u"Picture");
   SetTag(u"pic");
   Design(fraPreview, u"Preview", u"picPW");
@@ -109,22 +109,6 @@ void frmImage::Localize() {
   if (cboAlign.ListCount() > 0) {
     cboAlign.SetList(0, config::LocalizeString(kAlignments[0].key, kAlignments[0].text));
   }
-}
-
-void frmImage::Form_QueryUnload(bool& cancel, ui::UnloadMode mode) {
-  if (mode != ui::UnloadMode::CloseBox) return;
-  cancel = true;
-  cmdCancel_Click();
-}
-
-void frmImage::cmdOK_Click() {
-  ok_ = true;
-  Hide();
-}
-
-void frmImage::cmdCancel_Click() {
-  ok_ = false;
-  Hide();
 }
 
 std::optional<ui::Picture> frmImage::PreviewPicture() const {

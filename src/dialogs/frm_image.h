@@ -13,6 +13,7 @@
 
 #include "dialogs/image_select.h"
 #include "dialogs/image_url.h"
+#include "dialogs/ok_cancel_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/picture.h"
@@ -22,12 +23,9 @@
 
 namespace quillet::dialogs {
 
-class frmImage : public ui::Form {
+class frmImage : public OkCancelForm {
  public:
   frmImage();
-
-  // True unless the dialog was closed with OK.
-  bool Cancelled() const { return !ok_; }
 
   // The alignment value; "" for "Not set".
   std::u16string txtAlign() const { return align_.Text(); }
@@ -51,10 +49,6 @@ class frmImage : public ui::Form {
 
  private:
   void Form_Load() override;
-  // The close box counts as Cancel: the dialog hides and stays loaded for its caller.
-  void Form_QueryUnload(bool& cancel, ui::UnloadMode mode) override;
-  void cmdOK_Click();
-  void cmdCancel_Click();
   void cmdPreview_Click() { Preview(txtURL(), 1); }
   void m_ImageSelect_Change();
   void Timer1_Timer();
@@ -103,7 +97,6 @@ class frmImage : public ui::Form {
   std::array<tables::CNumBox, 5> numbers_;
   CImageUrl url_;
   CImageSelect select_;
-  bool ok_ = false;
   int state_ = 0;  // 0 idle, 1 navigation asked, 2 navigated, 3 downloaded
   std::u16string previewed_;
   std::u16string beforeNavigate_;
