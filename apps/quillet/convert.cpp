@@ -87,20 +87,16 @@ Conversion ConvertDocument(std::u16string html, const ConversionOptions& options
   }
   quillet->Load(bag);
 
-  com::ExcepInfo excep;
-  com::HRESULT hr = com::S_OK;
-  {
-    // The control keeps its own copy; this one goes before the conversion runs.
-    const com::Variant content[] = {com::Variant(std::move(html))};
-    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYPUT, content, nullptr,
-                           &excep);
-  }
+  // Handed over whole rather than through a property put, which would copy it: a long
+  // document is then held once while the control loads it. Setting the text reports no
+  // errors of its own; its steps go to the host's message boxes.
+  quillet->Control().SetTextHTML(std::move(html));
   ui::DoEvents();                   // the document completes
   ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
+  com::ExcepInfo excep;
   com::Variant result;
-  if (com::Succeeded(hr)) {
-    hr = com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
-  }
+  const com::HRESULT hr =
+      com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
   if (com::Failed(hr)) {
     return {kControlError,
             {},

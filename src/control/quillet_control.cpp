@@ -10,6 +10,7 @@
 #include "config/wddx.h"
 #include "control/popup_menus.h"
 #include "control/toolbar_design.h"
+#include "html/compactor.h"
 #include "html/do_command.h"
 #include "html/file_functions.h"
 #include "html/filter_html.h"
@@ -43,20 +44,19 @@ bool CommentThenFont(std::u16string_view html, std::u16string_view font) {
 // that ends that comment.
 void RemoveVersionComments(std::u16string& html) {
   const std::u16string prefix = u"<!-- " + std::u16string(kProductName) + u" ";
-  std::u16string out;
-  std::size_t copied = 0;
+  // Removed where the text stands: every search reads at or after the read position.
+  html::Compactor compactor(html);
+  bool removed = false;
   for (std::size_t from = 0;;) {
     const std::size_t start = text::FindIgnoreCase(html, prefix, from);
     if (start == text::kNotFound) break;
     const std::size_t end = html.find(u"-->", start + prefix.size());
     if (end == text::kNotFound) break;
-    out.append(html, copied, start - copied);
-    copied = end + 3;
-    from = copied;
+    compactor.Replace(start, end + 3, u"");
+    removed = true;
+    from = end + 3;
   }
-  if (copied == 0) return;
-  out.append(html, copied);
-  html = std::move(out);
+  if (removed) compactor.Finish();
 }
 
 }  // namespace
@@ -129,10 +129,10 @@ std::u16string Quillet::WrapInDefaultFont(std::u16string html) const {
     attributes += html::FormatAttr(u"size", text::FromUtf8(std::to_string(fontSize_)));
   }
   if (attributes.empty() || wrapped) return html;
-  std::u16string result;
-  result.reserve(html.size() + attributes.size() + 13);
-  result.append(u"<font").append(attributes).append(u">").append(html).append(u"</font>");
-  return result;
+  // Where the string has the room, the text is not copied.
+  html.insert(0, u"<font" + attributes + u">");
+  html.append(u"</font>");
+  return html;
 }
 
 void Quillet::SetTextHTML(std::u16string html) {
@@ -157,7 +157,8 @@ std::u16string Quillet::TextHTML() {
       html = WrapInDefaultFont(std::move(html));
     });
   }
-  return std::u16string(kVersionComment) + html;
+  html.insert(0, kVersionComment);
+  return html;
 }
 
 std::u16string Quillet::SelectedText() {

@@ -13,7 +13,11 @@ std::size_t ChildCount(const engine::Element& element) {
 }
 
 std::u16string GetInnerHtml(const engine::Element& element) {
-  std::u16string html = element.innerHTML();
+  // With room for the passes that add a little as they go (attributes moved out of styles,
+  // "&nbsp;" in empty paragraphs) to do so in place.
+  constexpr std::size_t kSpareDivisor = 64;
+  std::u16string html;
+  engine::AppendInnerHtml(element, html, kSpareDivisor);
   RemoveCrLf(html);
   return html;
 }

@@ -14,6 +14,7 @@
 #include "html/gap_text.h"
 #include "html/parse_html.h"
 #include "html/protect_content.h"
+#include "html/rewriter.h"
 #include "html/string_functions.h"
 #include "platform/text/code_page.h"
 #include "platform/text/number.h"
@@ -324,31 +325,50 @@ void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
   }
 }
 
-void EncodeSpecialCharacters(std::u16string& html, CharacterReferences references) {
-  std::u16string out;
-  out.reserve(html.size() + html.size() / 16);
+namespace {
+
+// Whether EncodeSpecialCharacters passes c over without a look at the code page.
+bool PlainAscii(char16_t c) {
+  return c < 0x80 && c != u'<' && c != u'\r' && c != u'\n' && c != u'|';
+}
+
+template <class Sink>
+void EncodeSpecialCharactersInto(std::u16string_view html, CharacterReferences references,
+                                 Sink& sink) {
   int preformatted = 0;
   const auto ansi = text::CurrentAnsiTable();
+  std::u16string reference;
   for (std::size_t i = 0; i < html.size(); ++i) {
     const char16_t c = html[i];
+    if (PlainAscii(c)) continue;
     if (c == u'<') preformatted = std::max(0, preformatted + PreformattedTagAt(html, i));
     if (c == u'\r' || c == u'\n') {
       // Inside preformatted text a line break is content: keep it as a reference, one per
       // CR LF pair, lone CR or lone LF.
       const bool pairedCr = c == u'\r' && i + 1 < html.size() && html[i + 1] == u'\n';
-      if (preformatted > 0 && !pairedCr) out += u"&#10;";
+      sink.Replace(i, i + 1, preformatted > 0 && !pairedCr ? u"&#10;" : u"");
       continue;
     }
     const unsigned a = ansi->Code(c).value_or(0);
     if (IsEncodedCode(a)) {
-      out += u"&#";
-      out += text::FormatGeneralNumber(references == CharacterReferences::Unicode ? c : a);
-      out += u';';
-    } else {
-      out.push_back(c);
+      reference.assign(u"&#");
+      reference += text::FormatGeneralNumber(references == CharacterReferences::Unicode ? c : a);
+      reference += u';';
+      sink.Replace(i, i + 1, reference);
     }
   }
-  html = std::move(out);
+}
+
+}  // namespace
+
+void EncodeSpecialCharacters(std::u16string& html, CharacterReferences references) {
+  // Measured first, then written over the text where its string has the room.
+  RewriteMeasure measure;
+  EncodeSpecialCharactersInto(html, references, measure);
+  if (!measure.Changed()) return;
+  Rewriter rewriter(html, measure);
+  EncodeSpecialCharactersInto(rewriter.Input(), references, rewriter);
+  rewriter.Finish();
 }
 
 void NamedEntitiesToNumeric(std::u16string& html) {

@@ -34,6 +34,16 @@ void GapText::Erase(std::size_t at, std::size_t count) {
 
 void GapText::Replace(std::size_t at, std::size_t count, std::u16string_view replacement) {
   Erase(at, count);
+  if (gapEnd_ - gapStart_ < replacement.size() &&
+      buffer_.capacity() - buffer_.size() >= replacement.size()) {
+    // The string's spare room widens the gap where it stands.
+    const std::size_t size = buffer_.size();
+    const std::size_t extra = buffer_.capacity() - size;
+    buffer_.resize(buffer_.capacity());
+    std::copy_backward(buffer_.begin() + static_cast<std::ptrdiff_t>(gapEnd_),
+                       buffer_.begin() + static_cast<std::ptrdiff_t>(size), buffer_.end());
+    gapEnd_ += extra;
+  }
   if (gapEnd_ - gapStart_ < replacement.size()) {
     // Widen the gap by an eighth of the text at least, so that growth is amortized, into a
     // buffer of just that size: a long document is not held twice over.

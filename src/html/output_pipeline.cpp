@@ -7,6 +7,7 @@
 #include "html/protect_content.h"
 #include "html/string_functions.h"
 #include "html/tree_passes.h"
+#include "platform/engine/serializer.h"
 #include "platform/text/text.h"
 #include "texts/locale_texts.h"
 
@@ -104,7 +105,11 @@ std::u16string PrepareOutgoingHtml(engine::Element& body, const OutgoingOptions&
   if (xhtml) {
     html = MakeXhtml(body, progress);
   } else {
-    html = FilterSourceCode(body.innerHTML());
+    // With room for the character references to go in where the text stands; pages never
+    // written to cost nothing.
+    constexpr std::size_t kSpareDivisor = 4;
+    engine::AppendInnerHtml(body, html, kSpareDivisor);
+    StripEditorMarkers(html);
     Update(progress);
   }
   Status(progress, u"filOut", u"Preparing HTML code...");

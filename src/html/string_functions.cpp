@@ -1,6 +1,7 @@
 #include "html/string_functions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "html/compactor.h"
 #include "platform/text/code_page.h"
@@ -62,6 +63,50 @@ std::size_t ReplaceInPlace(std::u16string& text, std::u16string_view findView,
   return count;
 }
 
+// ReplaceText for a longer replacement with no guard. The occurrences are found first; the
+// text then grows where it stands when it has the room (moved from its end backwards), or
+// is written once into a string of its exact size.
+std::size_t ReplaceGrowing(std::u16string& text, std::u16string_view findView,
+                           std::u16string_view replacementView, bool firstOnly, Compare mode) {
+  // Own copies: either may point into the text that is being rewritten.
+  const std::u16string find(findView);
+  const std::u16string replacement(replacementView);
+  std::vector<std::size_t> found;
+  for (std::size_t p = text::Find(text, find, 0, mode); p != kNotFound;
+       p = text::Find(text, find, p + find.size(), mode)) {
+    found.push_back(p);
+    if (firstOnly) break;
+  }
+  if (found.empty()) return 0;
+  const std::size_t size = text.size();
+  const std::size_t grown = size + found.size() * (replacement.size() - find.size());
+  if (text.capacity() >= grown) {
+    text.resize(grown);
+    auto write = text.end();
+    std::size_t read = size;
+    for (auto p = found.rbegin(); p != found.rend(); ++p) {
+      const std::size_t after = *p + find.size();
+      write = std::copy_backward(text.begin() + static_cast<std::ptrdiff_t>(after),
+                                 text.begin() + static_cast<std::ptrdiff_t>(read), write);
+      write = std::copy_backward(replacement.begin(), replacement.end(), write);
+      read = *p;
+    }
+    return found.size();
+  }
+  std::u16string out;
+  out.reserve(grown);
+  const std::u16string_view in = text;
+  std::size_t read = 0;
+  for (const std::size_t p : found) {
+    out.append(in.substr(read, p - read));
+    out.append(replacement);
+    read = p + find.size();
+  }
+  out.append(in.substr(read));
+  text = std::move(out);
+  return found.size();
+}
+
 }  // namespace
 
 std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
@@ -71,11 +116,13 @@ std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
   const std::u16string_view in = text;
   const bool guard = skipInsideReplacement && !replacement.empty() &&
                      text::Find(replacement, find, 0, mode) != kNotFound;
-  if (!guard && replacement.size() <= find.size()) {
-    return ReplaceInPlace(text, find, replacement, firstOnly, mode);
+  if (!guard) {
+    return replacement.size() <= find.size()
+               ? ReplaceInPlace(text, find, replacement, firstOnly, mode)
+               : ReplaceGrowing(text, find, replacement, firstOnly, mode);
   }
-  // The working text is always out followed by in[read..]; the search cursor sits at the
-  // end of out, so every piece of input is copied once.
+  // Guarded: the working text is always out followed by in[read..]; the search cursor
+  // sits at the end of out, so every piece of input is copied once.
   std::u16string out;
   std::u16string window;
   std::size_t read = 0;
@@ -84,7 +131,7 @@ std::size_t ReplaceText(std::u16string& text, std::u16string_view find,
     const std::size_t found = text::Find(in, find, read, mode);
     if (found == kNotFound) break;
     out.append(in.substr(read, found - read));
-    if (guard && LiesInsideReplacement(out, in.substr(found), replacement, mode, window)) {
+    if (LiesInsideReplacement(out, in.substr(found), replacement, mode, window)) {
       // Part of an earlier replacement: keep it, and move on by the replacement's length.
       const std::size_t step = std::min(replacement.size(), in.size() - found);
       out.append(in.substr(found, step));

@@ -342,9 +342,10 @@ void WriteInnerHtml(const Element& element, const std::function<void(std::u16str
   pieces.Flush();
 }
 
-void AppendInnerHtml(const Element& element, std::u16string& out) {
+void AppendInnerHtml(const Element& element, std::u16string& out, std::size_t spareDivisor) {
   if (element.isMarkup() || element.isStrayEndTag()) return;
-  out.reserve(out.size() + InnerHtmlSize(element));
+  const std::size_t size = InnerHtmlSize(element);
+  out.reserve(out.size() + size + (spareDivisor == 0 ? 0 : size / spareDivisor));
   AppendChildren(element, InsidePreformatted(&element), out);
 }
 

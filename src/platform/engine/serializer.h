@@ -23,7 +23,10 @@
 
 namespace quillet::engine {
 
-void AppendInnerHtml(const Element& element, std::u16string& out);
+// Appends the element's innerHTML to out. With a spare divisor d, out gets room for 1/d of
+// the length written beyond it, so that a pass adding a little as it edits the text can do
+// so where it stands instead of in a copy.
+void AppendInnerHtml(const Element& element, std::u16string& out, std::size_t spareDivisor = 0);
 // The length of the element's innerHTML, measured without writing it.
 std::size_t InnerHtmlSize(const Element& element);
 // Hands the element's innerHTML to write in pieces, in order, never holding it whole.
