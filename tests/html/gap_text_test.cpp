@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 namespace quillet::html {
 namespace {
@@ -15,7 +16,10 @@ TEST(GapText, AgreesWithAPlainString) {
     std::u16string plain;
     for (std::size_t n = random() % 40; n > 0; --n)
       plain += static_cast<char16_t>(u'a' + random() % 26);
-    GapText text(plain);
+    // Half the texts come with room to widen the gap in.
+    std::u16string start = plain;
+    if (round % 2 == 1) start.reserve(start.size() + random() % 20);
+    GapText text(std::move(start));
     for (int step = 0; step < 60; ++step) {
       const std::size_t at = random() % (plain.size() + 1);
       const std::size_t count = std::min<std::size_t>(random() % 5, plain.size() - at);

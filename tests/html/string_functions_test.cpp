@@ -114,6 +114,11 @@ TEST(ReplaceText, FindMayPointIntoTheText) {
   EXPECT_EQ(
       ReplaceText(t, std::u16string_view(t).substr(0, 3), std::u16string_view(t).substr(3, 1)), 3u);
   EXPECT_EQ(t, u"aabacda");
+  // The same when the text grows where it stands.
+  std::u16string g = u"a-b-c";
+  g.reserve(20);
+  EXPECT_EQ(ReplaceText(g, std::u16string_view(g).substr(1, 1), u"--"), 2u);
+  EXPECT_EQ(g, u"a--b--c");
   std::u16string u = u"[a][b]c";
   const std::u16string_view view(u);
   EXPECT_EQ(RemoveSpans(u, view.substr(0, 1), view.substr(2, 1)), 2u);
@@ -149,6 +154,8 @@ TEST(ReplaceText, MatchesOccurrenceByOccurrenceEdit) {
     const std::size_t expectedCount =
         SlowReplaceText(expected, pair.find, pair.replacement, firstOnly, mode, skip);
     std::u16string actual = text;
+    // Some texts have the room to grow where they stand.
+    if (round % 4 == 1) actual.reserve(actual.size() + static_cast<std::size_t>(round % 40));
     const std::size_t count =
         ReplaceText(actual, pair.find, pair.replacement, firstOnly, mode, skip);
     ASSERT_EQ(actual, expected) << ToUtf8(text) << " " << ToUtf8(pair.find) << " -> "

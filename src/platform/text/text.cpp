@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/text/unit_scan.h"
+
 namespace quillet::text {
 namespace {
 
@@ -51,6 +53,30 @@ const std::array<char16_t, 0x10000>& FoldTable() {
     return t;
   }();
   return *table;
+}
+
+// The units other than an ASCII character and its other case that fold to it (U+212A
+// KELVIN SIGN to "k", U+017F LONG S to "s"), by folded character, found once.
+const std::array<std::u16string, 0x80>& ForeignFolds() {
+  static const auto foreign = [] {
+    std::array<std::u16string, 0x80> t;
+    const auto& fold = FoldTable();
+    for (std::size_t c = 0x80; c < fold.size(); ++c) {
+      if (fold[c] < 0x80) t[fold[c]] += static_cast<char16_t>(c);
+    }
+    return t;
+  }();
+  return foreign;
+}
+
+// The units equal to u under mode, as one UnitSet; none when they do not fit in one.
+std::optional<UnitSet> UnitsMatching(char16_t u, Compare mode) {
+  if (mode == Compare::Binary) return UnitSet{0, u, u};
+  const char16_t f = FoldTable()[u];
+  if (f >= 0x80 || ForeignFolds()[f].size() > 1) return std::nullopt;
+  const char16_t other = ForeignFolds()[f].empty() ? f : ForeignFolds()[f][0];
+  if (IsAsciiLetter(f)) return UnitSet{0x20, static_cast<char16_t>(f | 0x20), other};
+  return UnitSet{0, f, other};
 }
 
 // Applies a simple per-code-point mapping that stays in the code point's plane, so that the
@@ -219,28 +245,32 @@ std::size_t Find(std::u16string_view haystack, std::u16string_view needle, std::
   if (needle.empty()) return from;
   if (needle.size() > haystack.size()) return kNotFound;
   const std::size_t last = haystack.size() - needle.size();
-  if (mode == Compare::Binary) {
-    for (std::size_t i = FindChar(haystack, needle[0], from); i <= last;
-         i = FindChar(haystack, needle[0], i + 1)) {
-      if (haystack.substr(i + 1, needle.size() - 1) == needle.substr(1)) return i;
-    }
-    return kNotFound;
-  }
   const auto& fold = FoldTable();
-  const char16_t first = fold[needle[0]];
-  if (first < 0x80 && !IsAsciiLetter(first)) {
-    // No other code unit folds to an ASCII non-letter ("<", "&", " "): jump from one
-    // exact occurrence of it to the next.
-    for (std::size_t i = FindChar(haystack, first, from); i <= last;
-         i = FindChar(haystack, first, i + 1)) {
-      if (UnitsEqual(haystack.data() + i + 1, needle.data() + 1, needle.size() - 1, mode)) {
+  if (needle.size() == 1 &&
+      (mode == Compare::Binary || (fold[needle[0]] < 0x80 && !IsAsciiLetter(fold[needle[0]])))) {
+    // No other code unit folds to an ASCII non-letter ("<", "&", " ").
+    return FindChar(haystack, mode == Compare::Binary ? needle[0] : fold[needle[0]], from);
+  }
+  // Candidates are told by the first one or two units, many at a time; the rest is
+  // compared at each.
+  const std::optional<UnitSet> first = UnitsMatching(needle[0], mode);
+  const std::optional<UnitSet> second =
+      needle.size() > 1 ? UnitsMatching(needle[1], mode) : std::nullopt;
+  if (first && (needle.size() == 1 || second)) {
+    const std::size_t checked = needle.size() == 1 ? 1 : 2;
+    const UnitSet* next = needle.size() == 1 ? nullptr : &*second;
+    for (std::size_t i = FindCandidate(haystack, from, last + 1, *first, next); i != kNotFound;
+         i = FindCandidate(haystack, i + 1, last + 1, *first, next)) {
+      if (UnitsEqual(haystack.data() + i + checked, needle.data() + checked,
+                     needle.size() - checked, mode)) {
         return i;
       }
     }
     return kNotFound;
   }
+  const char16_t folded = fold[needle[0]];
   for (std::size_t i = from; i <= last; ++i) {
-    if (fold[haystack[i]] == first &&
+    if (fold[haystack[i]] == folded &&
         UnitsEqual(haystack.data() + i + 1, needle.data() + 1, needle.size() - 1, mode)) {
       return i;
     }

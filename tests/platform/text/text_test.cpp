@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <random>
+
 namespace quillet::text {
 namespace {
 
@@ -122,6 +124,37 @@ TEST(Find, Table) {
   for (const auto& c : cases) {
     EXPECT_EQ(Find(c.haystack, c.needle, c.from, c.mode), c.expected)
         << ToUtf8(c.haystack) << " / " << ToUtf8(c.needle);
+  }
+}
+
+// Random texts and needles over units that fold alike (k, K and the Kelvin sign; s and
+// the long s; E and E acute in both cases) against a position-by-position comparison, at
+// lengths that end the wide scan at every offset.
+TEST(Find, AgreesWithComparingAtEveryPosition) {
+  const std::u16string alphabet = u"kK\u212AsS\u017F<a\u00C9\u00E9\u013C";
+  std::mt19937 random(5);
+  const auto pick = [&](std::size_t length) {
+    std::u16string s;
+    for (std::size_t i = 0; i < length; ++i)
+      s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string haystack = pick(random() % 40);
+    const std::u16string needle = pick(1 + random() % 3);
+    const std::size_t from = random() % (haystack.size() + 2);
+    for (Compare mode : {Compare::Text, Compare::Binary}) {
+      std::size_t expected = kNotFound;
+      for (std::size_t i = from; i + needle.size() <= haystack.size(); ++i) {
+        const std::u16string_view at = std::u16string_view(haystack).substr(i, needle.size());
+        if (mode == Compare::Text ? EqualsIgnoreCase(at, needle) : at == needle) {
+          expected = i;
+          break;
+        }
+      }
+      ASSERT_EQ(Find(haystack, needle, from, mode), expected)
+          << ToUtf8(haystack) << " / " << ToUtf8(needle) << " from " << from;
+    }
   }
 }
 
