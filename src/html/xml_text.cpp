@@ -56,6 +56,10 @@ bool IsXmlName(std::u16string_view name, bool colons) {
 }
 
 void RemoveNonXmlCharacters(std::u16string& text, std::size_t from) {
+  // The text is rewritten only from its first unit that is not an XML character by
+  // itself (a surrogate, paired or not, included).
+  while (from < text.size() && IsXmlChar(text[from]))
+    ++from;
   std::size_t to = from;
   for (std::size_t i = from, length = 0; i < text.size(); i += length) {
     const char32_t c = CodePointAt(text, i, length);

@@ -153,22 +153,29 @@ std::string ToUtf8(std::u16string_view utf16) {
   // The exact size first: a long text grown by doubling would be held twice while it moves.
   std::size_t size = 0;
   for (std::int32_t pos = 0; pos < length;) {
+    if (utf16[static_cast<std::size_t>(pos)] < 0x80) {
+      ++size;
+      ++pos;
+      continue;
+    }
     UChar32 c;
     U16_NEXT(utf16.data(), pos, length, c);
     if (U_IS_SURROGATE(c)) c = 0xFFFD;
     size += static_cast<std::size_t>(U8_LENGTH(c));
   }
-  std::string out;
-  out.reserve(size);
-  std::int32_t pos = 0;
-  while (pos < length) {
+  std::string out(size, '\0');
+  auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
+  std::size_t n = 0;
+  for (std::int32_t pos = 0; pos < length;) {
+    if (const char16_t unit = utf16[static_cast<std::size_t>(pos)]; unit < 0x80) {
+      bytes[n++] = static_cast<std::uint8_t>(unit);
+      ++pos;
+      continue;
+    }
     UChar32 c;
     U16_NEXT(utf16.data(), pos, length, c);
     if (U_IS_SURROGATE(c)) c = 0xFFFD;
-    std::uint8_t buf[4];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(buf, n, c);
-    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+    U8_APPEND_UNSAFE(bytes, n, c);
   }
   return out;
 }
