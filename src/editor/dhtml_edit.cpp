@@ -13,6 +13,7 @@
 #include "html/output_pipeline.h"
 #include "html/page_location.h"
 #include "html/parse_html.h"
+#include "html/protect_content.h"
 #include "platform/engine/serializer.h"
 #include "platform/engine/style.h"
 #include "platform/text/number.h"
@@ -27,6 +28,32 @@ using html::Step;
 namespace {
 
 constexpr std::u16string_view kEmptyDocumentBody = u"\r\n<P>&nbsp;</P>";
+
+// Whether the element's innerHTML holds any of the needles, ignoring case, searched as it is
+// written rather than in a copy: the pieces are gathered into a window, which is searched
+// when full and keeps its tail for a match that straddles two windows.
+bool InnerHtmlContains(const engine::Element& element,
+                       std::initializer_list<std::u16string_view> needles) {
+  constexpr std::size_t kWindow = 32 * 1024;
+  std::size_t overlap = 0;
+  for (std::u16string_view needle : needles)
+    overlap = std::max(overlap, needle.size() - 1);
+  bool found = false;
+  std::u16string window;
+  const auto search = [&] {
+    found = std::ranges::any_of(needles, [&](std::u16string_view needle) {
+      return text::FindIgnoreCase(window, needle) != text::kNotFound;
+    });
+    window.erase(0, window.size() - std::min(window.size(), overlap));
+  };
+  engine::WriteInnerHtml(element, [&](std::u16string_view piece) {
+    if (found) return;
+    window.append(piece);
+    if (window.size() >= kWindow) search();
+  });
+  if (!found) search();
+  return found;
+}
 
 // Elements whose content the engine reads verbatim up to their end tag.
 constexpr std::u16string_view kRawTextTags[] = {u"SCRIPT", u"STYLE",   u"TEXTAREA", u"TITLE",
@@ -200,19 +227,20 @@ std::u16string CDhtmlEdit::GetFilteredBodyHtml() const {
 
 bool CDhtmlEdit::HasOfficeMarkup() const {
   engine::Element* body = Body();
+  return body != nullptr && InnerHtmlContains(*body, {u"<o:p></o:p>"});
+}
+
+bool CDhtmlEdit::BodyIsEmptyDocument() const {
+  engine::Element* body = Body();
   if (body == nullptr) return false;
-  // Searched piece by piece as the body is written: each piece is read after the end of
-  // the one before it, long enough for a match that straddles them.
-  constexpr std::u16string_view kMarker = u"<o:p></o:p>";
-  bool found = false;
-  std::u16string window;
-  engine::WriteInnerHtml(*body, [&](std::u16string_view piece) {
-    if (found) return;
-    window.append(piece);
-    found = text::FindIgnoreCase(window, kMarker) != text::kNotFound;
-    window.erase(0, window.size() - std::min(window.size(), kMarker.size() - 1));
-  });
-  return found;
+  // Filtering only removes, and only where the editor's attributes, comments or protection
+  // wrappers stand: a longer body without them is not written out just to be told apart.
+  if (engine::InnerHtmlSize(*body) > kEmptyDocumentBody.size() &&
+      !InnerHtmlContains(*body,
+                         {u"DESIGNTIME", u"TRIEDITCOMMENT-", u"Safe Tag", html::kProtectCloser})) {
+    return false;
+  }
+  return GetFilteredBodyHtml() == kEmptyDocumentBody;
 }
 
 void CDhtmlEdit::SetHighlight(bool show) {
@@ -447,7 +475,7 @@ void CDhtmlEdit::ContextMenuAction(int index) {
 }
 
 void CDhtmlEdit::DocumentComplete() {
-  if (GetFilteredBodyHtml() == kEmptyDocumentBody) {
+  if (BodyIsEmptyDocument()) {
     if (engine::Element* body = Body()) body->setInnerText(u"");
   }
   if (documentCompleted) documentCompleted();

@@ -85,6 +85,8 @@ class CDhtmlEdit : public config::LongTask {
   std::vector<std::u16string> MenuSuggestions();
   std::u16string GetFilteredBodyHtml() const;
   bool HasOfficeMarkup() const;
+  // Whether the body, filtered, is the body of an empty document.
+  bool BodyIsEmptyDocument() const;
   void SetHighlight(bool show);
   void CleanHtml();
   void PrepareOutgoingHtml();

@@ -674,7 +674,8 @@ void AppendXhtmlText(std::u16string& out, std::u16string_view t) {
 }
 
 bool FixEmptyParagraph(std::u16string& o, std::u16string& i) {
-  if (text::ToLower(o) != u"<p></p>") return false;
+  // No other unit lower-cases to these ASCII characters, and lower-casing never shortens.
+  if (!text::EqualsIgnoreCase(o, u"<p></p>")) return false;
   o = u"<p>&nbsp;</p>";
   i = u"&nbsp;";
   return true;

@@ -87,6 +87,26 @@ TEST(BuildEditorDocument, FindsWholeTagsAndEndsFragments) {
 
 // What the tester saw: the editor's style leaking into the body, markup swallowing the
 // body's end, and documents coming back empty.
+// A body that reads back, filtered, as the empty document's paragraph is emptied when the
+// document completes, also when it is longer until the filter has removed the editor's
+// protection wrappers; any other body stays.
+TEST_F(DhtmlEditTest, OnlyAnEmptyDocumentBodyIsEmptiedOnCompletion) {
+  struct Case {
+    std::u16string_view body;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {u"<P>&nbsp;</P>", true},
+      {u"<P>&nbsp;</COMMENT></DIV></P>", true},
+      {u"<P>&nbsp;</P><P>x</P>", false},
+      {u"<P>x</P>", false},
+  };
+  for (const Case& c : cases) {
+    Load(c.body);
+    EXPECT_EQ(edit.BodyHTML().empty(), c.emptied) << text::ToUtf8(c.body);
+  }
+}
+
 TEST_F(DhtmlEditTest, LoadedFragmentsComeBackWhole) {
   struct Case {
     std::u16string html, body;
@@ -186,7 +206,7 @@ TEST_F(DhtmlEditTest, LongBodiesRunUnderTheProgressDialog) {
 // The body is searched as it is written, in pieces: the office marker is found wherever
 // it stands in a long body, also across the pieces' boundaries.
 TEST_F(DhtmlEditTest, FindsOfficeMarkupAnywhereInALongBody) {
-  for (const std::size_t before : {0u, 4085u, 4088u, 4091u, 4094u, 9000u}) {
+  for (const std::size_t before : {0u, 4085u, 4088u, 4091u, 4094u, 9000u, 32760u, 32763u, 32766u}) {
     Load(u"<P>" + std::u16string(before, u'a') + u"<o:p></o:p>b</P>");
     user.AnswerMessageBox(ui::msgbox::kNo);
     EXPECT_EQ(edit.CheckHtml(), ui::msgbox::kNo) << before;
