@@ -58,50 +58,57 @@ Conversion ConvertDocument(std::u16string html, const ConversionOptions& options
     };
   }
 
-  com::ComPtr<control::IQuilletControl> quillet;
-  const com::HRESULT created = CreateControl(options.self, quillet);
-  if (com::Failed(created)) {
-    return {kControlError,
-            {},
-            "the control could not be created (" + std::string(com::ResultName(created)) + ")"};
-  }
-  CommandLineSite site(settings.pageUrl);
-  quillet->SetSite(&site);
-  // The control forgets the site before it goes, also when memory runs out on the way.
-  struct SiteKept {
-    control::IQuilletControl& control;
-    ~SiteKept() { control.SetSite(nullptr); }
-  } siteKept{*quillet};
-
-  control::MemoryPropertyBag bag;
-  // Messages come in the user's language from the documents installed beside the module,
-  // unless a Locale is given: a converter does not ask the page's server for them, once
-  // per document.
-  bool localeGiven = false;
-  for (const auto& [name, value] : settings.params) {
-    bag.Set(name, com::Variant(value));
-    localeGiven = localeGiven || text::EqualsIgnoreCase(name, u"Locale");
-  }
-  if (!localeGiven) {
-    bag.Set(u"Locale", com::Variant(u"file://" + control::Quillet::ModuleFolder() + u"/"));
-  }
-  quillet->Load(bag);
-
-  // Handed over whole rather than through a property put, which would copy it: a long
-  // document is then held once while the control loads it. Setting the text reports no
-  // errors of its own; its steps go to the host's message boxes.
-  quillet->Control().SetTextHTML(std::move(html));
-  ui::DoEvents();                   // the document completes
-  ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
-  com::ExcepInfo excep;
+  // The control lives in this scope alone: its document is freed before the result is
+  // written as UTF-8, so a long document is not held three times over at the end.
   com::Variant result;
-  const com::HRESULT hr =
-      com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
-  if (com::Failed(hr)) {
-    return {kControlError,
-            {},
-            text::ToUtf8(excep.description) + " (" + std::string(com::ResultName(hr)) + ")"};
+  {
+    com::ComPtr<control::IQuilletControl> quillet;
+    const com::HRESULT created = CreateControl(options.self, quillet);
+    if (com::Failed(created)) {
+      return {kControlError,
+              {},
+              "the control could not be created (" + std::string(com::ResultName(created)) + ")"};
+    }
+    CommandLineSite site(settings.pageUrl);
+    quillet->SetSite(&site);
+    // The control forgets the site before it goes, also when memory runs out on the way.
+    struct SiteKept {
+      control::IQuilletControl& control;
+      ~SiteKept() { control.SetSite(nullptr); }
+    } siteKept{*quillet};
+
+    control::MemoryPropertyBag bag;
+    // Messages come in the user's language from the documents installed beside the module,
+    // unless a Locale is given: a converter does not ask the page's server for them, once
+    // per document.
+    bool localeGiven = false;
+    for (const auto& [name, value] : settings.params) {
+      bag.Set(name, com::Variant(value));
+      localeGiven = localeGiven || text::EqualsIgnoreCase(name, u"Locale");
+    }
+    if (!localeGiven) {
+      bag.Set(u"Locale", com::Variant(u"file://" + control::Quillet::ModuleFolder() + u"/"));
+    }
+    quillet->Load(bag);
+
+    // Handed over whole rather than through a property put, which would copy it: a long
+    // document is then held once while the control loads it. Setting the text reports no
+    // errors of its own; its steps go to the host's message boxes.
+    quillet->Control().SetTextHTML(std::move(html));
+    ui::DoEvents();                   // the document completes
+    ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
+    com::ExcepInfo excep;
+    const com::HRESULT hr =
+        com::InvokeByName(*quillet, u"TextHTML", com::DISPATCH_PROPERTYGET, {}, &result, &excep);
+    if (com::Failed(hr)) {
+      return {kControlError,
+              {},
+              text::ToUtf8(excep.description) + " (" + std::string(com::ResultName(hr)) + ")"};
+    }
   }
+  // The document's many small blocks go back to the system too, not only to the heap,
+  // before the UTF-8 copy is made.
+  malloc_trim(0);
   if (host.errors > 0) {
     return {kControlError, {}, "the control reported an error; nothing written"};
   }

@@ -87,7 +87,11 @@ void MakeWellFormed(engine::Element& body, TaskProgress* progress) {
 
 std::u16string MakeXhtml(engine::Element& body, TaskProgress* progress) {
   Status(progress, u"filXhtml", u"Creating XHTML...");
+  // Room for the XHTML, which comes out a little longer than the HTML with its quotes and
+  // end tags, so that it is not moved while it grows: pages never written to cost nothing.
   std::u16string html;
+  const std::size_t size = engine::InnerHtmlSize(body);
+  html.reserve(size + size / 4);
   WriteXhtml(body, html);
   StripEditorMarkers(html);
   return html;
