@@ -6,7 +6,10 @@ table; growth columns compare each input with the one a quarter of its size.
 
 usage: bench/scripts/road_bench.py [--quillet build-release/apps/quillet/quillet]
        [--corpus ../shared/corpus] [--modes minimal,clean-html,xhtml] [--timeout 300]
-       [--quick]
+       [--repeat 3] [--quick]
+
+Each tool runs --repeat times per input and mode, in turn; the table gives the shortest
+time (a shared machine only ever slows a run down) and the largest peak.
 
 The mode "thorough" is clean-html with the thorough office clean-up (filter
 office="thorough"); Tidy runs it as clean-html.
@@ -90,6 +93,7 @@ def main():
     parser.add_argument("--corpus", default=str(ROOT.parent / "shared/corpus"))
     parser.add_argument("--modes", default="minimal,clean-html,xhtml")
     parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="smaller inputs, no 16 MB")
     args = parser.parse_args()
     corpus = pathlib.Path(args.corpus)
@@ -113,8 +117,13 @@ def main():
             path = pathlib.Path(tmp) / "input.html"
             path.write_bytes(data)
             for mode in modes:
-                q = run([args.quillet, "--param", options_for(mode), str(path)], args.timeout)
-                t = run([tidy] + TIDY_ARGS[mode] + [str(path)], args.timeout) if tidy else None
+                qs, ts = [], []
+                for _ in range(args.repeat):
+                    qs.append(run([args.quillet, "--param", options_for(mode), str(path)],
+                                  args.timeout))
+                    if tidy:
+                        ts.append(run([tidy] + TIDY_ARGS[mode] + [str(path)], args.timeout))
+                q, t = best(qs), best(ts)
                 rows.append((name, len(data), mode, q, t))
                 print(f"{name:32} {mode:10} quillet {fmt(q)}  tidy {fmt(t)}", file=sys.stderr)
 
@@ -126,6 +135,13 @@ def main():
         per_mb = f"{q[1] / (size / MB):.1f}" if q else "-"
         print(f"| {name} | {size} | {mode} | {cell(q, 0, '.2f')} | {cell(q, 1, '.0f')} | "
               f"{per_mb} | {cell(t, 0, '.2f')} | {cell(t, 1, '.0f')} | {ratio} |")
+
+
+def best(results):
+    """The shortest time and the largest peak of the runs; None when one timed out."""
+    if not results or any(r is None for r in results):
+        return None
+    return min(r[0] for r in results), max(r[1] for r in results)
 
 
 def cell(result, index, pattern):
