@@ -28,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.setDocumentHTML(first);
   CheckStable(first, again.documentHTML());
 
-  // The body as the editor reads and rewrites it.
+  // The body as the editor reads and rewrites it. A write may be refused (rows outside a
+  // table), and then leaves the element as it was.
   const std::u16string body = doc.body()->innerHTML();
   auto element = CreateElement(TagId::BODY);
-  element->setInnerHTML(body);
-  CheckStable(body, element->innerHTML());
+  if (element->setInnerHTML(body) == EditStatus::Ok) {
+    CheckStable(body, element->innerHTML());
+  } else {
+    CheckStable(u"", element->innerHTML());
+  }
 
   // A few object model walks over whatever came out.
   for (const ElementPtr& e : doc.all()) {
