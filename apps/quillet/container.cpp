@@ -277,7 +277,8 @@ FileBytes ReadFileBytes(const std::filesystem::path& path) {
   constexpr std::size_t chunk = 65536;
   for (;;) {
     const std::size_t used = bytes.size();
-    const std::size_t room = std::max(chunk, bytes.capacity() - used);
+    const std::size_t spare = bytes.capacity() - used;
+    const std::size_t room = spare > 0 ? spare : chunk;
     bytes.resize(used + room);
     const ssize_t n = ::read(fd, bytes.data() + used, room);
     if (n < 0 && errno == EINTR) {

@@ -84,9 +84,12 @@ char16_t FromAnsiCode(std::uint8_t code) {
 std::u16string DecodeAnsi(std::string_view bytes) {
   const auto table = CurrentAnsiTable();
   std::u16string out;
-  out.reserve(bytes.size());
-  for (char b : bytes)
-    out.push_back(table->Char(static_cast<std::uint8_t>(b)));
+  // An eighth more room, so that a long document can grow a little where it stands (pages
+  // of it never written to cost nothing).
+  out.reserve(bytes.size() + bytes.size() / 8);
+  out.resize(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    out[i] = table->Char(static_cast<std::uint8_t>(bytes[i]));
   return out;
 }
 

@@ -115,7 +115,9 @@ bool UnitsEqual(const char16_t* a, const char16_t* b, std::size_t n, Compare mod
 
 std::u16string FromUtf8(std::string_view utf8) {
   std::u16string out;
-  out.reserve(utf8.size());
+  // An eighth more room, so that a long document can grow a little where it stands (pages
+  // of it never written to cost nothing).
+  out.reserve(utf8.size() + utf8.size() / 8);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
   const auto length = static_cast<std::int32_t>(utf8.size());
   std::int32_t pos = 0;
