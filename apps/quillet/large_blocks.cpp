@@ -2,7 +2,7 @@
 // serialized forms) are asked for on huge-page boundaries and marked for huge pages, so the
 // kernel maps them 2 MB at a time instead of faulting in 4 KB pages one by one. A document
 // of a few megabytes is written out whole a dozen times on its way through the filters;
-// with small pages a third of the run went to page faults.
+// with small pages a fifth of the run went to page faults.
 //
 // Every block still comes from the C allocator, so the library's operator delete (free)
 // gives it back, and the allocator's own mapping threshold still decides when it goes back
