@@ -15,3 +15,12 @@ if(QUILLET_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Shared modules resolve every symbol when they are linked, except in fuzzing builds: clang
+# links its sanitizer runtime into the executable only, so a module's calls into it stay
+# open until the program loads it.
+if(QUILLET_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(QUILLET_NO_UNDEFINED "")
+else()
+  set(QUILLET_NO_UNDEFINED -Wl,--no-undefined)
+endif()

@@ -380,25 +380,24 @@ void NamedEntitiesToNumeric(std::u16string& html) {
     return entries;
   }();
   // One pass: every entity is "&" letters ";", so no two occurrences overlap and no
-  // replacement forms a new one; the result is that of replacing each name in turn.
-  std::u16string out;
-  std::size_t copied = 0;
+  // replacement forms a new one; the result is that of replacing each name in turn. Every
+  // number is no longer than its name, so the text is rewritten where it stands.
+  Compactor compactor(html);
   bool changed = false;
-  for (std::size_t p = html.find(u'&'); p != kNotFound; p = html.find(u'&', p + 1)) {
+  for (std::size_t p = html.find(u'&'); p != kNotFound;) {
     const std::u16string_view at = std::u16string_view(html).substr(p);
     const auto match =
         std::ranges::find_if(table, [&](const auto& entry) { return at.starts_with(entry.first); });
-    if (match == table.end()) continue;
-    if (!changed) out.reserve(html.size());
+    if (match == table.end()) {
+      p = html.find(u'&', p + 1);
+      continue;
+    }
+    const std::size_t after = p + match->first.size();
+    compactor.Replace(p, after, match->second);
     changed = true;
-    out.append(html, copied, p - copied);
-    out += match->second;
-    copied = p + match->first.size();
-    p = copied - 1;
+    p = html.find(u'&', after);
   }
-  if (!changed) return;
-  out.append(html, copied);
-  html = std::move(out);
+  if (changed) compactor.Finish();
 }
 
 void RemoveAttribute(std::u16string& html, std::u16string_view name) {

@@ -7,7 +7,8 @@
 // capacity; otherwise it writes into a new string of the exact size) and writes the result
 // over what it has read. Both sinks take the same calls:
 //   Replace(from, to, text): keep input[read, from), then put text for input[from, to)
-// with from and to never going back.
+// with from and to never going back, and text never pointing into the input. The pass may
+// read the input anywhere from its last `to` on.
 #pragma once
 
 #include <algorithm>

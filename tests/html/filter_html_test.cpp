@@ -110,6 +110,7 @@ TEST(NamedEntitiesToNumeric, ExactNamesOnly) {
        u"&#128;&EURO;&#135;&#134;&#153;&#159;&amp;"},
       {u"&&euro;&bull;x&hellip", u"&&#128;&#149;x&hellip"},  // adjacent; the last unended
       {u"a&euro b&ndash;", u"a&euro b&#150;"},
+      {u"x&hellip;y&tilde;z&euro;", u"x&#133;y&#152;z&#128;"},  // shorter numbers, then equal
       {u"no entities", u"no entities"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { NamedEntitiesToNumeric(html); });

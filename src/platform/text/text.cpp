@@ -265,9 +265,9 @@ std::size_t Find(std::u16string_view haystack, std::u16string_view needle, std::
   const std::optional<UnitSet> first = UnitsMatching(needle[0], mode);
   const std::optional<UnitSet> second =
       needle.size() > 1 ? UnitsMatching(needle[1], mode) : std::nullopt;
-  if (first && (needle.size() == 1 || second)) {
-    const std::size_t checked = needle.size() == 1 ? 1 : 2;
-    const UnitSet* next = needle.size() == 1 ? nullptr : &*second;
+  if (first) {
+    const UnitSet* next = second ? &*second : nullptr;
+    const std::size_t checked = next != nullptr ? 2 : 1;
     for (std::size_t i = FindCandidate(haystack, from, last + 1, *first, next); i != kNotFound;
          i = FindCandidate(haystack, i + 1, last + 1, *first, next)) {
       if (UnitsEqual(haystack.data() + i + checked, needle.data() + checked,
