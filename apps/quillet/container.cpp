@@ -185,11 +185,10 @@ Settings ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (mode || office) {
     // The last Options entry is the one in effect; its filter takes the mode and office.
-    auto options = std::ranges::find_if(settings.params | std::views::reverse, [](const auto& p) {
-      return text::ToLower(p.first) == u"options";
-    });
+    auto options = std::find_if(settings.params.rbegin(), settings.params.rend(),
+                                [](const auto& p) { return text::ToLower(p.first) == u"options"; });
     std::u16string* document = nullptr;
-    if (options == (settings.params | std::views::reverse).end()) {
+    if (options == settings.params.rend()) {
       settings.params.emplace_back(u"Options", u"");
       document = &settings.params.back().second;
     } else {
