@@ -106,14 +106,15 @@ Conversion ConvertDocument(std::u16string html, const ConversionOptions& options
               text::ToUtf8(excep.description) + " (" + std::string(com::ResultName(hr)) + ")"};
     }
   }
-  // The document's many small blocks go back to the system too, not only to the heap,
-  // before the UTF-8 copy is made.
-  malloc_trim(0);
   if (host.errors > 0) {
     return {kControlError, {}, "the control reported an error; nothing written"};
   }
   // Converted where it stands: a choice between the string and a literal would copy it.
   const com::Bstr* out = result.Get<com::Bstr>();
+  // A long document's many small blocks go back to the system too, not only to the heap,
+  // before its UTF-8 copy is made; for a short one the walk over the heap is not worth it.
+  constexpr std::size_t kLongResult = std::size_t{1} << 20;
+  if (out != nullptr && out->size() >= kLongResult) malloc_trim(0);
   return {kOk, out ? text::ToUtf8(*out) : std::string(), {}};
 }
 
