@@ -85,8 +85,6 @@ TEST(BuildEditorDocument, FindsWholeTagsAndEndsFragments) {
   }
 }
 
-// What the tester saw: the editor's style leaking into the body, markup swallowing the
-// body's end, and documents coming back empty.
 // A body that reads back, filtered, as the empty document's paragraph is emptied when the
 // document completes, also when it is longer until the filter has removed the editor's
 // protection wrappers; any other body stays.
@@ -107,6 +105,8 @@ TEST_F(DhtmlEditTest, OnlyAnEmptyDocumentBodyIsEmptiedOnCompletion) {
   }
 }
 
+// What the tester saw: the editor's style leaking into the body, markup swallowing the
+// body's end, and documents coming back empty.
 TEST_F(DhtmlEditTest, LoadedFragmentsComeBackWhole) {
   struct Case {
     std::u16string html, body;
@@ -206,7 +206,8 @@ TEST_F(DhtmlEditTest, LongBodiesRunUnderTheProgressDialog) {
 // The body is searched as it is written, in pieces: the office marker is found wherever
 // it stands in a long body, also across the pieces' boundaries.
 TEST_F(DhtmlEditTest, FindsOfficeMarkupAnywhereInALongBody) {
-  for (const std::size_t before : {0u, 4085u, 4088u, 4091u, 4094u, 9000u, 32760u, 32763u, 32766u}) {
+  const std::size_t lengths[] = {0, 4085, 4088, 4091, 4094, 9000, 32760, 32763, 32766};
+  for (const std::size_t before : lengths) {
     Load(u"<P>" + std::u16string(before, u'a') + u"<o:p></o:p>b</P>");
     user.AnswerMessageBox(ui::msgbox::kNo);
     EXPECT_EQ(edit.CheckHtml(), ui::msgbox::kNo) << before;
