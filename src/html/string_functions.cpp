@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "html/compactor.h"
+#include "html/rewriter.h"
 #include "platform/text/code_page.h"
 #include "texts/locale_texts.h"
 
@@ -63,48 +64,30 @@ std::size_t ReplaceInPlace(std::u16string& text, std::u16string_view findView,
   return count;
 }
 
-// ReplaceText for a longer replacement with no guard. The occurrences are found first; the
-// text then grows where it stands when it has the room (moved from its end backwards), or
-// is written once into a string of its exact size.
+// ReplaceText for a longer replacement with no guard: measured first, then written over
+// the text where its string has the room, or once into a string of the exact size.
 std::size_t ReplaceGrowing(std::u16string& text, std::u16string_view findView,
                            std::u16string_view replacementView, bool firstOnly, Compare mode) {
   // Own copies: either may point into the text that is being rewritten.
   const std::u16string find(findView);
   const std::u16string replacement(replacementView);
-  std::vector<std::size_t> found;
-  for (std::size_t p = text::Find(text, find, 0, mode); p != kNotFound;
-       p = text::Find(text, find, p + find.size(), mode)) {
-    found.push_back(p);
-    if (firstOnly) break;
-  }
-  if (found.empty()) return 0;
-  const std::size_t size = text.size();
-  const std::size_t grown = size + found.size() * (replacement.size() - find.size());
-  if (text.capacity() >= grown) {
-    text.resize(grown);
-    auto write = text.end();
-    std::size_t read = size;
-    for (auto p = found.rbegin(); p != found.rend(); ++p) {
-      const std::size_t after = *p + find.size();
-      write = std::copy_backward(text.begin() + static_cast<std::ptrdiff_t>(after),
-                                 text.begin() + static_cast<std::ptrdiff_t>(read), write);
-      write = std::copy_backward(replacement.begin(), replacement.end(), write);
-      read = *p;
+  std::size_t count = 0;
+  const auto pass = [&](std::u16string_view in, auto& sink) {
+    count = 0;
+    for (std::size_t p = text::Find(in, find, 0, mode); p != kNotFound;
+         p = text::Find(in, find, p + find.size(), mode)) {
+      sink.Replace(p, p + find.size(), replacement);
+      ++count;
+      if (firstOnly) break;
     }
-    return found.size();
-  }
-  std::u16string out;
-  out.reserve(grown);
-  const std::u16string_view in = text;
-  std::size_t read = 0;
-  for (const std::size_t p : found) {
-    out.append(in.substr(read, p - read));
-    out.append(replacement);
-    read = p + find.size();
-  }
-  out.append(in.substr(read));
-  text = std::move(out);
-  return found.size();
+  };
+  RewriteMeasure measure;
+  pass(text, measure);
+  if (count == 0) return 0;
+  Rewriter rewriter(text, measure);
+  pass(rewriter.Input(), rewriter);
+  rewriter.Finish();
+  return count;
 }
 
 }  // namespace
