@@ -187,7 +187,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
 
   void OnRead(beast::error_code ec) {
     if (ec) return Finish();
-    if (buffer_.size() > state_.options.maxMessage) {
+    if (buffer_.size() > state_.options.limits.maxMessage) {
       buffer_.consume(buffer_.size());
       ws_.async_close(websocket::close_reason(websocket::close_code::too_big, "message too big"),
                       [self = shared_from_this()](beast::error_code) { self->Finish(); });
@@ -244,7 +244,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void Read() {
     parser_.emplace();
-    parser_->body_limit(state_.options.maxBody);
+    parser_->body_limit(state_.options.limits.maxBody);
     parser_->header_limit(64 * 1024);
     stream_.expires_after(std::chrono::seconds(60));
     http::async_read(

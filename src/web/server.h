@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "web/limits.h"
 #include "web/session_core.h"
 
 namespace quillet::web {
@@ -18,9 +19,8 @@ struct ServerOptions {
   std::filesystem::path webRoot;
   ControlFactory factory;
   std::string secret;                  // empty: a random one (128 bits, hex)
-  int threads = 2;                     // network threads
-  std::size_t maxMessage = 16u << 20;  // inbound WebSocket message limit
-  std::size_t maxBody = 8u << 20;      // request body limit
+  int threads = 2;  // network threads
+  Limits limits;
 };
 
 class Server {

@@ -47,8 +47,8 @@ class ServerTest : public ::testing::Test {
     ServerOptions options;
     options.webRoot = dir_ / "web";
     options.factory = testing::MakeControl;
-    options.maxMessage = maxMessage;
-    options.maxBody = maxBody;
+    options.limits.maxMessage = maxMessage;
+    options.limits.maxBody = maxBody;
     server_ = std::make_unique<Server>(std::move(options));
     server_->Start();
     hostPort_ = "127.0.0.1:" + std::to_string(server_->Port());
