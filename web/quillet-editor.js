@@ -12,8 +12,15 @@ const MODULE_URL = new URL(import.meta.url);
 const ICONS_URL = new URL('icons/', MODULE_URL);
 const STYLES_URL = new URL('quillet-editor.css', MODULE_URL);
 
-// Attributes that belong to the element, not to the control's property bag.
-const OWN_ATTRIBUTES = new Set(['name', 'value', 'id', 'class', 'style', 'secret']);
+// Attributes that belong to the element or to its host page, not to the control's property
+// bag (the server accepts only the presentation properties it knows).
+const OWN_ATTRIBUTES = new Set([
+  'name', 'value', 'id', 'class', 'style', 'secret', 'required', 'disabled', 'readonly',
+  'hidden', 'title', 'tabindex', 'lang', 'dir', 'slot', 'part', 'autofocus', 'form',
+  'placeholder', 'inputmode', 'is', 'translate', 'accesskey', 'draggable', 'spellcheck',
+]);
+const isOwnAttribute = (name) => OWN_ATTRIBUTES.has(name) || name.startsWith('data-') ||
+  name.startsWith('aria-') || name.startsWith('on');
 // Messages that act at the selection: the selection the person made goes to the server first.
 const ACTS_AT_SELECTION = new Set(['input', 'key', 'click', 'context']);
 
@@ -47,6 +54,8 @@ const BODY_ID = 0;
 const SUBMIT_WAIT_MS = 15000;
 const ERROR_SHOWN_MS = 6000;
 const SHORTCUT_KEYS = new Set(['z', 'y', 'b', 'i', 'u']);
+// What the file chooser offers and sends (the server checks both again).
+const PICTURE_TYPES = 'image/png,image/jpeg,image/gif,image/bmp';
 
 function isUnsafeAddress(value) {
   // Browsers ignore blanks and control characters inside a scheme.
@@ -237,6 +246,22 @@ class QuilletEditor extends HTMLElement {
     return this.#session;
   }
 
+  // Sends a picture from the person's machine into the session; the name it has there.
+  async #uploadFile(file) {
+    if (!this.#session) throw new Error('The editor is not connected.');
+    const url = new URL('upload', MODULE_URL);
+    url.searchParams.set('s', this.#session);
+    url.searchParams.set('name', file.name);
+    const response = await fetch(url, { method: 'POST', body: file, credentials: 'same-origin' });
+    if (!response.ok) {
+      const why = { 413: 'is too large to send', 415: 'is not a picture the editor can take' };
+      throw new Error(`${file.name} ${why[response.status] ?? `could not be sent (${response.status})`}.`);
+    }
+    const { name } = await response.json();
+    if (typeof name !== 'string') throw new Error('The server did not take the file.');
+    return name;
+  }
+
   // TextHTML read fresh from the control.
   fetchValue() {
     const req = this.#nextRequest++;
@@ -272,7 +297,7 @@ class QuilletEditor extends HTMLElement {
   #helloParams() {
     const params = {};
     for (const { name, value } of this.attributes) {
-      if (OWN_ATTRIBUTES.has(name.toLowerCase())) continue;
+      if (isOwnAttribute(name.toLowerCase())) continue;
       params[bagName(name)] = value;
     }
     return params;
@@ -1195,10 +1220,28 @@ class QuilletEditor extends HTMLElement {
         break;
       }
       case 'file': {
-        const input = el(doc, 'input', { type: 'text', 'data-name': 'path', placeholder: 'Path of the file on the server' });
+        // The person's own file picker: the chosen picture is sent into the session first,
+        // and the answer names it there (the server never takes a path from the page).
+        const input = el(doc, 'input', { type: 'file', accept: PICTURE_TYPES, 'data-name': 'file' });
         const filters = (dialog.filters ?? []).map(([description, patterns]) => `${description} (${patterns})`).join('; ');
-        body.append(el(doc, 'div', { class: 'q-prompt', text: filters }), input);
-        defaultButton = addButton('Open', () => input.value || null, true);
+        const status = el(doc, 'div', { class: 'q-upload-status', role: 'status' });
+        body.append(el(doc, 'div', { class: 'q-prompt', text: filters }), input, status);
+        // Open answers once the upload has; a failed one says why and the chooser stays.
+        const open = el(doc, 'button', { type: 'button', text: 'Open', 'data-name': 'Open', class: 'q-default' });
+        open.addEventListener('click', async () => {
+          const file = input.files?.[0];
+          if (!file) return;
+          open.disabled = true;
+          status.textContent = `Sending ${file.name}…`;
+          try {
+            answer(await this.#uploadFile(file));
+          } catch (error) {
+            status.textContent = error.message;
+            open.disabled = false;
+          }
+        });
+        buttons.append(open);
+        defaultButton = open;
         addButton('Cancel', null);
         break;
       }

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kServeUsage =
-    "usage: quillet serve [--port N] [--host ADDRESS] [--web FOLDER]\n";
+    "usage: quillet serve [--config FILE] [--port N] [--host ADDRESS] [--web FOLDER]\n";
 
 constexpr const char* kServeHelp =
     "Serves a demo page with the Quillet editor element and the element's files; each\n"
@@ -22,12 +22,17 @@ constexpr const char* kServeHelp =
     "\"Quillet serving URL\" when it listens; stops on Ctrl+C (SIGINT) or SIGTERM.\n"
     "\n"
     "Options:\n"
+    "  --config FILE     the server's configuration (XML): the options and locale documents,\n"
+    "                    upload targets and accounts, hosts pictures may come from, folders,\n"
+    "                    script-free values and limits; see docs/serving.md. Pages only\n"
+    "                    choose fonts, colours, button groups and their language\n"
     "  --port N          the port (default 8080; 0 picks a free one)\n"
     "  --host ADDRESS    the address to listen on (default 127.0.0.1, this machine only)\n"
     "  --web FOLDER      the folder of the page's files (default: found beside the program)\n"
     "  -h, --help        print this help and stop\n";
 
 struct ServeSettings {
+  std::optional<fs::path> config;
   std::string host = "127.0.0.1";
   unsigned short port = 8080;
   std::optional<fs::path> web;
@@ -53,6 +58,8 @@ ServeSettings ParseServeArgs(const std::vector<std::string>& args) {
       settings.port = static_cast<unsigned short>(std::stoul(port));
     } else if (arg == "--host") {
       settings.host = value();
+    } else if (arg == "--config") {
+      settings.config = fs::path(value());
     } else if (arg == "--web") {
       settings.web = fs::path(value());
     } else {
@@ -105,7 +112,19 @@ int RunServe(const std::vector<std::string>& args, const fs::path& self, std::os
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  auto config = std::make_shared<web::ServerConfig>();
+  if (settings.config) {
+    try {
+      *config = web::LoadServerConfig(*settings.config);
+    } catch (const web::ConfigError& e) {
+      err << "quillet serve: " << e.what() << "\n";
+      return 2;
+    }
+  }
+
   web::ServerOptions options;
+  options.limits = config->limits;
+  options.config = std::move(config);
   options.host = settings.host;
   options.port = settings.port;
   options.webRoot = *web;

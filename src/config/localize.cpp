@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "config/msgbox.h"
+#include "config/user_locale.h"
 #include "config/xml_reader.h"
 #include "html/file_functions.h"
 #include "html/guarded.h"
@@ -102,6 +103,11 @@ void LocalizeFont(ui::Widget& widget) {
 LocaleState& ThreadLocaleState() {
   thread_local LocaleState state;
   return state;
+}
+
+std::int32_t ThreadUserLocaleId() {
+  const auto& own = ThreadLocaleState().userLocaleId;
+  return own ? *own : UserDefaultLocaleId();
 }
 
 void LoadLocale(std::u16string_view source, std::int32_t localeId) {

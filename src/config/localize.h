@@ -47,8 +47,14 @@ struct LocaleState {
   // The font of texts drawn in the standard dialog font; made by the first load.
   std::optional<ui::Font> dialogFont;
   std::vector<LocalizedDialog> dialogs;
+  // The language of the thread's user when it is not the environment's (a web server's
+  // session takes its page's).
+  std::optional<std::int32_t> userLocaleId;
 };
 LocaleState& ThreadLocaleState();
+
+// The thread's user's locale id: its own when set, else the environment's.
+std::int32_t ThreadUserLocaleId();
 
 // Loads the localization document into the thread's table, which is emptied first, so a
 // failed load leaves English everywhere. source is XML text, one file name or URL, or a

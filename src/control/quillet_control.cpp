@@ -437,7 +437,7 @@ void Quillet::AmbientChanged(std::u16string_view name) {
 
 void Quillet::ApplyLocale() {
   // The user's own locale picks the file, not the container's ambient one.
-  Step([&] { config::LoadLocale(locale_, config::UserDefaultLocaleId()); });
+  Step([&] { config::LoadLocale(locale_, config::ThreadUserLocaleId()); });
   Step([&] { LocalizeToolbar(); });
   Step([&] { LocalizeMenus(); });
   Step([] { config::LocalizeLoadedDialogs(); });

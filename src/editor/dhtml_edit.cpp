@@ -14,6 +14,7 @@
 #include "html/page_location.h"
 #include "html/parse_html.h"
 #include "html/protect_content.h"
+#include "platform/access/access.h"
 #include "platform/engine/serializer.h"
 #include "platform/engine/style.h"
 #include "platform/text/number.h"
@@ -339,6 +340,9 @@ void CDhtmlEdit::PrepareOutgoingHtml() {
   html::OutgoingOptions options;
   options.mode = options_->AttrValue(u"filter", u"on-get", u"clean-html", config::kCaseLower);
   options.office = OfficeCleanupOption();
+  options.scriptFree =
+      access::ScriptFreeValues() ||
+      text::EqualsIgnoreCase(options_->AttrValue(u"filter", u"scripts", u"keep"), u"remove");
   options_->GetValueList(u"filter/remove/end-tag", options.removeEndTags);
   options_->GetValueList(u"filter/remove/attribute", options.removeAttributes);
   std::u16string face = defaultFontName_;

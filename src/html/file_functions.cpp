@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "html/page_location.h"
+#include "platform/access/access.h"
 #include "platform/text/text.h"
 
 namespace quillet::html {
@@ -13,6 +14,7 @@ bool FileExists(std::u16string_view path) {
   if (path.empty()) return false;
   std::error_code error;
   const std::filesystem::path file(text::ToUtf8(path));
+  if (!access::MayRead(file)) return false;
   static_cast<void>(std::filesystem::file_size(file, error));
   return !error;
 }

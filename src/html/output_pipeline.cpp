@@ -5,6 +5,7 @@
 #include "html/office_lists.h"
 #include "html/office_thorough.h"
 #include "html/protect_content.h"
+#include "html/script_free.h"
 #include "html/string_functions.h"
 #include "html/tree_passes.h"
 #include "platform/engine/serializer.h"
@@ -101,6 +102,7 @@ std::u16string PrepareOutgoingHtml(engine::Element& body, const OutgoingOptions&
                                    std::u16string& defaultFace, std::u16string_view pageBaseUrl,
                                    std::span<const std::u16string> fonts, TaskProgress* progress) {
   const bool xhtml = options.mode == u"xhtml";
+  if (options.scriptFree) RemoveScripting(body);
   if (options.mode != u"minimal") {
     CleanHtml(body, progress, options.office);
     MakeWellFormed(body, progress);

@@ -33,6 +33,9 @@ struct OutgoingOptions {
   OfficeCleanup office = OfficeCleanup::Standard;
   std::vector<std::u16string> removeEndTags;
   std::vector<std::u16string> removeAttributes;
+  // Scripts, embedded pages and objects, event handlers and script addresses are taken
+  // out first (the options document's filter scripts="remove").
+  bool scriptFree = false;
 };
 
 // The body's HTML as the editor shows it as source: design-time markers and protection

@@ -8,6 +8,7 @@
 #include "config/msgbox.h"
 #include "config/wddx.h"
 #include "html/file_functions.h"
+#include "platform/access/access.h"
 #include "platform/registry/settings.h"
 #include "platform/text/number.h"
 #include "platform/text/text.h"
@@ -398,7 +399,12 @@ frmImageCopy::Outcome frmImageCopy::PlainCopy() {
   const std::u16string destination = FullPath();
   const std::filesystem::path target = LocalPath(destination);
   std::error_code error;
-  if (std::filesystem::exists(target, error)) {
+  // Where this thread may not read the file or write there (a server session outside its
+  // folders), the copy fails before anything is looked at.
+  const bool allowed = access::MayRead(LocalPath(LocalFilename.Text())) && access::MayWrite(target);
+  if (!allowed) {
+    error = std::make_error_code(std::errc::permission_denied);
+  } else if (std::filesystem::exists(target, error)) {
     const int answer =
         config::ShowMsgBox(config::LocalizeString(u"pcpREF", u"Replace existing file?"),
                            ui::msgbox::kYesNo | ui::msgbox::kQuestion,
@@ -407,8 +413,9 @@ frmImageCopy::Outcome frmImageCopy::PlainCopy() {
   }
   SetBusy(true);
   StatusMsg(config::LocalizeString(u"pcpCpF", u"Copying file, please wait..."), 0);
-  std::filesystem::copy_file(LocalPath(LocalFilename.Text()), target,
-                             std::filesystem::copy_options::overwrite_existing, error);
+  if (allowed)
+    std::filesystem::copy_file(LocalPath(LocalFilename.Text()), target,
+                               std::filesystem::copy_options::overwrite_existing, error);
   StatusMsg(u"");
   SetBusy(false);
   if (!error) return Outcome::Success;

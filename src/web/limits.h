@@ -23,7 +23,7 @@ struct Limits {
   // Pixels (width x height) of a picture, read from its header before decoding.
   std::size_t maxPicturePixels = 40'000'000;
   // One picture the person uploads from their own machine into the session.
-  std::size_t maxUploadBytes = 10u << 20;
+  std::size_t maxUploadBytes = 8u << 20;
   // A fetch of a picture or a document, from the first byte asked to the last received.
   std::chrono::seconds fetchTimeout{15};
   // Fetches running at once on the server's worker pool.

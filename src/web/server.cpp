@@ -1,7 +1,10 @@
 #include "web/server.h"
 
+#include <algorithm>
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -15,10 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "control/quillet_control.h"
 #include "platform/net/fetch.h"
+#include "platform/text/text.h"
 #include "platform/ui/picture.h"
 #include "web/http_text.h"
 #include "web/session.h"
+#include "web/uploads.h"
 
 namespace quillet::web {
 namespace {
@@ -55,6 +61,13 @@ Response Reply(const Request& request, http::status status, std::string_view typ
   return response;
 }
 
+// The query of a request's target (after the first ?), or empty.
+std::string_view QueryOf(const Request& request) {
+  const std::string_view target(request.target().data(), request.target().size());
+  const std::size_t question = target.find('?');
+  return question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+}
+
 Response Refuse(const Request& request, http::status status) {
   std::string text(http::obsolete_reason(status));
   text += '\n';
@@ -77,15 +90,25 @@ std::string RandomSecret() {
 
 class WsConnection;
 
+// Threads that end sessions whose connection is gone.
+constexpr std::size_t kClosingThreads = 2;
+
 struct Server::State {
   ServerOptions options;
-  fs::path root;  // the web folder, canonical
+  std::shared_ptr<const ServerConfig> config;  // never null
+  fs::path root;                               // the web folder, canonical
   std::string hostPort;
   unsigned short port = 0;
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<Session>> sessions;  // guarded by mutex
-  bool stopping = false;                                     // guarded by mutex
+  std::map<std::string, std::size_t> connections;  // open connections by client address; mutex
+  bool stopping = false;                           // guarded by mutex
   std::vector<std::thread> threads;
+  // Work that may wait (fetching pictures, ending sessions) runs here, never on the
+  // network threads.
+  std::optional<asio::thread_pool> fetchers;
+  std::optional<asio::thread_pool> closers;
+  std::atomic<bool> cancelFetches = false;  // set when the server stops
   // Declared last: destroyed first, while the members above still exist for the
   // connections its handlers hold.
   asio::io_context io;
@@ -113,20 +136,80 @@ struct Server::State {
     return found == sessions.end() ? nullptr : found->second;
   }
 
-  Response Handle(const Request& request);
+  // Counts a connection from address; false (and nothing counted) when that address has
+  // as many open as it may.
+  bool OpenConnection(const std::string& address) {
+    const std::lock_guard lock(mutex);
+    std::size_t& open = connections[address];
+    if (open >= options.limits.maxConnectionsPerAddress) {
+      if (open == 0) connections.erase(address);
+      return false;
+    }
+    ++open;
+    return true;
+  }
+  void CloseConnection(const std::string& address) {
+    const std::lock_guard lock(mutex);
+    const auto found = connections.find(address);
+    if (found != connections.end() && --found->second == 0) connections.erase(found);
+  }
+
+  // What a new session's control may reach: its own folder, the web folder, the module's
+  // localization documents and what the operator allows.
+  access::AccessPolicy SessionAccess(const fs::path& folder) const {
+    access::AccessPolicy policy;
+    policy.readFolders = {folder, root, fs::path(text::ToUtf8(control::Quillet::ModuleFolder()))};
+    policy.readFolders.insert(policy.readFolders.end(), config->readFolders.begin(),
+                              config->readFolders.end());
+    policy.writeFolders = config->writeFolders;
+    policy.hosts = config->fetchHosts;
+    policy.hosts.push_back(hostPort);
+    policy.scriptFreeValues = config->scriptFree;
+    return policy;
+  }
+
+  // Ends a session off the network threads: its control may sit in a transfer for a while.
+  void CloseSession(std::shared_ptr<Session> session) {
+    asio::post(*closers, [session = std::move(session)] { session->Close(); });
+  }
+
+  // The answer to a request that needs no waiting; nullopt for one that goes to the
+  // worker pool (a picture).
+  std::optional<Response> Handle(const Request& request);
   Response Static(const Request& request, std::string_view target);
   Response Picture(const Request& request, std::string_view query);
+  Response Upload(const Request& request, std::string_view query);
   Response Echo(const Request& request);
-  std::optional<std::string> PictureBytes(const PictureSource& source);
+  std::optional<std::string> PictureBytes(const Session& session, const PictureSource& source);
+  std::optional<std::string> LocalPicture(const fs::path& file) const;
+  bool IsOwnAddress(std::string_view address) const;
 };
 
 namespace {
 
+// One counted connection of a client address, for as long as it is open (handed from the
+// HTTP connection to the WebSocket it becomes).
+class ConnectionTicket {
+ public:
+  ConnectionTicket(Server::State& state, std::string address)
+      : state_(state), address_(std::move(address)) {}
+  ~ConnectionTicket() { state_.CloseConnection(address_); }
+  ConnectionTicket(const ConnectionTicket&) = delete;
+  ConnectionTicket& operator=(const ConnectionTicket&) = delete;
+
+ private:
+  Server::State& state_;
+  std::string address_;
+};
+
 // The session's messages go out through the connection's strand, one write at a time.
 class WsConnection : public std::enable_shared_from_this<WsConnection> {
  public:
-  WsConnection(tcp::socket socket, Server::State& state)
-      : ws_(std::move(socket)), strand_(ws_.get_executor()), state_(state) {}
+  WsConnection(tcp::socket socket, Server::State& state, std::shared_ptr<ConnectionTicket> ticket)
+      : ws_(std::move(socket)),
+        strand_(ws_.get_executor()),
+        state_(state),
+        ticket_(std::move(ticket)) {}
 
   void Accept(Request request) {
     // Messages are counted here, so that one too big is closed with a reason.
@@ -168,9 +251,20 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
       setup.pageUrl += static_cast<char16_t>(c);
     setup.pageUrl += u'/';
     setup.id = RandomSecret();
+    setup.config = state_.config;
+    try {
+      folder_ = MakeSessionFolder(state_.config->uploadsFolder, setup.id);
+    } catch (const fs::filesystem_error&) {
+      return Refuse("the server cannot keep a session now");
+    }
+    setup.folder = folder_;
+    setup.access = state_.SessionAccess(folder_);
     {
       const std::lock_guard lock(state_.mutex);
-      if (state_.stopping) return;
+      if (state_.stopping || state_.sessions.size() >= state_.options.limits.maxSessions) {
+        RemoveSessionFolder(folder_);
+        return Refuse("the server holds as many editors as it may; try again later");
+      }
       session_ =
           std::make_shared<Session>(std::move(setup), std::make_shared<Outlet>(weak_from_this()));
       state_.sessions.emplace(session_->Id(), session_);
@@ -215,7 +309,20 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
                     });
   }
 
-  // The connection is gone: the session's control ends on its thread.
+  // The server takes no new session: the page hears why, and the connection closes.
+  void Refuse(std::string_view why) {
+    json::Value error;
+    error.Set("type", "error");
+    error.Set("message", why);
+    ws_.text(true);
+    auto message = std::make_shared<std::string>(json::Write(error));
+    ws_.async_write(asio::buffer(*message), [self = shared_from_this(), message](beast::error_code,
+                                                                                 std::size_t) {
+      self->ws_.async_close(websocket::close_code::try_again_later, [self](beast::error_code) {});
+    });
+  }
+
+  // The connection is gone: the session's control ends on its thread, off this one.
   void Finish() {
     if (closed_) return;
     closed_ = true;
@@ -223,9 +330,10 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
     if (!session_) return;
     {
       const std::lock_guard lock(state_.mutex);
-      state_.sessions.erase(session_->Id());
+      // A stopping server closes its sessions itself.
+      if (state_.sessions.erase(session_->Id()) == 0) return;
     }
-    session_->Close();
+    state_.CloseSession(std::move(session_));
   }
 
   websocket::stream<beast::tcp_stream> ws_;
@@ -234,13 +342,15 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
   std::shared_ptr<Session> session_;
+  fs::path folder_;
+  std::shared_ptr<ConnectionTicket> ticket_;
   bool closed_ = false;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(tcp::socket socket, Server::State& state)
-      : stream_(std::move(socket)), state_(state) {}
+  HttpConnection(tcp::socket socket, Server::State& state, std::shared_ptr<ConnectionTicket> ticket)
+      : stream_(std::move(socket)), state_(state), ticket_(std::move(ticket)) {}
 
   void Read() {
     parser_.emplace();
@@ -263,7 +373,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     if (ec) return Close();
     Request request = parser_->release();
     if (websocket::is_upgrade(request)) return Upgrade(std::move(request));
-    Write(state_.Handle(request));
+    if (auto response = state_.Handle(request)) return Write(std::move(*response));
+    // A picture: fetched on the worker pool, answered back on this connection's strand.
+    auto shared = std::make_shared<Request>(std::move(request));
+    asio::post(*state_.fetchers, [self = shared_from_this(), shared] {
+      auto response = std::make_shared<Response>(self->state_.Picture(*shared, QueryOf(*shared)));
+      asio::post(self->stream_.get_executor(),
+                 [self, response] { self->Write(std::move(*response)); });
+    });
   }
 
   void Upgrade(Request request) {
@@ -289,7 +406,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       return Write(Refuse(request, http::status::forbidden));
     }
     stream_.expires_never();
-    std::make_shared<WsConnection>(stream_.release_socket(), state_)->Accept(std::move(request));
+    std::make_shared<WsConnection>(stream_.release_socket(), state_, std::move(ticket_))
+        ->Accept(std::move(request));
   }
 
   void Write(Response response) {
@@ -311,6 +429,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<Response> response_;
+  std::shared_ptr<ConnectionTicket> ticket_;
 };
 
 void Accept(Server::State& state) {
@@ -318,7 +437,15 @@ void Accept(Server::State& state) {
       asio::make_strand(state.io), [&state](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted) return;
         if (!ec) {
-          std::make_shared<HttpConnection>(std::move(socket), state)->Read();
+          beast::error_code peerError;
+          const std::string address = socket.remote_endpoint(peerError).address().to_string();
+          // One address holds only so many connections; more are closed at once.
+          if (!peerError && state.OpenConnection(address)) {
+            auto ticket = std::make_shared<ConnectionTicket>(state, address);
+            std::make_shared<HttpConnection>(std::move(socket), state, std::move(ticket))->Read();
+          } else {
+            socket.close(peerError);
+          }
         }
         if (state.acceptor && state.acceptor->is_open()) Accept(state);
       });
@@ -326,22 +453,25 @@ void Accept(Server::State& state) {
 
 }  // namespace
 
-Response Server::State::Handle(const Request& request) {
+std::optional<Response> Server::State::Handle(const Request& request) {
   const std::string_view host(request[http::field::host].data(), request[http::field::host].size());
   if (!OwnHost(host)) return Refuse(request, http::status::forbidden);
   const std::string_view target(request.target().data(), request.target().size());
-  const std::size_t question = target.find('?');
-  const std::string_view path = target.substr(0, question);
-  const std::string_view query =
-      question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+  const std::string_view path = target.substr(0, target.find('?'));
+  const std::string_view query = QueryOf(request);
   const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
   if (path == "/echo") {
     if (request.method() != http::verb::post)
       return Refuse(request, http::status::method_not_allowed);
     return Echo(request);
   }
+  if (path == "/upload") {
+    if (request.method() != http::verb::post)
+      return Refuse(request, http::status::method_not_allowed);
+    return Upload(request, query);
+  }
   if (!get) return Refuse(request, http::status::method_not_allowed);
-  if (path == "/picture") return Picture(request, query);
+  if (path == "/picture") return std::nullopt;
   if (path == "/ws") return Refuse(request, http::status::bad_request);
   return Static(request, target);
 }
@@ -352,36 +482,63 @@ Response Server::State::Static(const Request& request, std::string_view target) 
   std::error_code ec;
   const fs::path file = fs::weakly_canonical(root / *relative, ec);
   // No way out of the folder, also not through a link.
-  const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-  if (ec || rootEnd != root.end() || !fs::is_regular_file(file, ec)) {
+  if (ec || !access::IsInside(file, root) || !fs::is_regular_file(file, ec)) {
     return Refuse(request, http::status::not_found);
   }
   auto bytes = ReadFile(file);
   if (!bytes) return Refuse(request, http::status::not_found);
   const std::string_view type = ContentTypeOf(relative->c_str());
-  if (type.starts_with("text/html")) bytes = WithSecret(std::move(*bytes), options.secret);
-  return Reply(request, http::status::ok, type, std::move(*bytes));
+  if (!type.starts_with("text/html"))
+    return Reply(request, http::status::ok, type, std::move(*bytes));
+  // The demo pages carry the secret only to a page of this server loaded by the person
+  // (never to a request another site's page makes), and no other site may frame them.
+  const std::string_view site(request["Sec-Fetch-Site"].data(), request["Sec-Fetch-Site"].size());
+  const bool ownSite = site.empty() || site == "same-origin" || site == "none";
+  bytes = WithSecret(std::move(*bytes), ownSite ? options.secret : std::string_view());
+  Response response = Reply(request, http::status::ok, type, std::move(*bytes));
+  response.set("Content-Security-Policy", "frame-ancestors 'self'");
+  response.set("X-Frame-Options", "SAMEORIGIN");
+  return response;
 }
 
-std::optional<std::string> Server::State::PictureBytes(const PictureSource& source) {
+bool Server::State::IsOwnAddress(std::string_view address) const {
+  const std::string own = "http://" + hostPort + "/";
+  return address.starts_with(own);
+}
+
+std::optional<std::string> Server::State::LocalPicture(const fs::path& file) const {
+  std::error_code ec;
+  if (fs::file_size(file, ec) > options.limits.maxFetchBytes || ec) return std::nullopt;
+  return ReadFile(file);
+}
+
+std::optional<std::string> Server::State::PictureBytes(const Session& session,
+                                                       const PictureSource& source) {
   std::string address;
   for (const char16_t c : source.address) {
     if (c > 0x7F) return std::nullopt;  // addresses with other characters are not fetched
     address += static_cast<char>(c);
   }
-  if (source.localFile) return ReadFile(fs::path(address));
+  if (source.localFile) {
+    // A file a dialog shows: only one the session's control may read.
+    if (!session.MayShowFile(fs::path(address))) return std::nullopt;
+    return LocalPicture(fs::path(address));
+  }
   if (address.starts_with("data:")) {
     const std::size_t comma = address.find(',');
     if (comma == std::string::npos || address.substr(0, comma).find(";base64") == std::string::npos)
       return std::nullopt;
     return DecodeBase64(std::string_view(address).substr(comma + 1));
   }
-  const std::string own = "http://" + hostPort;
-  if (address.starts_with(own + "/")) address.erase(0, own.size());
+  if (IsOwnAddress(address)) address.erase(0, address.find('/', address.find("//") + 2));
   if (address.starts_with("//")) address.insert(0, "http:");
   if (address.starts_with("http://") || address.starts_with("https://")) {
-    net::FetchResult fetched = net::Fetch(address, 15);
-    if (!fetched.ok) return std::nullopt;
+    // Under the session's policy: only hosts the operator lists, refused before any
+    // connection (also where a redirect leads).
+    const access::ScopedAccess scoped(session.Access());
+    net::FetchResult fetched =
+        net::Fetch(address, options.limits.fetchTimeout.count(), &cancelFetches);
+    if (!fetched.ok || fetched.body.size() > options.limits.maxFetchBytes) return std::nullopt;
     return std::move(fetched.body);
   }
   const std::size_t colon = address.find(':');
@@ -392,9 +549,8 @@ std::optional<std::string> Server::State::PictureBytes(const PictureSource& sour
   if (!relative) return std::nullopt;
   std::error_code ec;
   const fs::path file = fs::weakly_canonical(root / *relative, ec);
-  const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-  if (ec || rootEnd != root.end()) return std::nullopt;
-  return ReadFile(file);
+  if (ec || !access::IsInside(file, root)) return std::nullopt;
+  return LocalPicture(file);
 }
 
 Response Server::State::Picture(const Request& request, std::string_view query) {
@@ -408,13 +564,35 @@ Response Server::State::Picture(const Request& request, std::string_view query) 
   if (!session) return Refuse(request, http::status::not_found);
   const auto source = session->Pictures().At(std::stoul(*number));
   if (!source) return Refuse(request, http::status::not_found);
-  auto bytes = PictureBytes(*source);
-  // Only pictures: bytes that do not decode as one are refused.
+  auto bytes = PictureBytes(*session, *source);
+  // Only pictures of a size the server decodes: anything else is refused.
   if (!bytes || PictureTypeOf(*bytes).empty() || !ui::DecodePicture(*bytes)) {
     return Refuse(request, http::status::not_found);
   }
   const std::string_view type = PictureTypeOf(*bytes);
   return Reply(request, http::status::ok, type, std::move(*bytes));
+}
+
+Response Server::State::Upload(const Request& request, std::string_view query) {
+  // Only the session's own page sends files into it: its origin and its session id.
+  const std::string_view origin(request[http::field::origin].data(),
+                                request[http::field::origin].size());
+  if (origin != "http://" + hostPort) return Refuse(request, http::status::forbidden);
+  const auto id = QueryField(query, "s");
+  const auto session = id ? FindSession(*id) : nullptr;
+  if (!session || session->UploadsFolder().empty()) return Refuse(request, http::status::not_found);
+  const std::string& bytes = request.body();
+  if (bytes.size() > options.limits.maxUploadBytes)
+    return Refuse(request, http::status::payload_too_large);
+  // Pictures only, of a size the server decodes.
+  if (PictureTypeOf(bytes).empty() || !ui::DecodePicture(bytes))
+    return Refuse(request, http::status::unsupported_media_type);
+  const std::u16string given = text::FromUtf8(QueryField(query, "name").value_or("picture"));
+  const auto stored = StoreUpload(session->UploadsFolder(), given, bytes);
+  if (!stored) return Refuse(request, http::status::internal_server_error);
+  json::Value answer;
+  answer.Set("name", *stored);
+  return Reply(request, http::status::ok, "application/json", json::Write(answer));
 }
 
 Response Server::State::Echo(const Request& request) {
@@ -436,6 +614,7 @@ Response Server::State::Echo(const Request& request) {
 
 Server::Server(ServerOptions options) : state_(std::make_shared<State>()) {
   if (options.secret.empty()) options.secret = RandomSecret();
+  state_->config = options.config ? options.config : std::make_shared<const ServerConfig>();
   state_->options = std::move(options);
 }
 
@@ -463,6 +642,8 @@ void Server::Start() {
   const std::string host = address.is_v6() ? "[" + state.options.host + "]" : state.options.host;
   state.port = state.acceptor->local_endpoint().port();
   state.hostPort = host + ":" + std::to_string(state.port);
+  state.fetchers.emplace(std::max<std::size_t>(1, state.options.limits.fetchWorkers));
+  state.closers.emplace(kClosingThreads);
   Accept(state);
   for (int i = 0; i < std::max(1, state.options.threads); ++i)
     state.threads.emplace_back([&state] { state.io.run(); });
@@ -479,6 +660,10 @@ void Server::Stop() {
   }
   for (auto& [id, session] : sessions)
     session->Close();
+  // Sessions closing on their own finish; fetches still running end within a second.
+  state.closers->join();
+  state.cancelFetches = true;
+  state.fetchers->join();
   state.io.stop();
   for (std::thread& thread : state.threads)
     thread.join();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "web/limits.h"
+#include "web/server_config.h"
 #include "web/session_core.h"
 
 namespace quillet::web {
@@ -18,8 +19,11 @@ struct ServerOptions {
   unsigned short port = 0;  // 0: any free port
   std::filesystem::path webRoot;
   ControlFactory factory;
-  std::string secret;                  // empty: a random one (128 bits, hex)
-  int threads = 2;  // network threads
+  std::string secret;  // empty: a random one (128 bits, hex)
+  int threads = 2;     // network threads
+  // The operator's configuration; none: the defaults (no operator properties, pictures
+  // only from this server and data: addresses, nothing written outside the sessions).
+  std::shared_ptr<const ServerConfig> config;
   Limits limits;
 };
 

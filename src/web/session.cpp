@@ -1,9 +1,12 @@
 #include "web/session.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "platform/registry/registry.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/host_services.h"
+#include "web/uploads.h"
 
 namespace quillet::web {
 namespace {
@@ -19,6 +22,13 @@ Session::Session(SessionSetup setup, std::shared_ptr<Transport> transport)
 
 Session::~Session() {
   Close();
+}
+
+bool Session::MayShowFile(const std::filesystem::path& path) const {
+  if (!setup_.access) return true;
+  return std::any_of(
+      setup_.access->readFolders.begin(), setup_.access->readFolders.end(),
+      [&path](const std::filesystem::path& folder) { return access::IsInside(path, folder); });
 }
 
 int Session::LiveCount() {
@@ -61,13 +71,21 @@ void Session::Close() {
   // The connection's end and the server's stop may close at once: one joins, the other
   // waits for it.
   const std::lock_guard join(joinMutex_);
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+    thread_.join();
+    // Nothing uses the session's files any more.
+    RemoveSessionFolder(setup_.folder);
+  }
 }
 
 void Session::Run() {
   ++liveSessions;
   ui::EventLoop& loop = ui::ThreadLoop();
   loop.SetFedFromOutside(true);
+  // What the control may reach, and where its person's settings go, hold for the whole
+  // thread.
+  const access::ScopedAccess access(setup_.access);
+  if (!setup_.folder.empty()) registry::ThreadUserStore() = setup_.folder / "settings.db";
   try {
     SessionCore core(setup_, *transport_, pictures_);
     const ui::ScopedThreadHost host(core);

@@ -32,11 +32,17 @@ class Session {
   // Any thread: hands one message text to the control's thread, after those before it.
   void Deliver(std::string message);
   // Any thread but the session's own: the connection is gone. Returns when the thread has
-  // ended. Later calls do nothing.
+  // ended and the session's folder is removed. Later calls do nothing.
   void Close();
 
   const std::string& Id() const { return setup_.id; }
   const PictureTable& Pictures() const { return pictures_; }
+  // Where the files the person uploads go (empty: the session takes none).
+  std::filesystem::path UploadsFolder() const { return UploadsFolderOf(setup_); }
+  // What the session's control may reach (none: no restriction).
+  const std::optional<access::AccessPolicy>& Access() const { return setup_.access; }
+  // Whether the file at path may be shown to the page: one the session's control may read.
+  bool MayShowFile(const std::filesystem::path& path) const;
 
   // Sessions whose thread is running, in this process.
   static int LiveCount();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "config/localize.h"
 #include "config/progress_dialog.h"
 #include "control/property_bag.h"
 #include "control/quillet_control.h"
@@ -12,7 +13,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/user_actions.h"
+#include "web/page_params.h"
 #include "web/ui_models.h"
+#include "web/uploads.h"
 #include "web/view_patch.h"
 #include "web/view_reconcile.h"
 
@@ -87,6 +90,21 @@ const std::vector<std::u16string_view>& MenuKeys() {
 }
 
 }  // namespace
+
+std::filesystem::path UploadsFolderOf(const SessionSetup& setup) {
+  return setup.folder.empty() ? std::filesystem::path() : setup.folder / "uploads";
+}
+
+std::optional<std::filesystem::path> UploadedFile(const SessionSetup& setup,
+                                                  std::u16string_view name) {
+  const std::filesystem::path folder = UploadsFolderOf(setup);
+  if (folder.empty() || !IsPlainFileName(name)) return std::nullopt;
+  std::filesystem::path file = folder / text::ToUtf8(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+    return std::nullopt;
+  return file;
+}
 
 SessionCore::SessionCore(const SessionSetup& setup, Transport& transport, PictureTable& pictures)
     : setup_(setup), transport_(transport), pictures_(pictures) {
@@ -166,27 +184,33 @@ void SessionCore::Dispatch(const json::Value& message) {
 
 void SessionCore::Hello(const json::Value& message) {
   if (hosted_.control) throw PageError("hello comes once");
+  // The page's params are checked before anything is created: one the page may not set
+  // refuses the whole hello.
+  PageSettings page;
+  try {
+    page = CheckPageParams(message["params"]);
+  } catch (const std::invalid_argument& e) {
+    throw PageError(std::string("hello: ") + e.what());
+  }
+  if (page.localeId) config::ThreadLocaleState().userLocaleId = page.localeId;
   hosted_ = setup_.factory(setup_.pageUrl);
   if (!hosted_.control) throw PageError("the control could not be created");
   hosted_.control->SetSite(hosted_.site.get());
   control::MemoryPropertyBag bag;
   bool localeGiven = false;
-  for (const auto& [name, value] : message["params"].Members()) {
-    // Attribute values are text; a page that sends a number or a flag means its text.
-    auto text = value.Text();
-    if (!text && (value.IsNumber() || value.IsBool()))
-      text = json::Value(json::Write(value)).Text();
-    if (!text) continue;
-    // Attribute names are property names without their hyphens; the bag ignores case.
-    std::u16string property;
-    for (const char16_t c : json::Value(name).Text().value_or(u""))
-      if (c != u'-') property += c;
-    if (property.empty()) continue;
-    localeGiven = localeGiven || text::EqualsIgnoreCase(property, u"Locale");
-    bag.Set(property, com::Variant(*text));
+  // The operator's properties first; what the page may set overrides their defaults.
+  const auto apply = [&](const std::u16string& name, const std::u16string& value) {
+    localeGiven = localeGiven || text::EqualsIgnoreCase(name, u"Locale");
+    bag.Set(name, com::Variant(value));
+  };
+  if (setup_.config) {
+    for (const auto& [name, value] : setup_.config->properties)
+      apply(name, value);
   }
-  // Messages come from the documents beside the module unless the page names some: the
-  // control does not ask this server for them.
+  for (const auto& [name, value] : page.properties)
+    apply(name, value);
+  // Messages come from the documents beside the module unless the operator names some:
+  // the control does not ask this server for them.
   if (!localeGiven) {
     bag.Set(u"Locale", com::Variant(u"file://" + control::Quillet::ModuleFolder() + u"/"));
   }
@@ -436,8 +460,17 @@ void SessionCore::Answer(const json::Value& message) {
     throw PageError("no such dialog is open");
   }
   Question& question = *questions_.back();
+  const json::Value& value = message["value"];
+  // The file chooser is the person's own file picker: its answer names a file the page
+  // uploaded into this session, never a path on the server.
+  if (*kind == "file" && !value.IsNull()) {
+    const auto name = value.Text();
+    if (!name || !UploadedFile(setup_, *name)) {
+      throw PageError("the file chooser takes a file uploaded from the page, not a path");
+    }
+  }
   question.answered = true;
-  question.answer = message["value"];
+  question.answer = value;
 }
 
 void SessionCore::GetValue(const json::Value& message) {
@@ -551,7 +584,11 @@ std::optional<std::u16string> SessionCore::OpenFile(const ui::OpenFileRequest& r
     filters.Push(std::move(filter));
   }
   shown.Set("filters", std::move(filters));
-  return Ask("file", std::move(shown)).Text();
+  const auto name = Ask("file", std::move(shown)).Text();
+  if (!name) return std::nullopt;
+  const auto file = UploadedFile(setup_, *name);
+  if (!file) return std::nullopt;
+  return text::FromUtf8(file->string());
 }
 
 bool SessionCore::ShellOpen(std::u16string_view address) {

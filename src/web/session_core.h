@@ -4,6 +4,7 @@
 // each message sends one state with what changed. Everything here runs on that thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,11 +14,13 @@
 
 #include "control/control_site.h"
 #include "control/quillet_object.h"
+#include "platform/access/access.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/event_loop.h"
 #include "platform/ui/host_services.h"
 #include "web/json.h"
 #include "web/picture_table.h"
+#include "web/server_config.h"
 #include "web/transport.h"
 #include "web/view_tree.h"
 
@@ -36,7 +39,21 @@ struct SessionSetup {
   ControlFactory factory;
   std::u16string pageUrl;  // the server's own address: the page the control is on
   std::string id;          // the session's random id (for /picture)
+  // The operator's configuration (none: the defaults, no operator properties).
+  std::shared_ptr<const ServerConfig> config;
+  // The session's own folder: the files the person uploads (uploads/) and, for a person
+  // the server does not know, their settings. Empty: no uploads, the process's settings.
+  std::filesystem::path folder;
+  // What the control's thread may read, write and fetch (none: no restriction).
+  std::optional<access::AccessPolicy> access;
 };
+
+// The folder of a session's uploaded files.
+std::filesystem::path UploadsFolderOf(const SessionSetup& setup);
+// The path of a file the person uploaded into the session under name; nullopt when name
+// is not a plain file name or no such file was uploaded.
+std::optional<std::filesystem::path> UploadedFile(const SessionSetup& setup,
+                                                  std::u16string_view name);
 
 class SessionCore : public ui::HostServices {
  public:

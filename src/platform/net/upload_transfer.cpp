@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/access/access.h"
 #include "platform/net/curl_library.h"
 
 namespace quillet::net {
@@ -202,6 +203,7 @@ void SetLimits(const CurlLibrary& lib, CURL* curl, const TransferLimits& limits,
 // Opens the local file and learns its size; false when it cannot be read.
 bool OpenLocal(const std::string& path, Session& session,
                std::unique_ptr<std::FILE, FileCloser>& file) {
+  if (!access::MayRead(path)) return false;
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error) return false;

@@ -200,6 +200,16 @@ std::filesystem::path Registry::DefaultPath() {
   return std::filesystem::path(home && *home ? home : ".") / ".config" / "quillet" / "registry.db";
 }
 
+std::filesystem::path& ThreadUserStore() {
+  thread_local std::filesystem::path store;
+  return store;
+}
+
+std::filesystem::path Registry::UserSettingsPath() {
+  const std::filesystem::path& own = ThreadUserStore();
+  return own.empty() ? DefaultPath() : own;
+}
+
 Registry Registry::Open(const std::filesystem::path& path) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;

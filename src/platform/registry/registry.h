@@ -52,6 +52,11 @@ struct NamedValue {
 
 class Key;
 
+// The calling thread's own store for per-user settings (toolbar arrangement, dialog
+// defaults, colours), when it keeps them apart from the process's user: a web server's
+// session keeps each person's there. Empty: the default store.
+std::filesystem::path& ThreadUserStore();
+
 class Registry {
  public:
   // Opens (creating when missing) the database at path. Never throws: check status().
@@ -60,6 +65,10 @@ class Registry {
   // ~/.config/quillet/registry.db.
   static std::filesystem::path DefaultPath();
   static Registry OpenDefault() { return Open(DefaultPath()); }
+  // Where the calling thread's per-user settings live: its own store when it has one
+  // (ThreadUserStore), else DefaultPath().
+  static std::filesystem::path UserSettingsPath();
+  static Registry OpenUserSettings() { return Open(UserSettingsPath()); }
 
   Registry(Registry&&) noexcept;
   Registry& operator=(Registry&&) noexcept;

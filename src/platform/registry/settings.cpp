@@ -43,19 +43,19 @@ Status DeleteSetting(Registry& registry, std::u16string_view app, std::u16string
 std::u16string GetSetting(std::u16string_view app, std::u16string_view section,
                           std::u16string_view key, std::u16string_view defaultValue,
                           Status* status) {
-  Registry registry = Registry::OpenDefault();
+  Registry registry = Registry::OpenUserSettings();
   return GetSetting(registry, app, section, key, defaultValue, status);
 }
 
 Status SaveSetting(std::u16string_view app, std::u16string_view section, std::u16string_view key,
                    std::u16string_view value) {
-  Registry registry = Registry::OpenDefault();
+  Registry registry = Registry::OpenUserSettings();
   return SaveSetting(registry, app, section, key, value);
 }
 
 Status DeleteSetting(std::u16string_view app, std::u16string_view section,
                      std::u16string_view key) {
-  Registry registry = Registry::OpenDefault();
+  Registry registry = Registry::OpenUserSettings();
   return DeleteSetting(registry, app, section, key);
 }
 

@@ -23,7 +23,8 @@ Status SaveSetting(Registry& registry, std::u16string_view app, std::u16string_v
 Status DeleteSetting(Registry& registry, std::u16string_view app, std::u16string_view section = {},
                      std::u16string_view key = {});
 
-// The same on the default store (Registry::DefaultPath()), opened for the call.
+// The same on the thread's per-user store (Registry::UserSettingsPath()), opened for the
+// call.
 std::u16string GetSetting(std::u16string_view app, std::u16string_view section,
                           std::u16string_view key, std::u16string_view defaultValue = {},
                           Status* status = nullptr);

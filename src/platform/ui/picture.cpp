@@ -1,5 +1,6 @@
 #include "platform/ui/picture.h"
 
+#include "platform/access/access.h"
 #include "platform/text/text.h"
 
 // The loader's functions stay private to this file, so another module that compiles the
@@ -48,6 +49,7 @@ namespace quillet::ui {
 std::optional<Picture> LoadPicture(std::u16string_view path) {
   if (path.empty()) return std::nullopt;
   const std::string file = text::ToUtf8(path);
+  if (!access::MayRead(file)) return std::nullopt;
   int width = 0;
   int height = 0;
   int channels = 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/access/access.h"
 #include "platform/net/fetch.h"
 #include "platform/text/text.h"
 
@@ -256,6 +257,10 @@ bool XmlDocument::Load(std::u16string_view location) {
   if (text::StartsWith(location, u"file://", text::Compare::Text)) {
     path = target.substr(7);
     if (path.starts_with("localhost/")) path = path.substr(9);
+  }
+  if (!access::MayRead(path)) {
+    SetFailure(-3, u"The file could not be opened: reading it is not allowed here", location);
+    return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -1,0 +1,66 @@
+// The operator's configuration of `quillet serve` (an XML document, `--config FILE`): what
+// only the operator may set. Pages only present; every file, folder, address, server and
+// account a control uses comes from here.
+//
+//   <quillet-serve>
+//     <property name="Options" file="options.xml"/>      a file or folder beside this one
+//     <property name="FTPServer">ftp://upload.example.com/</property>
+//     <property name="FontName">Verdana</property>       a default pages may override
+//     <fetch><host>images.example.com</host></fetch>      hosts pictures may come from
+//     <folders>
+//       <read>/srv/pictures</read>                        files controls may read
+//       <write>/srv/www/images</write>                    folders plain copies may write into
+//       <uploads>/var/tmp/quillet</uploads>               where sessions keep uploaded files
+//       <settings>/var/lib/quillet/people</settings>      where each person's settings are kept
+//     </folders>
+//     <values script-free="yes"/>
+//     <limits max-sessions="500" fetch-timeout-seconds="15" .../>
+//   </quillet-serve>
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "web/limits.h"
+
+namespace quillet::web {
+
+struct ServerConfig {
+  // Property bag entries every control starts with, in the document's order: the
+  // operator's own (Options, Locale, WDDX, upload targets and accounts, ImagesPath) and
+  // defaults for what pages may set.
+  std::vector<std::pair<std::u16string, std::u16string>> properties;
+  // Hosts ("name" or "name:port", lower case) pictures and documents may be fetched from,
+  // besides the server itself.
+  std::vector<std::string> fetchHosts;
+  std::vector<std::filesystem::path> readFolders;
+  std::vector<std::filesystem::path> writeFolders;
+  // Where each session's folder of uploaded files is made; empty: the system's temporary
+  // folder.
+  std::filesystem::path uploadsFolder;
+  // Where each person's settings are kept between sessions; empty: a session's settings
+  // last as long as it does.
+  std::filesystem::path settingsFolder;
+  // Every value the controls hand out is free of scripts, and the dialogs refuse to make
+  // script links.
+  bool scriptFree = false;
+  Limits limits;
+};
+
+// A configuration document that cannot be used: the message says where and why.
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the configuration document at file (names of files and folders in it are taken
+// relative to its folder). Throws ConfigError.
+ServerConfig LoadServerConfig(const std::filesystem::path& file);
+// The same from the document's text.
+ServerConfig ParseServerConfig(std::u16string_view xml, const std::filesystem::path& folder);
+
+}  // namespace quillet::web
