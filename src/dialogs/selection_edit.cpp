@@ -142,6 +142,23 @@ void InsertHtmlAtSelection(editing::EditingComponent& component, std::u16string_
   }
 }
 
+void InsertElementAtSelection(editing::EditingComponent& component, ElementPtr element) {
+  auto range = component.DOM().selection().createRange();
+  Boundary at;
+  if (auto* text = std::get_if<editing::TextRange>(&range)) {
+    Boundary none;
+    at = SplitTextAt(editing::OutsideVoid(text->start()), none);
+  } else if (auto* control = std::get_if<editing::ControlRange>(&range)) {
+    if (const ElementPtr selected = control->commonParentElement()) {
+      at = editing::BoundaryBefore(*selected);
+    }
+  }
+  Element* parent = at.node ? at.node->asElement() : nullptr;
+  if (parent == nullptr) return;
+  parent->insertChildAt(at.offset, element);
+  PlaceCaret(component, editing::BoundaryAfter(*element));
+}
+
 bool LinkSelectedContent(editing::EditingComponent& component,
                          const std::function<ElementPtr()>& makeLink) {
   auto selected = component.DOM().selection().createRange();

@@ -15,6 +15,10 @@ namespace quillet::dialogs {
 void InsertHtmlAtSelection(editing::EditingComponent& component, std::u16string_view html,
                            bool replace);
 
+// Puts element at the start of the selection (before a selected object), then places the
+// caret just after it.
+void InsertElementAtSelection(editing::EditingComponent& component, engine::ElementPtr element);
+
 // Wraps the selected content in links, one around each run of neighbouring inline nodes
 // (so bold stays bold and paragraphs stay apart), each made by makeLink. Content already
 // inside a link stays in that link. The caret goes after the last new link. False (and

@@ -38,12 +38,10 @@ void CColorBox::AssignValidationObject(Validation validation, int checkedValue) 
 
 std::u16string CColorBox::Text() const {
   if (swatch_ == nullptr || !Given()) return {};
-  if (!written_.empty()) return written_;
   return ColorToHtml(assigned_ ? swatch_->BackColor() : color_);
 }
 
 void CColorBox::SetText(std::u16string_view text) {
-  written_ = text;
   if (text.empty()) {
     MarkGiven(false);
     ShowUnassigned();
@@ -113,7 +111,6 @@ void CColorBox::ValidationChanged() {
 void CColorBox::SwatchClicked() {
   const std::optional<ui::ColorRef> chosen = ChooseColorDialog();
   if (!chosen) return;
-  written_.clear();
   MarkGiven(true);
   ShowColor(*chosen);
 }

@@ -26,9 +26,7 @@ class CColorBox final : public TextField {
   void AssignValidationObject(Validation validation, int checkedValue = ui::CheckBox::kChecked);
 
   std::u16string Name() const override { return swatch_ ? swatch_->Name() : std::u16string(); }
-  // The colour text when a colour is given (always without a validation object): the text
-  // SetText was given, as it was written ("#abc", "lightgray"), until the person chooses
-  // another colour; else "#RRGGBB".
+  // The colour text when a colour is given (always without a validation object).
   std::u16string Text() const override;
   // Empty: no colour; otherwise a colour text or a colour name.
   void SetText(std::u16string_view text) override;
@@ -47,7 +45,6 @@ class CColorBox final : public TextField {
   const ui::PictureBox* unassigned_ = nullptr;
   bool assigned_ = true;
   ui::ColorRef color_ = 0;
-  std::u16string written_;  // the colour as SetText was given it; empty once one is chosen
   Validation validation_;
   int checkedValue_ = ui::CheckBox::kChecked;
 };
