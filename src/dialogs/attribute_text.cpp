@@ -1,23 +1,32 @@
 #include "dialogs/attribute_text.h"
 
-#include "html/parse_html.h"
+#include "platform/text/text.h"
 
 namespace quillet::dialogs {
 
 std::u16string AttributeText(std::u16string_view name, std::u16string_view value) {
-  const std::u16string formatted = html::FormatAttr(name, value);
-  std::u16string safe;
-  safe.reserve(formatted.size());
-  for (const char16_t c : formatted) {
-    if (c == u'<') {
-      safe += u"&lt;";
-    } else if (c == u'>') {
-      safe += u"&gt;";
-    } else {
-      safe += c;
+  std::u16string written = u" " + text::ToLower(name) + u"=\"";
+  written.reserve(written.size() + value.size() + 1);
+  for (const char16_t c : value) {
+    switch (c) {
+      case u'&':
+        written += u"&amp;";
+        break;
+      case u'"':
+        written += u"&quot;";
+        break;
+      case u'<':
+        written += u"&lt;";
+        break;
+      case u'>':
+        written += u"&gt;";
+        break;
+      default:
+        written += c;
     }
   }
-  return safe;
+  written += u'"';
+  return written;
 }
 
 }  // namespace quillet::dialogs

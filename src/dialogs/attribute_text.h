@@ -6,9 +6,10 @@
 
 namespace quillet::dialogs {
 
-// " " + lower-cased name + "=" + the quoted value (html::FormatAttr), with "<" and ">"
-// written as character references, so that a value holding markup (a SCRIPT tag, say)
-// stays one attribute value and is never taken for content by what reads the HTML next.
+// " " + lower-cased name + "=" + the value in double quotes, written once as HTML: "&",
+// the double quote, "<" and ">" become character references. The value is what the person
+// sees (already decoded), so it reads back as exactly that value, and a value holding
+// markup (a SCRIPT tag, say) stays one attribute value.
 std::u16string AttributeText(std::u16string_view name, std::u16string_view value);
 
 }  // namespace quillet::dialogs

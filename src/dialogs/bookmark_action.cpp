@@ -1,11 +1,10 @@
 // The bookmark action: shows frmBookmark and adds the named anchor it was closed with at
-// the selection.
+// the selection, as one undo step.
 #include <string>
 
-#include "dialogs/attribute_text.h"
 #include "dialogs/editing_actions.h"
 #include "dialogs/frm_bookmark.h"
-#include "html/document_helpers.h"
+#include "dialogs/selection_edit.h"
 #include "html/guarded.h"
 
 namespace quillet::dialogs {
@@ -19,9 +18,11 @@ void InsertBookmark(editing::EditingComponent& component) {
   Step([&] { dialog.Show(ui::ShowMode::Modal); });
   Step([&] {
     if (dialog.Cancelled() || dialog.AnchorNameText().empty()) return;
-    // Insert mode: the anchor goes in before the selection, which stays.
-    html::ReplaceSelectionHtml(
-        component, u"<A" + AttributeText(u"name", dialog.AnchorNameText()) + u"></A>", false);
+    // The anchor goes in before the selection, which stays in the document; the caret
+    // follows the anchor, so that typing next neither replaces nor removes it.
+    engine::ElementPtr anchor = engine::CreateElement(engine::TagId::A);
+    anchor->setAttribute(u"name", dialog.AnchorNameText());
+    component.ChangeAsOneStep([&] { InsertElementAtSelection(component, anchor); });
   });
   Step([&] { dialog.Unload(); });
 }

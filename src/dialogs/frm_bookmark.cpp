@@ -6,6 +6,7 @@
 #include "html/document_helpers.h"
 #include "html/element_access.h"
 #include "html/string_functions.h"
+#include "platform/editing/tree_edit.h"
 #include "platform/engine/collection.h"
 #include "platform/ui/host_services.h"
 
@@ -101,13 +102,20 @@ engine::ElementPtr frmBookmark::SelectedAnchor() const {
   return index < anchors.length() ? anchors.item(index) : nullptr;
 }
 
-// The anchor and everything it wraps leave the document; the dialog stays open.
+// The bookmark leaves the document, the text it marked stays: an anchor that is only a
+// bookmark gives way to its content, one that is also a link keeps the link. The dialog
+// stays open.
 void frmBookmark::cmdDelete_Click() {
   const std::size_t index = lstBookmark.ListIndex();
   if (index == ui::kNoItem) return;
   if (const engine::ElementPtr anchor = SelectedAnchor()) {
-    std::u16string nothing;
-    html::SetOuterHtml(*anchor, nothing);
+    editor_->ChangeAsOneStep([&] {
+      if (anchor->hasAttribute(u"href")) {
+        anchor->removeAttribute(u"name");
+      } else {
+        editing::UnwrapElement(*anchor);
+      }
+    });
   }
   lstBookmark.RemoveItem(index);
   AnchorName.SetText({});
@@ -122,7 +130,9 @@ void frmBookmark::cmdRename_Click() {
       config::LocalizeString(u"bkmEnt", u"Enter new name:"),
       config::LocalizeString(u"bkmRB", u"Rename Bookmark"), AnchorName.Text());
   if (!answer || answer->empty()) return;
-  if (const engine::ElementPtr anchor = SelectedAnchor()) anchor->setAttribute(u"name", *answer);
+  if (const engine::ElementPtr anchor = SelectedAnchor()) {
+    editor_->ChangeAsOneStep([&] { anchor->setAttribute(u"name", *answer); });
+  }
   lstBookmark.SetList(index, *answer);
   AnchorName.SetText(*answer);
 }

@@ -1,16 +1,16 @@
 // The hyperlink action: finds the link the selection lies in, shows frmHyperlink filled
-// from it and puts the new link in place of the selection (or of the whole old link).
+// from it and puts the new link in place of the selection (or of the whole old link), or
+// around the selected content when the person kept the text the dialog showed.
 #include <string>
 #include <variant>
 
 #include "dialogs/attribute_text.h"
 #include "dialogs/editing_actions.h"
 #include "dialogs/frm_hyperlink.h"
-#include "html/document_helpers.h"
+#include "dialogs/selection_edit.h"
 #include "html/element_access.h"
 #include "html/file_functions.h"
 #include "html/guarded.h"
-#include "html/parse_html.h"
 
 namespace quillet::dialogs {
 namespace {
@@ -24,10 +24,11 @@ bool IsAnchor(const engine::Element& element) {
 // What the selection says about the link to edit.
 struct LinkContext {
   bool controlMode = false;
-  std::u16string text;     // the link's content as HTML
-  std::u16string prefix;   // formatting of the old link before the selected content
-  std::u16string suffix;   // and after it
-  std::u16string oldLink;  // the outer HTML of the link the selection lies in
+  bool selectedText = false;   // a text selection that is not empty
+  std::u16string text;         // the link's content as the dialog shows it
+  std::u16string prefix;       // formatting of the old link before the selected content
+  std::u16string suffix;       // and after it
+  engine::ElementPtr oldLink;  // the link the selection lies in
 };
 
 // Selects the element with its own tags, so that what is pasted next replaces it whole
@@ -41,13 +42,16 @@ void SelectWhole(editing::TextRange& range, const engine::Element& element) {
   range.select();
 }
 
-// A text selection: the anchor is looked for up to five elements up from the range's
-// parent. The range then covers the whole anchor, so that the old link is replaced whole.
+// A text selection: the anchor is looked for among all the elements around the range's
+// parent, however deep the formatting inside it, so that no link goes inside another. The
+// range then covers the whole anchor, so that the old link is replaced whole.
 void AnalyseText(editing::TextRange& range, LinkContext& link) {
   link.text = range.text();
+  link.selectedText = !link.text.empty();
   std::u16string levelOneHtml;
   engine::ElementPtr element = range.parentElement();
-  for (int level = 1; element && level <= 5; ++level, element = element->parentElement()) {
+  for (int level = 1; element && element->tagId() != engine::TagId::BODY;
+       ++level, element = element->parentElement()) {
     if (level == 1) levelOneHtml = html::GetInnerHtml(*element);
     if (!IsAnchor(*element)) continue;
     const std::u16string anchorHtml = html::GetInnerHtml(*element);
@@ -61,7 +65,7 @@ void AnalyseText(editing::TextRange& range, LinkContext& link) {
         link.suffix = anchorHtml.substr(at + levelOneHtml.size());
       }
     }
-    link.oldLink = html::GetOuterHtml(*element);
+    link.oldLink = element;
     SelectWhole(range, *element);
     return;
   }
@@ -79,11 +83,16 @@ void AnalyseControl(const editing::EditingComponent& component, const editing::C
   for (int level = 1; element && level <= 3; ++level, element = element->parentElement()) {
     if (!IsAnchor(*element)) continue;
     link.text = html::GetInnerHtml(*element);
-    link.oldLink = html::GetOuterHtml(*element);
+    link.oldLink = element;
     editing::TextRange whole = component.DOM().createTextRange();
     SelectWhole(whole, *element);
     return;
   }
+}
+
+std::u16string AttributeOf(const engine::ElementPtr& element, std::u16string_view name) {
+  if (!element) return {};
+  return element->getAttribute(name).value_or(std::u16string());
 }
 
 }  // namespace
@@ -98,12 +107,15 @@ void InsertHyperlink(editing::EditingComponent& component) {
       AnalyseControl(component, *control, link);
     }
   });
-  const html::AnchorTag old = html::ParseAnchorTag(link.oldLink);
+  // The old link's values as the document holds them (character references read).
+  std::u16string oldHref = AttributeOf(link.oldLink, u"href");
+  html::SlashesForBackslashes(oldHref);
+  const std::u16string oldTarget = AttributeOf(link.oldLink, u"target");
 
   frmHyperlink dialog;
   Step([&] { dialog.Load(); });
   Step([&] {
-    if (!old.href.empty()) dialog.SetTxtURL(old.href);
+    if (!oldHref.empty()) dialog.SetTxtURL(oldHref);
   });
   Step([&] {
     if (link.controlMode) {
@@ -113,22 +125,35 @@ void InsertHyperlink(editing::EditingComponent& component) {
     }
   });
   Step([&] {
-    if (!old.target.empty()) dialog.SetTargetFrame(old.target);
+    if (!oldTarget.empty()) dialog.SetTargetFrame(oldTarget);
   });
   Step([&] { dialog.Init(component); });
   Step([&] { dialog.Show(ui::ShowMode::Modal); });
   Step([&] {
     if (dialog.Cancelled()) return;
-    if (!link.controlMode) link.text = dialog.LinkText();
-    html::SlashesForBackslashes(link.text);
     std::u16string address = dialog.txtURL();
     html::SlashesForBackslashes(address);
     if (address.empty()) return;
     const std::u16string target = dialog.TargetFrame();
+    // Selected content the person did not retype is linked where it stands, keeping its
+    // formatting and paragraphs.
+    if (!link.oldLink && link.selectedText && dialog.LinkText() == link.text) {
+      const auto makeLink = [&] {
+        engine::ElementPtr anchor = engine::CreateElement(engine::TagId::A);
+        anchor->setAttribute(u"href", address);
+        if (!target.empty()) anchor->setAttribute(u"target", target);
+        return anchor;
+      };
+      bool linked = false;
+      component.ChangeAsOneStep([&] { linked = LinkSelectedContent(component, makeLink); });
+      if (linked) return;
+    }
+    if (!link.controlMode) link.text = dialog.LinkText();
+    html::SlashesForBackslashes(link.text);
     std::u16string anchor = u"<A" + AttributeText(u"href", address);
     if (!target.empty()) anchor += AttributeText(u"target", target);
     anchor += u">" + link.prefix + link.text + link.suffix + u"</A>";
-    html::ReplaceSelectionHtml(component, anchor, true);
+    component.ChangeAsOneStep([&] { InsertHtmlAtSelection(component, anchor, true); });
   });
   Step([&] { dialog.Unload(); });
 }

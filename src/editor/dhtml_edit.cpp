@@ -15,6 +15,7 @@
 #include "html/parse_html.h"
 #include "html/protect_content.h"
 #include "platform/access/access.h"
+#include "platform/editing/tree_edit.h"
 #include "platform/engine/serializer.h"
 #include "platform/engine/style.h"
 #include "platform/text/number.h"
@@ -335,8 +336,8 @@ std::u16string CDhtmlEdit::OutgoingBodyHtml() {
 }
 
 void CDhtmlEdit::PrepareOutgoingHtml() {
-  engine::Element* body = Body();
-  if (body == nullptr) return;
+  engine::Element* live = Body();
+  if (live == nullptr) return;
   html::OutgoingOptions options;
   options.mode = options_->AttrValue(u"filter", u"on-get", u"clean-html", config::kCaseLower);
   options.office = OfficeCleanupOption();
@@ -345,8 +346,15 @@ void CDhtmlEdit::PrepareOutgoingHtml() {
       text::EqualsIgnoreCase(options_->AttrValue(u"filter", u"scripts", u"keep"), u"remove");
   options_->GetValueList(u"filter/remove/end-tag", options.removeEndTags);
   options_->GetValueList(u"filter/remove/attribute", options.removeAttributes);
+  // The clean-up and the well-formedness pass rewrite the tree they are given: they work on
+  // a copy, so that reading the value leaves the person's document, caret and selection as
+  // they were. The minimal mode only writes the body out (unless scripts are taken out).
+  engine::ElementPtr copy;
+  if (options.mode != u"minimal" || options.scriptFree)
+    copy = std::static_pointer_cast<engine::Element>(editing::CloneNode(*live, true));
+  engine::Element& body = copy ? *copy : *live;
   std::u16string face = defaultFontName_;
-  workingHtml_ = html::PrepareOutgoingHtml(*body, options, face, html::ThreadPageLocation().baseUrl,
+  workingHtml_ = html::PrepareOutgoingHtml(body, options, face, html::ThreadPageLocation().baseUrl,
                                            config::ThreadWddxLists().fontFaces, progress_);
 }
 
@@ -410,7 +418,12 @@ int CDhtmlEdit::AskCleanHtml(bool fromMenu) {
     pendingTask_ = Task::CleanHtml;
     config::frmMsgDlg dialog;
     progress_ = &dialog;
-    dialog.ExecuteLongTask(*this);
+    // The clean-up is one undo step.
+    if (component_ != nullptr) {
+      component_->ChangeAsOneStep([&] { dialog.ExecuteLongTask(*this); });
+    } else {
+      dialog.ExecuteLongTask(*this);
+    }
     dialog.Unload();
     progress_ = nullptr;
     workingHtml_.clear();

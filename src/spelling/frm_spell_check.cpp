@@ -208,7 +208,8 @@ void frmSpellCheck::ReplaceWord(const std::u16string& replacement) {
   Step([&] { MarkWord(backgroundPosition_, false); });
   if (!dialogPosition_.range) return;
   editing::TextRange& range = *dialogPosition_.range;
-  Step([&] {
+  // Each replacement is one undo step of the editor being checked.
+  const auto replace = [&] {
     const engine::ElementPtr parent = range.parentElement();
     const std::u16string inner = parent ? html::GetInnerHtml(*parent) : std::u16string();
     const std::u16string_view word = TrimTrailingSpaces(inner);
@@ -218,6 +219,13 @@ void frmSpellCheck::ReplaceWord(const std::u16string& replacement) {
     } else {
       range.pasteHTML(replacement);
       dialogPosition_.movedOn = false;
+    }
+  };
+  Step([&] {
+    if (current_.component != nullptr && !current_.alive.expired()) {
+      current_.component->ChangeAsOneStep(replace);
+    } else {
+      replace();
     }
   });
 }
@@ -356,7 +364,7 @@ void frmSpellCheck::ReplaceSpelling(editing::EditingComponent& editor, std::u16s
     const engine::ElementPtr element = html::GetSelectionElement(editor);
     if (!IsMarkingSpan(element.get())) return;
     std::u16string html(text);
-    html::SetOuterHtml(*element, html);
+    editor.ChangeAsOneStep([&] { html::SetOuterHtml(*element, html); });
   });
 }
 

@@ -172,7 +172,10 @@ void EditTableProperties(editing::EditingComponent& component) {
     dialog.SetAttributes(&attributes);
   });
   Step([&] { dialog.Show(ui::ShowMode::Modal); });
-  if (!dialog.Cancelled()) Step([&] { dialog.Attributes().UpdateHTMLElement(*table); });
+  if (!dialog.Cancelled()) {
+    Step(
+        [&] { component.ChangeAsOneStep([&] { dialog.Attributes().UpdateHTMLElement(*table); }); });
+  }
   Step([&] { dialog.Unload(); });
 }
 
@@ -228,7 +231,11 @@ void EditCellProperties(editing::EditingComponent& component) {
     dialog.SetAttributes(merged ? &*merged : nullptr);
   });
   Step([&] { dialog.Show(ui::ShowMode::Modal); });
-  if (!dialog.Cancelled()) Step([&] { WriteCellAttributes(dialog.Attributes(), cells); });
+  if (!dialog.Cancelled()) {
+    Step([&] {
+      component.ChangeAsOneStep([&] { WriteCellAttributes(dialog.Attributes(), cells); });
+    });
+  }
   Step([&] { dialog.Unload(); });
 }
 

@@ -42,7 +42,10 @@ void CVisualAttribute::Init(Field field, std::u16string name, std::u16string_vie
 
 void CVisualAttribute::SetValue(std::u16string_view value) {
   if (attribute_.HasHtmlValue()) {
-    if (text_ != nullptr) text_->SetText(value);
+    if (text_ == nullptr) return;
+    text_->SetText(value);
+    given_ = value;
+    shown_ = text_->Text();
     return;
   }
   if (check_ == nullptr) return;
@@ -54,7 +57,11 @@ void CVisualAttribute::SetValue(std::u16string_view value) {
 }
 
 std::u16string CVisualAttribute::Value() const {
-  if (attribute_.HasHtmlValue()) return text_ != nullptr ? text_->Text() : std::u16string();
+  if (attribute_.HasHtmlValue()) {
+    if (text_ == nullptr) return {};
+    std::u16string text = text_->Text();
+    return !given_.empty() && text == shown_ ? given_ : text;
+  }
   if (check_ == nullptr || check_->Value() == ui::CheckBox::kGrayed) return {};
   return check_->Value() == checkedValue_ ? u"True" : u"False";
 }
@@ -64,6 +71,8 @@ void CVisualAttribute::SetIndeterminate(bool indeterminate) {
   // The field shows the empty text: a text field empties, a check box turns grey (so that
   // it no longer reads a value and stays indeterminate until it is clicked).
   if (!indeterminate) return;
+  given_.clear();
+  shown_.clear();
   if (text_ != nullptr) text_->SetText(u"");
   if (check_ != nullptr) check_->SetValue(ui::CheckBox::kGrayed);
 }

@@ -25,6 +25,9 @@ class CVisualAttribute {
             int checkedValue = ui::CheckBox::kChecked);
 
   void SetValue(std::u16string_view value);
+  // The field's value; while the field still shows what SetValue gave it (a colour name
+  // shown as its swatch, say), the value as it was given, so that an untouched field
+  // writes back exactly what it read.
   std::u16string Value() const;
 
   void SetIndeterminate(bool indeterminate);
@@ -42,6 +45,8 @@ class CVisualAttribute {
   ui::CheckBox* check_ = nullptr;
   int checkedValue_ = ui::CheckBox::kChecked;
   mutable bool indeterminate_ = true;
+  std::u16string given_;  // the value SetValue gave a text field ...
+  std::u16string shown_;  // ... and the text the field showed for it
 };
 
 }  // namespace quillet::tables

@@ -823,6 +823,28 @@ void EditingComponent::PressDelete() {
   JoinOrDelete(sel.end, *next, sameBlock, placeholder);
 }
 
+void EditingComponent::ChangeAsOneStep(const std::function<void()>& change) {
+  if (inChange_) {
+    change();
+    return;
+  }
+  BeginStep(*doc_->body());
+  inChange_ = true;
+  // The step is settled and the document tidied whether or not the change finishes.
+  const auto settle = [this] {
+    inChange_ = false;
+    undo_->DropIfUnchanged(*doc_);
+    Edited();
+  };
+  try {
+    change();
+  } catch (...) {
+    settle();
+    throw;
+  }
+  settle();
+}
+
 void EditingComponent::SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states) {
   menuTexts_ = std::move(texts);
   menuStates_ = std::move(states);

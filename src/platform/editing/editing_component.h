@@ -63,6 +63,10 @@ class EditingComponent {
   com::Variant ExecCommand(int command, int option = kExecDefault,
                            const com::Variant& argument = com::Variant());
   void SetContextMenu(std::vector<std::u16string> texts, std::vector<int> states);
+  // Makes what change does to the document through its object model (a dialog's result, a
+  // replaced word, the clean-up) one undo step, after the typing before it. A change that
+  // leaves the body as it was adds no step; a change made inside another joins its step.
+  void ChangeAsOneStep(const std::function<void()>& change);
 
   // --- events
   std::function<void()> DocumentComplete;
@@ -137,6 +141,7 @@ class EditingComponent {
   PostFn post_;
   Clipboard* clipboard_ = nullptr;
   bool busy_ = false;
+  bool inChange_ = false;  // a ChangeAsOneStep is running
   Burst burst_ = Burst::None;
   std::weak_ptr<const Node> burstBlock_;  // the block the typing burst works in
   std::vector<std::u16string> menuTexts_;

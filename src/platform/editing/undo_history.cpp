@@ -47,6 +47,13 @@ void UndoHistory::Save(EditableDocument& doc, const Element& scope) {
   if (steps_.size() > limit_) steps_.pop_front();
 }
 
+void UndoHistory::DropIfUnchanged(const EditableDocument& doc) {
+  if (steps_.empty() || steps_.back().children || !steps_.back().path.empty()) return;
+  std::u16string now;
+  engine::AppendInnerHtml(*doc.body(), now);
+  if (now == steps_.back().html) steps_.pop_back();
+}
+
 void UndoHistory::SaveChildren(EditableDocument& doc, const Element& parent, std::size_t first,
                                std::size_t count) {
   Step step;

@@ -25,6 +25,8 @@ class UndoHistory {
   void SaveChildren(EditableDocument& doc, const Element& parent, std::size_t first,
                     std::size_t count);
   bool CanUndo() const { return !steps_.empty(); }
+  // Drops the latest step when it saved the whole body and the body is as it was then.
+  void DropIfUnchanged(const EditableDocument& doc);
   // Restores the latest step; false when there is none or its element is gone.
   bool Undo(EditableDocument& doc);
   void Clear() { steps_.clear(); }
