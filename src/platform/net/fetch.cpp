@@ -1,5 +1,7 @@
 #include "platform/net/fetch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/net/curl_library.h"
@@ -7,9 +9,26 @@
 namespace quillet::net {
 namespace {
 
+struct Received {
+  std::string& body;
+  std::optional<std::size_t> maxBytes;
+  bool tooLarge = false;
+};
+
+// A short count answered to libcurl ends the transfer with a write error.
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  Received& received = *static_cast<Received*>(user);
+  const std::size_t bytes = size * count;
+  if (received.maxBytes && bytes > *received.maxBytes - received.body.size()) {
+    received.tooLarge = true;
+    return 0;
+  }
+  received.body.append(data, bytes);
+  return bytes;
+}
+
+std::string TooLarge(std::size_t maxBytes) {
+  return "too large: more than " + std::to_string(maxBytes) + " bytes";
 }
 
 // libcurl calls this while a transfer runs, also while it waits for the server; a
@@ -20,7 +39,8 @@ int CheckCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-FetchResult Fetch(std::string_view url, long timeoutSeconds, const std::atomic<bool>* cancel) {
+FetchResult Fetch(std::string_view url, long timeoutSeconds, const std::atomic<bool>* cancel,
+                  std::optional<std::size_t> maxBytes) {
   FetchResult result;
   const CurlLibrary* lib = Curl();
   if (lib == nullptr) {
@@ -40,7 +60,13 @@ FetchResult Fetch(std::string_view url, long timeoutSeconds, const std::atomic<b
   lib->easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
   lib->easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   lib->easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendBody);
-  lib->easy_setopt(curl.get(), CURLOPT_WRITEDATA, &result.body);
+  Received received{result.body, maxBytes};
+  lib->easy_setopt(curl.get(), CURLOPT_WRITEDATA, &received);
+  if (maxBytes) {
+    // A server that announces the size is refused before anything arrives.
+    lib->easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::size_t>(*maxBytes, INT64_MAX)));
+  }
   lib->easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorBuffer);
   if (cancel != nullptr) {
     lib->easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, CheckCancel);
@@ -48,6 +74,11 @@ FetchResult Fetch(std::string_view url, long timeoutSeconds, const std::atomic<b
     lib->easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
   }
   const CURLcode code = lib->easy_perform(curl.get());
+  if (code != CURLE_OK && (received.tooLarge || code == CURLE_FILESIZE_EXCEEDED)) {
+    result.error = TooLarge(maxBytes.value_or(0));
+    result.body.clear();
+    return result;
+  }
   if (code != CURLE_OK) {
     result.error = errorBuffer[0] != '\0' ? errorBuffer : lib->easy_strerror(code);
     return result;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,10 @@ struct FetchResult {
 
 // Fetches url synchronously. Fails for HTTP statuses of 400 and above. Never throws.
 // When cancel is given and becomes true, the transfer ends within about a second and fails.
+// With maxBytes, a resource larger than that fails ("too large") as soon as its announced
+// size or the bytes received pass it; no more than maxBytes are ever kept.
 FetchResult Fetch(std::string_view url, long timeoutSeconds = 30,
-                  const std::atomic<bool>* cancel = nullptr);
+                  const std::atomic<bool>* cancel = nullptr,
+                  std::optional<std::size_t> maxBytes = std::nullopt);
 
 }  // namespace quillet::net
