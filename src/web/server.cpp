@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/fetch.h"
+#include "platform/net/url.h"
 #include "platform/ui/picture.h"
 #include "web/http_text.h"
 #include "web/session.h"
@@ -50,6 +51,12 @@ Response Reply(const Request& request, http::status status, std::string_view typ
   response.set(http::field::cache_control, "no-store");
   response.set("X-Content-Type-Options", "nosniff");
   response.keep_alive(request.keep_alive());
+  if (request.method() == http::verb::head) {
+    // The length of the body a GET would get, but no body: the next answer on a kept-alive
+    // connection starts right after these headers.
+    response.content_length(body.size());
+    return response;
+  }
   response.body() = std::move(body);
   response.prepare_payload();
   return response;
@@ -268,10 +275,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void Upgrade(Request request) {
     const std::string_view target(request.target().data(), request.target().size());
-    const std::size_t question = target.find('?');
-    const std::string_view path = target.substr(0, question);
-    const std::string_view query =
-        question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const auto split = net::SplitRequestTarget(target);
+    const std::string_view path = split ? std::string_view(split->path) : std::string_view();
+    const std::string_view query = split ? std::string_view(split->query) : std::string_view();
     const std::string_view host(request[http::field::host].data(),
                                 request[http::field::host].size());
     const std::string_view origin(request[http::field::origin].data(),
@@ -330,10 +336,10 @@ Response Server::State::Handle(const Request& request) {
   const std::string_view host(request[http::field::host].data(), request[http::field::host].size());
   if (!OwnHost(host)) return Refuse(request, http::status::forbidden);
   const std::string_view target(request.target().data(), request.target().size());
-  const std::size_t question = target.find('?');
-  const std::string_view path = target.substr(0, question);
-  const std::string_view query =
-      question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+  const auto split = net::SplitRequestTarget(target);
+  if (!split) return Refuse(request, http::status::bad_request);
+  const std::string_view path = split->path;
+  const std::string_view query = split->query;
   const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
   if (path == "/echo") {
     if (request.method() != http::verb::post)
@@ -343,7 +349,7 @@ Response Server::State::Handle(const Request& request) {
   if (!get) return Refuse(request, http::status::method_not_allowed);
   if (path == "/picture") return Picture(request, query);
   if (path == "/ws") return Refuse(request, http::status::bad_request);
-  return Static(request, target);
+  return Static(request, path);
 }
 
 Response Server::State::Static(const Request& request, std::string_view target) {
@@ -380,7 +386,7 @@ std::optional<std::string> Server::State::PictureBytes(const PictureSource& sour
   if (address.starts_with(own + "/")) address.erase(0, own.size());
   if (address.starts_with("//")) address.insert(0, "http:");
   if (address.starts_with("http://") || address.starts_with("https://")) {
-    net::FetchResult fetched = net::Fetch(address, 15);
+    net::FetchResult fetched = net::Fetch(address, 15, nullptr, options.limits.maxFetchBytes);
     if (!fetched.ok) return std::nullopt;
     return std::move(fetched.body);
   }
@@ -410,7 +416,8 @@ Response Server::State::Picture(const Request& request, std::string_view query) 
   if (!source) return Refuse(request, http::status::not_found);
   auto bytes = PictureBytes(*source);
   // Only pictures: bytes that do not decode as one are refused.
-  if (!bytes || PictureTypeOf(*bytes).empty() || !ui::DecodePicture(*bytes)) {
+  if (!bytes || PictureTypeOf(*bytes).empty() ||
+      !ui::DecodePicture(*bytes, options.limits.maxPicturePixels)) {
     return Refuse(request, http::status::not_found);
   }
   const std::string_view type = PictureTypeOf(*bytes);
