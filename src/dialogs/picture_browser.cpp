@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/access/access.h"
 #include "platform/net/fetch.h"
 #include "platform/text/text.h"
 #include "platform/ui/event_loop.h"
@@ -62,7 +63,10 @@ void PictureBrowserEngine::Navigate(ui::WebBrowser& browser, std::u16string_view
   if (!address.empty() && IsFetchable(address)) {
     current_ = fetching;
     try {
-      workers_.emplace_back([fetching, target = text::ToUtf8(address), address] {
+      // The worker fetches under this thread's access policy.
+      workers_.emplace_back([fetching, target = text::ToUtf8(address), address,
+                             policy = access::ThreadAccess()] {
+        const access::ScopedAccess scoped(policy);
         const net::FetchResult result = net::Fetch(target, 60, &fetching->cancel);
         std::optional<ui::Picture> picture;
         if (result.ok) picture = DecodePicture(result.body, address);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/net/url.h"
+
 namespace quillet::web {
 namespace {
 
@@ -65,8 +67,9 @@ std::optional<std::string> QueryField(std::string_view query, std::string_view n
 }
 
 std::optional<std::string> SafeRelativePath(std::string_view target) {
-  const std::size_t end = target.find_first_of("?#");
-  const std::string path = PercentDecode(target.substr(0, end), false);
+  const auto split = net::SplitRequestTarget(target);
+  if (!split) return std::nullopt;
+  const std::string path = PercentDecode(split->path, false);
   if (path.empty() || path[0] != '/') return std::nullopt;
   std::string out;
   std::size_t at = 1;

@@ -16,8 +16,9 @@ std::string PercentDecode(std::string_view text, bool plusIsSpace);
 std::vector<std::pair<std::string, std::string>> ParseQuery(std::string_view query);
 // The value of a query field, if present.
 std::optional<std::string> QueryField(std::string_view query, std::string_view name);
-// The path of a request target below the web folder ("index.html" for "/"), or nullopt
-// when it would leave the folder (.. or . segments, backslashes, NUL, absolute parts).
+// The path of a request target (origin or absolute form, split by the URL parser) below
+// the web folder ("index.html" for "/"), or nullopt when it is no request target or would
+// leave the folder (.. or . segments, backslashes, NUL, absolute parts).
 std::optional<std::string> SafeRelativePath(std::string_view target);
 // The content type of a file by its name's extension.
 std::string_view ContentTypeOf(std::string_view path);

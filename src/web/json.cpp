@@ -1,8 +1,9 @@
 #include "web/json.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 namespace quillet::web::json {
 namespace {
@@ -88,239 +89,169 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
-  std::optional<Value> Document(std::string* error) {
-    std::optional<Value> value = Read(0);
-    if (value) {
-      SkipSpace();
-      if (at_ != text_.size()) value = Fail("text after the value");
+// The code unit of a \uXXXX escape starting at text[at], if one starts there.
+std::optional<unsigned> EscapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+  unsigned unit = 0;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    const int digit = HexDigit(text[k]);
+    if (digit < 0) return std::nullopt;
+    unit = unit * 16 + static_cast<unsigned>(digit);
+  }
+  return unit;
+}
+
+// The library refuses escaped lone surrogates, but the page's JSON.stringify writes them for
+// text with a broken pair: they become an escaped U+FFFD first (a copy is made only when
+// there is one). A backslash is valid only inside a string, so no string tracking is
+// needed; an escaped backslash is stepped over whole.
+std::optional<std::string> WithLoneSurrogatesReplaced(std::string_view text) {
+  std::optional<std::string> copy;
+  std::size_t at = 0;
+  while ((at = text.find('\\', at)) != std::string_view::npos) {
+    const auto unit = EscapedUnit(text, at);
+    if (!unit) {
+      at += 2;
+      continue;
     }
-    if (!value && error != nullptr) *error = error_ + " at offset " + std::to_string(at_);
-    return value;
+    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+      const auto low = EscapedUnit(text, at + 6);
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        at += 12;
+        continue;
+      }
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDFFF) {
+      if (!copy) copy.emplace(text);
+      copy->replace(at + 2, 4, "fffd");
+    }
+    at += 6;
+  }
+  return copy;
+}
+
+using Library = nlohmann::ordered_json;
+
+// The library's reader calls these as it goes. Values are built on an explicit stack of
+// the open arrays and objects, which also counts the depth.
+class Builder : public nlohmann::json_sax<Library> {
+ public:
+  explicit Builder(int maxDepth) : maxDepth_(maxDepth) {}
+
+  std::optional<Value> TakeResult() { return std::move(result_); }
+  const std::string& Error() const { return error_; }
+
+  bool null() override { return Add(Value()); }
+  bool boolean(bool value) override { return Add(Value(value)); }
+  bool number_integer(number_integer_t value) override {
+    return Add(Value(static_cast<double>(value)));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Add(Value(static_cast<double>(value)));
+  }
+  bool number_float(number_float_t value, const string_t&) override { return Add(Value(value)); }
+  bool string(string_t& value) override { return Add(Value(std::move(value))); }
+  bool binary(binary_t&) override { return Refuse("binary values are not JSON"); }
+  bool start_object(std::size_t) override { return Open(Object()); }
+  bool key(string_t& name) override {
+    open_.back().key = std::move(name);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& problem) override {
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." without the
+    // library's code.
+    std::string_view what = problem.what();
+    const std::size_t codeEnd = what.find("] ");
+    if (what.starts_with('[') && codeEnd != std::string_view::npos) what.remove_prefix(codeEnd + 2);
+    return Refuse(std::string(what));
   }
 
  private:
-  static constexpr int kMaxDepth = 200;
+  struct OpenContainer {
+    Value container;
+    std::string key;  // in an object: the name the next value goes under
+  };
 
-  std::optional<Value> Fail(const char* why) {
-    if (error_.empty()) error_ = why;
-    return std::nullopt;
+  bool Refuse(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+    return false;
   }
-  void SkipSpace() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
-      ++at_;
+  bool Open(Value container) {
+    if (std::ssize(open_) >= maxDepth_) {
+      return Refuse("arrays and objects nested deeper than " + std::to_string(maxDepth_) +
+                    " levels");
+    }
+    open_.push_back({std::move(container), {}});
+    return true;
   }
-  bool Literal(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) return false;
-    at_ += word.size();
+  bool Close() {
+    Value done = std::move(open_.back().container);
+    open_.pop_back();
+    return Add(std::move(done));
+  }
+  bool Add(Value value) {
+    if (open_.empty()) {
+      result_ = std::move(value);
+      return true;
+    }
+    OpenContainer& top = open_.back();
+    if (top.container.IsArray()) {
+      top.container.Push(std::move(value));
+    } else {
+      top.container.Set(std::move(top.key), std::move(value));
+    }
     return true;
   }
 
-  std::optional<Value> Read(int depth) {
-    if (depth > kMaxDepth) return Fail("nested too deeply");
-    SkipSpace();
-    if (at_ >= text_.size()) return Fail("unexpected end");
-    const char c = text_[at_];
-    if (c == '{') return ReadObject(depth);
-    if (c == '[') return ReadArray(depth);
-    if (c == '"') {
-      auto s = ReadString();
-      if (!s) return std::nullopt;
-      return Value(std::move(*s));
-    }
-    if (Literal("null")) return Value();
-    if (Literal("true")) return Value(true);
-    if (Literal("false")) return Value(false);
-    return ReadNumber();
-  }
-
-  std::optional<Value> ReadNumber() {
-    const std::size_t start = at_;
-    if (at_ < text_.size() && text_[at_] == '-') ++at_;
-    const std::size_t digits = at_;
-    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-      ++at_;
-    if (at_ == digits) return Fail("not a value");
-    if (text_[digits] == '0' && at_ - digits > 1) return Fail("leading zero");
-    if (at_ < text_.size() && text_[at_] == '.') {
-      const std::size_t fraction = ++at_;
-      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-        ++at_;
-      if (at_ == fraction) return Fail("bad number");
-    }
-    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-      ++at_;
-      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
-      const std::size_t exponent = at_;
-      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-        ++at_;
-      if (at_ == exponent) return Fail("bad number");
-    }
-    double number = 0;
-    const auto result = std::from_chars(text_.data() + start, text_.data() + at_, number);
-    if (result.ec != std::errc()) return Fail("bad number");
-    return Value(number);
-  }
-
-  std::optional<unsigned> Hex4() {
-    if (at_ + 4 > text_.size()) return std::nullopt;
-    unsigned value = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char h = text_[at_++];
-      value <<= 4;
-      if (h >= '0' && h <= '9') {
-        value |= static_cast<unsigned>(h - '0');
-      } else if (h >= 'a' && h <= 'f') {
-        value |= static_cast<unsigned>(h - 'a' + 10);
-      } else if (h >= 'A' && h <= 'F') {
-        value |= static_cast<unsigned>(h - 'A' + 10);
-      } else {
-        return std::nullopt;
-      }
-    }
-    return value;
-  }
-
-  std::optional<std::string> ReadString() {
-    ++at_;  // the opening quote
-    std::string out;
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) {
-        Fail("control character in a string");
-        return std::nullopt;
-      }
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (at_ >= text_.size()) break;
-      const char e = text_[at_++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          auto unit = Hex4();
-          if (!unit) {
-            Fail("bad \\u escape");
-            return std::nullopt;
-          }
-          char32_t code = *unit;
-          if (code >= 0xD800 && code <= 0xDBFF && text_.substr(at_, 2) == "\\u") {
-            const std::size_t back = at_;
-            at_ += 2;
-            const auto low = Hex4();
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-              code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
-            } else {
-              at_ = back;
-            }
-          }
-          if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-          AppendUtf8(out, code);
-          break;
-        }
-        default:
-          Fail("bad escape");
-          return std::nullopt;
-      }
-    }
-    Fail("unterminated string");
-    return std::nullopt;
-  }
-
-  std::optional<Value> ReadArray(int depth) {
-    ++at_;
-    Array items;
-    SkipSpace();
-    if (at_ < text_.size() && text_[at_] == ']') {
-      ++at_;
-      return Value(std::move(items));
-    }
-    for (;;) {
-      auto item = Read(depth + 1);
-      if (!item) return std::nullopt;
-      items.push_back(std::move(*item));
-      SkipSpace();
-      if (at_ >= text_.size()) return Fail("unterminated array");
-      const char c = text_[at_++];
-      if (c == ']') return Value(std::move(items));
-      if (c != ',') return Fail("expected , or ]");
-    }
-  }
-
-  std::optional<Value> ReadObject(int depth) {
-    ++at_;
-    Object members;
-    SkipSpace();
-    if (at_ < text_.size() && text_[at_] == '}') {
-      ++at_;
-      return Value(std::move(members));
-    }
-    for (;;) {
-      SkipSpace();
-      if (at_ >= text_.size() || text_[at_] != '"') return Fail("expected a member name");
-      auto key = ReadString();
-      if (!key) return std::nullopt;
-      SkipSpace();
-      if (at_ >= text_.size() || text_[at_++] != ':') return Fail("expected :");
-      auto value = Read(depth + 1);
-      if (!value) return std::nullopt;
-      members.emplace_back(std::move(*key), std::move(*value));
-      SkipSpace();
-      if (at_ >= text_.size()) return Fail("unterminated object");
-      const char c = text_[at_++];
-      if (c == '}') return Value(std::move(members));
-      if (c != ',') return Fail("expected , or }");
-    }
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
+  int maxDepth_;
+  std::vector<OpenContainer> open_;
+  std::optional<Value> result_;
   std::string error_;
 };
 
-void WriteNumber(double number, std::string& out) {
-  if (!std::isfinite(number)) {
-    out += "null";
-    return;
+// Whole numbers that a double holds exactly are written as integers (no fraction, no
+// exponent); other numbers in the library's shortest form that reads back the same.
+Library NumberForLibrary(double number) {
+  if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+    return static_cast<std::int64_t>(number);
+  return number;
+}
+
+Library ForLibrary(const Value& value) {
+  if (const auto b = value.Bool()) return *b;
+  if (const auto n = value.Number()) return NumberForLibrary(*n);
+  if (const std::string* s = value.String()) return *s;
+  if (value.IsArray()) {
+    Library items = Library::array();
+    for (const Value& item : value.Items())
+      items.push_back(ForLibrary(item));
+    return items;
   }
-  char buffer[32];
-  if (number == std::trunc(number) && std::fabs(number) < 1e15) {
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(number));
-    out.append(buffer, result.ptr);
-    return;
+  if (value.IsObject()) {
+    Library members = Library::object();
+    // A name given twice keeps its first value, the one operator[] reads.
+    for (const auto& [name, member] : value.Members()) {
+      if (!members.contains(name)) members[name] = ForLibrary(member);
+    }
+    return members;
   }
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  out.append(buffer, result.ptr);
+  return nullptr;
+}
+
+// Compact, non-ASCII characters as they are, bytes that are not UTF-8 as U+FFFD.
+void AppendDump(std::string& out, const Library& value) {
+  out += value.dump(-1, ' ', false, Library::error_handler_t::replace);
 }
 
 }  // namespace
@@ -391,41 +322,19 @@ Value& Value::Push(Value value) {
   return *this;
 }
 
-std::optional<Value> Parse(std::string_view text, std::string* error) {
-  return Reader(text).Document(error);
+std::optional<Value> Parse(std::string_view text, std::string* error, int maxDepth) {
+  const std::optional<std::string> replaced = WithLoneSurrogatesReplaced(text);
+  if (replaced) text = *replaced;
+  Builder builder(maxDepth);
+  const bool parsed = Library::sax_parse(text.begin(), text.end(), &builder);
+  std::optional<Value> value = builder.TakeResult();
+  if (parsed && value) return value;
+  if (error != nullptr) *error = builder.Error().empty() ? "not a JSON text" : builder.Error();
+  return std::nullopt;
 }
 
 void AppendQuoted(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+  AppendDump(out, Library(utf8));
 }
 
 void AppendQuoted(std::string& out, std::u16string_view text) {
@@ -433,35 +342,7 @@ void AppendQuoted(std::string& out, std::u16string_view text) {
 }
 
 void Write(const Value& value, std::string& out) {
-  if (value.IsNull()) {
-    out += "null";
-  } else if (const auto b = value.Bool()) {
-    out += *b ? "true" : "false";
-  } else if (const auto n = value.Number()) {
-    WriteNumber(*n, out);
-  } else if (const std::string* s = value.String()) {
-    AppendQuoted(out, std::string_view(*s));
-  } else if (value.IsArray()) {
-    out += '[';
-    bool first = true;
-    for (const Value& item : value.Items()) {
-      if (!first) out += ',';
-      first = false;
-      Write(item, out);
-    }
-    out += ']';
-  } else {
-    out += '{';
-    bool first = true;
-    for (const auto& [name, member] : value.Members()) {
-      if (!first) out += ',';
-      first = false;
-      AppendQuoted(out, std::string_view(name));
-      out += ':';
-      Write(member, out);
-    }
-    out += '}';
-  }
+  AppendDump(out, ForLibrary(value));
 }
 
 std::string Write(const Value& value) {

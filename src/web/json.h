@@ -1,5 +1,6 @@
-// A small JSON reader and writer for the page's messages: values are null, booleans,
-// numbers (double), UTF-8 strings, arrays and objects (members in their order).
+// JSON for the page's messages: values are null, booleans, numbers (double), UTF-8
+// strings, arrays and objects (members in their order). Reading and writing go through
+// nlohmann/json; this value type is what the rest of the server works with.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "web/limits.h"
 
 namespace quillet::web::json {
 
@@ -72,11 +75,18 @@ class Value {
   std::variant<std::monostate, bool, double, std::string, Array, Object> data_;
 };
 
-// Parses one JSON text (whitespace around it allowed). Nesting deeper than 200 levels is
-// refused. On failure: nullopt, and error says where and why.
-std::optional<Value> Parse(std::string_view text, std::string* error = nullptr);
+inline constexpr int kDefaultMaxDepth = Limits{}.maxJsonDepth;
 
-// Writes compact JSON. Numbers that are whole print without a fraction.
+// Parses one JSON text (whitespace around it allowed). Arrays and objects nested deeper
+// than maxDepth are refused (the reader keeps its own stack, so no depth can exhaust the
+// thread's). Text that is not UTF-8 is refused; an escaped lone surrogate (U+D800 alone) reads
+// as U+FFFD, as the page's JSON.stringify writes one. On failure: nullopt, and error says
+// where and why.
+std::optional<Value> Parse(std::string_view text, std::string* error = nullptr,
+                           int maxDepth = kDefaultMaxDepth);
+
+// Writes compact JSON. Numbers that are whole print without a fraction; numbers that are
+// not finite print as null; bytes that are not UTF-8 become U+FFFD.
 std::string Write(const Value& value);
 void Write(const Value& value, std::string& out);
 

@@ -20,6 +20,7 @@
 
 #include "control/quillet_control.h"
 #include "platform/net/fetch.h"
+#include "platform/net/url.h"
 #include "platform/text/text.h"
 #include "platform/ui/picture.h"
 #include "web/http_text.h"
@@ -56,16 +57,22 @@ Response Reply(const Request& request, http::status status, std::string_view typ
   response.set(http::field::cache_control, "no-store");
   response.set("X-Content-Type-Options", "nosniff");
   response.keep_alive(request.keep_alive());
+  if (request.method() == http::verb::head) {
+    // The length of the body a GET would get, but no body: the next answer on a kept-alive
+    // connection starts right after these headers.
+    response.content_length(body.size());
+    return response;
+  }
   response.body() = std::move(body);
   response.prepare_payload();
   return response;
 }
 
-// The query of a request's target (after the first ?), or empty.
-std::string_view QueryOf(const Request& request) {
-  const std::string_view target(request.target().data(), request.target().size());
-  const std::size_t question = target.find('?');
-  return question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+// The query of a request's target, or empty.
+std::string QueryOf(const Request& request) {
+  const auto split = net::SplitRequestTarget(
+      std::string_view(request.target().data(), request.target().size()));
+  return split ? split->query : std::string();
 }
 
 Response Refuse(const Request& request, http::status status) {
@@ -385,10 +392,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void Upgrade(Request request) {
     const std::string_view target(request.target().data(), request.target().size());
-    const std::size_t question = target.find('?');
-    const std::string_view path = target.substr(0, question);
-    const std::string_view query =
-        question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    const auto split = net::SplitRequestTarget(target);
+    const std::string_view path = split ? std::string_view(split->path) : std::string_view();
+    const std::string_view query = split ? std::string_view(split->query) : std::string_view();
     const std::string_view host(request[http::field::host].data(),
                                 request[http::field::host].size());
     const std::string_view origin(request[http::field::origin].data(),
@@ -457,8 +463,10 @@ std::optional<Response> Server::State::Handle(const Request& request) {
   const std::string_view host(request[http::field::host].data(), request[http::field::host].size());
   if (!OwnHost(host)) return Refuse(request, http::status::forbidden);
   const std::string_view target(request.target().data(), request.target().size());
-  const std::string_view path = target.substr(0, target.find('?'));
-  const std::string_view query = QueryOf(request);
+  const auto split = net::SplitRequestTarget(target);
+  if (!split) return Refuse(request, http::status::bad_request);
+  const std::string_view path = split->path;
+  const std::string_view query = split->query;
   const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
   if (path == "/echo") {
     if (request.method() != http::verb::post)
@@ -473,7 +481,7 @@ std::optional<Response> Server::State::Handle(const Request& request) {
   if (!get) return Refuse(request, http::status::method_not_allowed);
   if (path == "/picture") return std::nullopt;
   if (path == "/ws") return Refuse(request, http::status::bad_request);
-  return Static(request, target);
+  return Static(request, path);
 }
 
 Response Server::State::Static(const Request& request, std::string_view target) {
@@ -536,9 +544,9 @@ std::optional<std::string> Server::State::PictureBytes(const Session& session,
     // Under the session's policy: only hosts the operator lists, refused before any
     // connection (also where a redirect leads).
     const access::ScopedAccess scoped(session.Access());
-    net::FetchResult fetched =
-        net::Fetch(address, options.limits.fetchTimeout.count(), &cancelFetches);
-    if (!fetched.ok || fetched.body.size() > options.limits.maxFetchBytes) return std::nullopt;
+    net::FetchResult fetched = net::Fetch(address, options.limits.fetchTimeout.count(),
+                                          &cancelFetches, options.limits.maxFetchBytes);
+    if (!fetched.ok) return std::nullopt;
     return std::move(fetched.body);
   }
   const std::size_t colon = address.find(':');
@@ -566,7 +574,8 @@ Response Server::State::Picture(const Request& request, std::string_view query) 
   if (!source) return Refuse(request, http::status::not_found);
   auto bytes = PictureBytes(*session, *source);
   // Only pictures of a size the server decodes: anything else is refused.
-  if (!bytes || PictureTypeOf(*bytes).empty() || !ui::DecodePicture(*bytes)) {
+  if (!bytes || PictureTypeOf(*bytes).empty() ||
+      !ui::DecodePicture(*bytes, options.limits.maxPicturePixels)) {
     return Refuse(request, http::status::not_found);
   }
   const std::string_view type = PictureTypeOf(*bytes);
@@ -585,7 +594,7 @@ Response Server::State::Upload(const Request& request, std::string_view query) {
   if (bytes.size() > options.limits.maxUploadBytes)
     return Refuse(request, http::status::payload_too_large);
   // Pictures only, of a size the server decodes.
-  if (PictureTypeOf(bytes).empty() || !ui::DecodePicture(bytes))
+  if (PictureTypeOf(bytes).empty() || !ui::DecodePicture(bytes, options.limits.maxPicturePixels))
     return Refuse(request, http::status::unsupported_media_type);
   const std::u16string given = text::FromUtf8(QueryField(query, "name").value_or("picture"));
   const auto stored = StoreUpload(session->UploadsFolder(), given, bytes);

@@ -138,7 +138,8 @@ editing::EditingComponent& SessionCore::Component() {
 
 void SessionCore::Handle(std::string_view text) {
   std::string why;
-  const auto message = json::Parse(text, &why);
+  const int maxDepth = setup_.config ? setup_.config->limits.maxJsonDepth : Limits{}.maxJsonDepth;
+  const auto message = json::Parse(text, &why, maxDepth);
   if (!message || !message->IsObject()) {
     SendError("bad message: " + (message ? std::string("not an object") : why));
     return;

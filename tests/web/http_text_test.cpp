@@ -26,6 +26,11 @@ TEST(HttpTextTest, RequestPathsNeverLeaveTheWebFolder) {
       {"/./x", std::nullopt},
       {"/c:/windows", std::nullopt},
       {"relative", std::nullopt},
+      {"/icons/Bold.svg#top", "icons/Bold.svg"},
+      {"http://127.0.0.1:8080/icons/Bold.svg?v=1", "icons/Bold.svg"},
+      {"http://127.0.0.1:8080/../x", std::nullopt},
+      {"/a b.js", std::nullopt},
+      {"*", std::nullopt},
   };
   for (const Case& c : kCases)
     EXPECT_EQ(SafeRelativePath(c.target), c.path) << c.target;

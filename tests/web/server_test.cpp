@@ -151,6 +151,73 @@ TEST_F(ServerTest, PagesCarryTheSecretAndFilesStayInsideTheWebFolder) {
   EXPECT_EQ(Request(http::verb::get, "/picture?s=nobody&n=0").result(), http::status::not_found);
 }
 
+// A HEAD answer has the headers of the GET answer and no body: on a kept-alive connection
+// the next answer must start right after it.
+TEST_F(ServerTest, HeadAnswersCarryNoBodyOnAKeptAliveConnection) {
+  StartServer();
+  struct Case {
+    const char* target;
+    http::status status;
+    std::string body;  // what the GET that follows on the same connection reads
+  };
+  const Case kCases[] = {
+      {"/quillet-editor.js", http::status::ok, "// the element"},
+      {"/", http::status::ok, "<p>" + server_->Secret() + "</p>"},
+      {"/sample.gif?v=2", http::status::ok, {}},
+      {"/missing.js", http::status::not_found, "Not Found\n"},
+  };
+  tcp::socket socket(io_);
+  socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+  beast::flat_buffer buffer;
+  for (const Case& c : kCases) {
+    for (const http::verb verb : {http::verb::head, http::verb::get}) {
+      http::request<http::empty_body> request{verb, c.target, 11};
+      request.set(http::field::host, hostPort_);
+      request.keep_alive(true);
+      http::write(socket, request);
+    }
+    http::response_parser<http::string_body> head;
+    head.skip(true);  // a HEAD answer's Content-Length announces a body that never comes
+    beast::error_code ec;
+    http::read(socket, buffer, head, ec);
+    ASSERT_FALSE(ec) << c.target << ": " << ec.message();
+    http::response_parser<http::string_body> get;
+    get.body_limit(1u << 20);
+    http::read(socket, buffer, get, ec);
+    ASSERT_FALSE(ec) << c.target << ": the GET after a HEAD reads " << ec.message();
+    EXPECT_EQ(head.get().result(), c.status) << c.target;
+    EXPECT_EQ(get.get().result(), c.status) << c.target;
+    EXPECT_TRUE(head.get().body().empty()) << c.target;
+    EXPECT_EQ(head.get()[http::field::content_length], std::to_string(get.get().body().size()))
+        << c.target;
+    EXPECT_EQ(head.get()[http::field::content_type], get.get()[http::field::content_type])
+        << c.target;
+    if (!c.body.empty()) {
+      EXPECT_EQ(get.get().body(), c.body) << c.target;
+    }
+  }
+  EXPECT_EQ(buffer.size(), 0u) << "nothing follows the last answer";
+}
+
+// Request targets are split by the URL parser: the absolute form reaches the same file, and
+// targets that are no address are bad requests.
+TEST_F(ServerTest, RequestTargetsAreSplitAsAddresses) {
+  StartServer();
+  struct Case {
+    std::string target;
+    http::status status;
+  };
+  const Case kCases[] = {
+      {"/quillet-editor.js?cache=1", http::status::ok},
+      {"http://" + hostPort_ + "/quillet-editor.js", http::status::ok},
+      {"/picture?n=0&s=nobody", http::status::not_found},
+      {"*", http::status::bad_request},
+      {"quillet-editor.js", http::status::bad_request},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(Request(http::verb::get, c.target).result(), c.status) << c.target;
+}
+
 TEST_F(ServerTest, TheEchoPageShowsThePostedFieldsAndBodiesAreBounded) {
   StartServer(16u << 20, 1024);
   const auto echo = Request(http::verb::post, "/echo", "content=%3Cp%3EHi%3C%2Fp%3E&x=1");

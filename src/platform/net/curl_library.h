@@ -16,6 +16,12 @@ struct CurlLibrary {
   const char* (*easy_strerror)(CURLcode code);
   curl_slist* (*slist_append)(curl_slist* list, const char* text);
   void (*slist_free_all)(curl_slist* list);
+  // The URL parser.
+  CURLU* (*url)();
+  void (*url_cleanup)(CURLU* handle);
+  CURLUcode (*url_set)(CURLU* handle, CURLUPart part, const char* content, unsigned int flags);
+  CURLUcode (*url_get)(const CURLU* handle, CURLUPart part, char** content, unsigned int flags);
+  void (*free)(void* memory);
 };
 
 // The loaded library, initialised once; nullptr when it cannot be loaded.

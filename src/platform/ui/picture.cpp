@@ -32,6 +32,12 @@ namespace {
   return stbi_info(file, width, height, channels);
 }
 
+[[gnu::noinline]] bool ReadMemoryInfo(const unsigned char* data, int length, int* width,
+                                      int* height) {
+  int channels = 0;
+  return stbi_info_from_memory(data, length, width, height, &channels) != 0;
+}
+
 // Decodes every pixel and lets them go: only the size is kept.
 [[gnu::noinline]] bool DecodeSize(const unsigned char* data, int length, int* width, int* height) {
   int channels = 0;
@@ -57,8 +63,24 @@ std::optional<Picture> LoadPicture(std::u16string_view path) {
   return Picture{std::u16string(path), width, height};
 }
 
-std::optional<Picture> DecodePicture(std::string_view bytes) {
+std::optional<Picture> ReadPictureHeader(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  if (!ReadMemoryInfo(reinterpret_cast<const unsigned char*>(bytes.data()),
+                      static_cast<int>(bytes.size()), &width, &height) ||
+      width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  return Picture{{}, width, height};
+}
+
+std::optional<Picture> DecodePicture(std::string_view bytes, std::size_t maxPixels) {
+  const auto header = ReadPictureHeader(bytes);
+  if (!header || static_cast<std::size_t>(header->width) >
+                     maxPixels / static_cast<std::size_t>(header->height)) {
+    return std::nullopt;
+  }
   int width = 0;
   int height = 0;
   if (!DecodeSize(reinterpret_cast<const unsigned char*>(bytes.data()),

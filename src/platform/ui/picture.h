@@ -2,6 +2,7 @@
 // runtime is headless, so only the size is kept; the pixels are not.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,18 @@ struct Picture {
 // not a picture of those kinds.
 std::optional<Picture> LoadPicture(std::u16string_view path);
 
+// The most pixels (width x height) a picture in memory may have before it is decoded; the
+// web server's limits may set a smaller or larger one.
+inline constexpr std::size_t kDefaultMaxPicturePixels = 40'000'000;
+
+// The size a PNG, JPEG, GIF or BMP picture held in memory gives in its header, read without
+// decoding any pixel; its path is left empty. nullopt when the bytes are no such picture.
+std::optional<Picture> ReadPictureHeader(std::string_view bytes);
+
 // Decodes a whole PNG, JPEG, GIF or BMP picture held in memory (not just its header, so that
-// a damaged picture counts as none); its path is left empty.
-std::optional<Picture> DecodePicture(std::string_view bytes);
+// a damaged picture counts as none); its path is left empty. A picture whose header gives
+// more than maxPixels is refused before anything is decoded.
+std::optional<Picture> DecodePicture(std::string_view bytes,
+                                     std::size_t maxPixels = kDefaultMaxPicturePixels);
 
 }  // namespace quillet::ui
