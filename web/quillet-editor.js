@@ -597,8 +597,7 @@ class QuilletEditor extends HTMLElement {
     if (asPicture === 'elsewhere' || asLink === 'elsewhere') return;
     let text = String(value ?? '');
     if (asPicture === 'here') {
-      text = safePictureUrl(text);
-      if (text === null) return;
+      if (safePictureUrl(text) === null) return;
     } else if (asLink === 'here' && !isAllowedLink(text)) {
       return;
     } else if (attribute === 'style') {

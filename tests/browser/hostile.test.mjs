@@ -48,3 +48,59 @@ for (const [how, load] of ways) {
     await context.close();
   });
 }
+
+// Addresses of another host in styles, media, embedded objects and pictures: the page asks
+// only its own server for anything (pictures through /picture), and the frame's policy
+// allows nothing else.
+const ELSEWHERE = 'http://127.0.0.2:9';
+const OUTSIDE = `<p id="first" style="background:url(${ELSEWHERE}/a.png)">Styled</p>` +
+  `<p style="background-image:\\75 rl(${ELSEWHERE}/b.png); color: blue">Escaped</p>` +
+  `<p style="background:u\\rl(${ELSEWHERE}/c.png); list-style-image:url(/**/${ELSEWHERE}/d.png)">Tricked</p>` +
+  `<p><a href="${' '.repeat(70)}javascript:top.pwned = 8">far</a></p>` +
+  `<style>@import url(${ELSEWHERE}/e.css); p { border: 1px solid red } ` +
+  `div { background: url(${ELSEWHERE}/f.png) } @font-face { font-family: x; src: url(${ELSEWHERE}/g.woff) }</style>` +
+  `<video src="${ELSEWHERE}/v.mp4" poster="${ELSEWHERE}/p.png"></video>` +
+  `<audio src="${ELSEWHERE}/a.ogg"><source src="${ELSEWHERE}/s.ogg"><track src="${ELSEWHERE}/t.vtt"></audio>` +
+  `<input type="image" src="${ELSEWHERE}/i.png"><table background="${ELSEWHERE}/t.png"><tr><td>Cell</td></tr></table>` +
+  `<object data="${ELSEWHERE}/o.swf"></object><embed src="${ELSEWHERE}/e.swf">` +
+  `<svg><image href="${ELSEWHERE}/s.png"></image><image xlink:href="${ELSEWHERE}/x.png"></image></svg>` +
+  `<img src="${ELSEWHERE}/img.png" srcset="${ELSEWHERE}/2x.png 2x"><link rel="stylesheet" href="${ELSEWHERE}/l.css">` +
+  '<p>The end</p>';
+
+test('a document of outside addresses makes the page ask only its own server', async () => {
+  const context = await quillet.browser.newContext();
+  const requests = [];
+  context.on('request', (request) => requests.push(request.url()));
+  const page = await openDemo(context, quillet.server.url);
+  await page.evaluate(() => { window.pwned = 0; });
+  const n = await addEditor(page, OUTSIDE);
+  await untilView(page, (doc, arg, text) => text().includes('The end'), undefined, 'the document shows', n);
+  await surface(page, n).getByText('far', { exact: true }).click();
+  await page.waitForTimeout(waitMs(1000));
+
+  const own = new URL(quillet.server.url).origin;
+  assert.deepEqual(requests.filter((url) => new URL(url).origin !== own && !url.startsWith('about:')), []);
+  assert.ok(requests.some((url) => url.endsWith('/quillet-view-rules.js')), 'the element loads the served rules');
+  assert.equal(await page.evaluate(() => window.pwned), 0);
+
+  const view = await inView(page, (doc) => ({
+    policy: doc.querySelector('meta[http-equiv]')?.content ?? '',
+    tags: [...new Set([...doc.body.querySelectorAll('*')].map((node) => node.localName))],
+    outside: [doc.body, ...doc.body.querySelectorAll('*')].flatMap((node) =>
+      [...node.attributes].map((a) => a.value).filter((value) => /127\.0\.0\.2|javascript/i.test(value))),
+    pictures: [...doc.body.querySelectorAll('[src], [background], [style]')].flatMap((node) => [
+      node.getAttribute('src'), node.getAttribute('background'),
+      ...[...(node.getAttribute('style') ?? '').matchAll(/url\("([^"]*)"\)/g)].map((m) => m[1]),
+    ].filter(Boolean).map((address) => new URL(address, doc.baseURI).href)),
+    sheets: [...doc.querySelectorAll('style')].map((node) => node.textContent).join('\n'),
+  }), undefined, n);
+  assert.match(view.policy, /default-src 'none'/);
+  // The element builds only what the server's table lists.
+  const rules = (await page.evaluate(() => import('/quillet-view-rules.js'))).default;
+  assert.deepEqual(view.tags.filter((tag) => !rules.elements.includes(tag)), []);
+  assert.deepEqual(view.outside, []);
+  assert.ok(view.pictures.length >= 4, `pictures of the view: ${view.pictures}`);
+  for (const address of view.pictures) assert.ok(address.startsWith(`${own}/picture?s=`), address);
+  assert.ok(!view.sheets.includes('127.0.0.2') && !/@import|@font-face/.test(view.sheets), view.sheets);
+  await context.close();
+});
