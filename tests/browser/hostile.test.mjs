@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { addEditor, editor, inView, openDemo, surface, untilView } from './lib/editor_page.mjs';
-import { serverAndBrowser, waitMs } from './lib/harness.mjs';
+import { deliver, openWithFakeSocket } from './lib/fake_socket.mjs';
+import { serverAndBrowser, startStaticServer, waitMs } from './lib/harness.mjs';
 
 const HOSTILE = '<p>Look <img src="x" onerror="top.pwned = 1; parent.pwned = 1">' +
   '<a href="javascript:top.pwned = 2">here</a> and ' +
@@ -103,4 +104,38 @@ test('a document of outside addresses makes the page ask only its own server', a
   for (const address of view.pictures) assert.ok(address.startsWith(`${own}/picture?s=`), address);
   assert.ok(!view.sheets.includes('127.0.0.2') && !/@import|@font-face/.test(view.sheets), view.sheets);
   await context.close();
+});
+
+// The element does not trust the server: a view that carries outside addresses anyway is
+// built without them, by the served rules.
+test('the element drops outside addresses a view carries, by the served rules', async () => {
+  const server = await startStaticServer();
+  const page = await openWithFakeSocket(quillet.browser, server, '<!DOCTYPE html>' +
+    '<script type="module" src="/quillet-editor.js"></script><quillet-editor></quillet-editor>');
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
+  const children = [
+    { i: 1, t: 'p', a: [['style', `color: red; background: url(${ELSEWHERE}/a.png)`]], c: [{ i: 2, x: 'Styled' }] },
+    { i: 3, t: 'video', a: [['src', `${ELSEWHERE}/v.mp4`], ['poster', `${ELSEWHERE}/p.png`]], c: [] },
+    { i: 4, t: 'img', a: [['src', `${ELSEWHERE}/i.png`]], c: [] },
+    { i: 5, t: 'td', a: [['background', `${ELSEWHERE}/t.png`]], c: [] },
+    { i: 6, t: 'span', a: [['href', `${ELSEWHERE}/h`]], c: [] },
+    { i: 7, t: 'style', a: [], c: [{ i: 8, x: `@import url(${ELSEWHERE}/s.css); b { background-image: url(${ELSEWHERE}/b.png); color: green }` }] },
+    { i: 9, t: 'a', a: [['href', `${' '.repeat(70)}javascript:parent.pwned = 1`]], c: [{ i: 10, x: 'far' }] },
+  ];
+  await deliver(page, { type: 'state', view: { full: {
+    head: [`@import url(${ELSEWHERE}/h.css); p { list-style-image: url(${ELSEWHERE}/l.png) }`],
+    bodyAttrs: [['background', `${ELSEWHERE}/body.png`]], children,
+  } } });
+  await page.waitForTimeout(waitMs(500));
+  const view = await page.evaluate(() => {
+    const doc = document.querySelector('quillet-editor').shadowRoot.querySelector('iframe').contentDocument;
+    return doc.documentElement.outerHTML;
+  });
+  assert.ok(!view.includes('127.0.0.2') && !view.includes('javascript') && !view.includes('@import'), view);
+  // What the lists allow stays; an element outside them keeps its place as a placeholder.
+  assert.match(view, /<p style="color: red;[^"(]*">Styled<\/p><!----><img><td><\/td><span><\/span><style>b \{ color: green;? \}<\/style><a>far<\/a>/);
+  assert.deepEqual(requests.filter((url) => url.includes('127.0.0.2')), []);
+  await page.close();
+  await server.close();
 });
