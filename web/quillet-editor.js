@@ -8,6 +8,8 @@
 // The surface is a sandboxed frame without scripts, built with DOM methods; the element
 // keeps the server's node ids in maps, never in the content.
 
+import VIEW_RULES from './quillet-view-rules.js';
+
 const MODULE_URL = new URL(import.meta.url);
 const ICONS_URL = new URL('icons/', MODULE_URL);
 const STYLES_URL = new URL('quillet-editor.css', MODULE_URL);
@@ -23,21 +25,6 @@ const isOwnAttribute = (name) => OWN_ATTRIBUTES.has(name) || name.startsWith('da
   name.startsWith('aria-') || name.startsWith('on');
 // Messages that act at the selection: the selection the person made goes to the server first.
 const ACTS_AT_SELECTION = new Set(['input', 'key', 'click', 'context']);
-
-// Elements never built in the view: they could run, load or navigate something.
-const DROPPED_ELEMENTS = new Set([
-  'script', 'iframe', 'frame', 'frameset', 'object', 'embed', 'applet', 'base', 'meta',
-  'link', 'noscript', 'template', 'portal', 'svg', 'math',
-]);
-const TAG_NAME = /^[a-z][a-z0-9-]*$/i;
-const ATTRIBUTE_NAME = /^[a-z_:][a-z0-9_.:-]*$/i;
-// Addresses that would run or embed something; checked with blanks and controls removed.
-const UNSAFE_ADDRESS = /^(javascript|vbscript|data|livescript|mocha):/i;
-const URL_ATTRIBUTES = new Set([
-  'href', 'src', 'action', 'formaction', 'background', 'lowsrc', 'dynsrc', 'poster', 'cite',
-  'longdesc', 'usemap', 'codebase', 'data', 'xlink:href', 'ping', 'manifest', 'profile',
-]);
-const DROPPED_ATTRIBUTES = new Set(['srcdoc', 'srcset', 'http-equiv', 'contenteditable']);
 
 // Message box buttons by the style's low bits, with the number each one answers.
 const MSGBOX_BUTTONS = [
@@ -57,22 +44,96 @@ const SHORTCUT_KEYS = new Set(['z', 'y', 'b', 'i', 'u']);
 // What the file chooser offers and sends (the server checks both again).
 const PICTURE_TYPES = 'image/png,image/jpeg,image/gif,image/bmp';
 
-function isUnsafeAddress(value) {
-  // Browsers ignore blanks and control characters inside a scheme.
-  const squeezed = String(value).replace(/[\u0000-\u0020\u007f-\u00a0]/g, '');
-  return UNSAFE_ADDRESS.test(squeezed);
+// What the view may carry, from the server's own table (/quillet-view-rules.js): the page
+// filters what the server sends again with the same lists.
+const VIEW_ELEMENTS = new Set(VIEW_RULES.elements);
+const VIEW_ATTRIBUTES = new Set(VIEW_RULES.attributes);
+const LINK_SCHEMES = new Set(VIEW_RULES.linkSchemes);
+const STYLE_PROPERTIES = [...VIEW_RULES.styleProperties];
+const PICTURE_PROPERTIES = [...VIEW_RULES.pictureProperties];
+const STYLE_FUNCTIONS = new Set(VIEW_RULES.styleFunctions);
+
+// Whether an attribute holds an address of the list on this element ('here'), only on
+// others ('elsewhere'), or none.
+function addressUse(list, tag, name) {
+  let use = 'none';
+  for (const [element, attribute] of list) {
+    if (attribute !== name) continue;
+    if (element === '*' || element === tag) return 'here';
+    use = 'elsewhere';
+  }
+  return use;
 }
 
-// A same-origin address the server gave for a picture, or null.
+// A link the view keeps: relative, a fragment or of a listed scheme, read as the browser
+// reads it (blanks and controls around it, tabs and line breaks in it ignored).
+function isAllowedLink(value) {
+  const address = String(value).replace(/^[\u0000-\u0020]+|[\u0000-\u0020]+$/g, '')
+    .replace(/[\t\n\r]/g, '');
+  const end = address.search(/[:/?#]/);
+  if (end < 0 || address[end] !== ':') return true;
+  return LINK_SCHEMES.has(address.slice(0, end).toLowerCase());
+}
+
+// A same-origin address of the server's pictures, or null.
 function safePictureUrl(value) {
   if (typeof value !== 'string' || value === '') return null;
-  if (isUnsafeAddress(value)) return null;
   try {
     const url = new URL(value, MODULE_URL);
-    return url.origin === MODULE_URL.origin ? url.href : null;
+    return url.origin === MODULE_URL.origin && url.pathname === VIEW_RULES.picturePath
+      ? url.href : null;
   } catch {
     return null;
   }
+}
+
+// A property the view keeps; the browser expands shorthands, so a longhand of a listed
+// property counts as listed.
+const listedProperty = (list, name) => list.some((listed) => name === listed || name.startsWith(`${listed}-`));
+
+// A declaration's value as the browser serialized it, when it uses only listed functions and
+// url(...) only for pictures of the server.
+function allowedStyleValue(name, value) {
+  const pictures = listedProperty(PICTURE_PROPERTIES, name);
+  for (const [, fn] of value.matchAll(/([\w-]+)\(/g)) {
+    const lower = fn.toLowerCase();
+    if (lower === 'url' ? !pictures : !STYLE_FUNCTIONS.has(lower)) return false;
+  }
+  const urls = [...value.matchAll(/url\("((?:[^"\\]|\\.)*)"\)/gi)];
+  if (urls.length !== (value.match(/url\(/gi) ?? []).length) return false;
+  return urls.every(([, quoted]) => safePictureUrl(quoted.replace(/\\(.)/g, '$1')) !== null);
+}
+
+// The declarations of a parsed style the view keeps, as text.
+function cleanStyle(style) {
+  const kept = [];
+  for (let i = 0; i < style.length; ++i) {
+    const name = style[i];
+    const value = style.getPropertyValue(name);
+    if (!value || !listedProperty(STYLE_PROPERTIES, name) || !allowedStyleValue(name, value)) continue;
+    const important = style.getPropertyPriority(name) ? ' !important' : '';
+    kept.push(`${name}: ${value}${important}`);
+  }
+  return kept.join('; ');
+}
+
+// A style sheet's rules the view keeps: style rules and @media blocks of them (@import and
+// other at-rules are dropped; the browser parses, so it reads the text as it would).
+function cleanSheet(text) {
+  const sheet = new CSSStyleSheet();
+  try {
+    sheet.replaceSync(String(text));
+  } catch {
+    return '';
+  }
+  const rules = (list, mediaAllowed) => [...list].map((rule) => {
+    if (rule instanceof CSSStyleRule) return `${rule.selectorText} { ${cleanStyle(rule.style)} }`;
+    if (mediaAllowed && rule instanceof CSSMediaRule) {
+      return `@media ${rule.media.mediaText} {\n${rules(rule.cssRules, false)}\n}`;
+    }
+    return '';
+  }).filter(Boolean).join('\n');
+  return rules(sheet.cssRules, true);
 }
 
 function el(doc, tag, props = {}, children = []) {
@@ -483,9 +544,12 @@ class QuilletEditor extends HTMLElement {
         this.#hookView(this.#doc);
         resolve();
       }, { once: true });
-      // Nothing from the content may run even if something slipped through.
+      // Nothing from the content may run or load from elsewhere even if something slipped
+      // through: only the server's pictures and inline styles.
+      const policy = `default-src 'none'; img-src ${MODULE_URL.origin}; ` +
+        "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
       this.#frame.srcdoc = '<!DOCTYPE html><html><head>' +
-        '<meta http-equiv="Content-Security-Policy" content="script-src \'none\'; object-src \'none\'; base-uri \'none\'; form-action \'none\'">' +
+        `<meta http-equiv="Content-Security-Policy" content="${policy}">` +
         '</head><body></body></html>';
     });
   }
@@ -506,7 +570,7 @@ class QuilletEditor extends HTMLElement {
       if (!(node.nodeName === 'META' && node.httpEquiv)) node.remove();
     }
     head.append(el(doc, 'style', { text: VIEW_BASE_STYLE }));
-    for (const css of full.head ?? []) head.append(el(doc, 'style', { text: String(css) }));
+    for (const css of full.head ?? []) head.append(el(doc, 'style', { text: cleanSheet(css) }));
     const body = doc.body;
     for (const { name } of [...body.attributes]) body.removeAttribute(name);
     for (const [name, value] of full.bodyAttrs ?? []) this.#setAttribute(body, name, value);
@@ -527,20 +591,22 @@ class QuilletEditor extends HTMLElement {
     for (const child of node.childNodes) this.#forget(child);
   }
 
-  #build(data) {
+  // parentTag: the element the node goes into (a style element's text is a style sheet).
+  #build(data, parentTag = 'body') {
     const doc = this.#doc;
     let node;
     if (typeof data.x === 'string' || data.t === undefined) {
-      node = doc.createTextNode(String(data.x ?? ''));
+      const text = String(data.x ?? '');
+      node = doc.createTextNode(parentTag === 'style' ? cleanSheet(text) : text);
     } else {
       const tag = String(data.t).toLowerCase();
-      if (!TAG_NAME.test(tag) || DROPPED_ELEMENTS.has(tag)) {
+      if (!VIEW_ELEMENTS.has(tag)) {
         // Keeps the server's child positions without building anything.
         node = doc.createComment('');
       } else {
         node = doc.createElement(tag);
         for (const [name, value] of data.a ?? []) this.#setAttribute(node, name, value);
-        for (const child of data.c ?? []) node.append(this.#build(child));
+        for (const child of data.c ?? []) node.append(this.#build(child, tag));
       }
     }
     if (data.i !== undefined) this.#remember(data.i, node);
@@ -549,12 +615,24 @@ class QuilletEditor extends HTMLElement {
 
   #setAttribute(node, name, value) {
     const attribute = String(name).toLowerCase();
-    if (!ATTRIBUTE_NAME.test(attribute)) return;
-    if (attribute.startsWith('on') || DROPPED_ATTRIBUTES.has(attribute)) return;
-    const text = String(value ?? '');
-    if (URL_ATTRIBUTES.has(attribute) && isUnsafeAddress(text)) return;
-    if (attribute === 'style' && /expression\s*\(|javascript:/i.test(text)) return;
-    if (attribute === 'target') return; // nothing in the view navigates anywhere
+    if (!VIEW_ATTRIBUTES.has(attribute)) return;
+    const tag = node.localName;
+    const asPicture = addressUse(VIEW_RULES.pictureAttributes, tag, attribute);
+    const asLink = addressUse(VIEW_RULES.linkAttributes, tag, attribute);
+    if (asPicture === 'elsewhere' || asLink === 'elsewhere') return;
+    let text = String(value ?? '');
+    if (asPicture === 'here') {
+      if (safePictureUrl(text) === null) return;
+    } else if (asLink === 'here' && !isAllowedLink(text)) {
+      return;
+    } else if (attribute === 'style') {
+      // The browser parses the style on a node that is never shown, then keeps what the
+      // lists allow.
+      const probe = this.#doc.createElement('span');
+      probe.setAttribute('style', text);
+      text = cleanStyle(probe.style);
+      if (!text) return;
+    }
     node.setAttribute(attribute, text);
   }
 
@@ -574,7 +652,7 @@ class QuilletEditor extends HTMLElement {
     }
     const before = node.childNodes[start] ?? null;
     const fragment = this.#doc.createDocumentFragment();
-    for (const data of insert) fragment.append(this.#build(data));
+    for (const data of insert) fragment.append(this.#build(data, node.localName));
     node.insertBefore(fragment, before);
   }
 

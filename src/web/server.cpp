@@ -26,6 +26,7 @@
 #include "web/http_text.h"
 #include "web/session.h"
 #include "web/uploads.h"
+#include "web/view_rules.h"
 
 namespace quillet::web {
 namespace {
@@ -481,6 +482,10 @@ std::optional<Response> Server::State::Handle(const Request& request) {
   if (!get) return Refuse(request, http::status::method_not_allowed);
   if (path == "/picture") return std::nullopt;
   if (path == "/ws") return Refuse(request, http::status::bad_request);
+  // The view's allow-list, written from the server's own table for the page's element.
+  if (path == "/quillet-view-rules.js") {
+    return Reply(request, http::status::ok, "text/javascript; charset=utf-8", view_rules::Module());
+  }
   return Static(request, path);
 }
 

@@ -18,6 +18,7 @@ class Reconciler {
     // Most parents kept all their children: they are compared in one pass, without
     // collecting anything.
     const auto& children = element.childNodes();
+    const bool styleSheet = element.tagId() == engine::TagId::STYLE;
     std::size_t kept = 0;
     std::size_t next = 0;
     for (; next < children.size(); ++next) {
@@ -30,7 +31,7 @@ class Reconciler {
       std::size_t i = 0;
       for (const engine::NodePtr& child : children) {
         if (!ShowsInView(*child)) continue;
-        Pair(parent, i, *child, view[i]);
+        Pair(parent, i, *child, view[i], styleSheet);
         ++i;
       }
       return;
@@ -49,7 +50,7 @@ class Reconciler {
            view[view.size() - 1 - suffix].Shows(*now[now.size() - 1 - suffix]))
       ++suffix;
     for (std::size_t i = 0; i < prefix; ++i)
-      Pair(parent, i, **now[i], view[i]);
+      Pair(parent, i, **now[i], view[i], styleSheet);
     const std::size_t oldMiddle = view.size() - prefix - suffix;
     const std::size_t newMiddle = now.size() - prefix - suffix;
     if (oldMiddle > 0 || newMiddle > 0) {
@@ -67,7 +68,7 @@ class Reconciler {
     }
     for (std::size_t k = 0; k < suffix; ++k) {
       const std::size_t at = now.size() - suffix + k;
-      Pair(parent, at, **now[at], view[at]);
+      Pair(parent, at, **now[at], view[at], styleSheet);
     }
   }
 
@@ -82,11 +83,14 @@ class Reconciler {
     return ViewAttributesOf(element, picture_) == view.attributes;
   }
 
-  void Pair(NodeId parent, std::size_t at, const engine::Node& node, ViewNode& view) {
+  // styleSheet: node is a child of a style element, whose text the view carries cleaned.
+  void Pair(NodeId parent, std::size_t at, const engine::Node& node, ViewNode& view,
+            bool styleSheet) {
     const engine::Element* element = node.asElement();
     if (element == nullptr) {
-      if (const engine::Text* text = node.asText(); text && SameText(text->data(), view.text))
-        return;
+      const engine::Text* text = node.asText();
+      if (text && !styleSheet && SameText(text->data(), view.text)) return;
+      if (text && styleSheet && CleanStyleSheet(text->data(), picture_) == view.text) return;
     } else if (SameAttributes(*element, view)) {
       if (depth_ < kMaxDepth) {
         ++depth_;

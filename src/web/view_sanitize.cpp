@@ -1,7 +1,9 @@
 #include "web/view_sanitize.h"
 
 #include <algorithm>
-#include <array>
+#include <span>
+
+#include "web/view_rules.h"
 
 namespace quillet::web {
 namespace {
@@ -14,38 +16,25 @@ bool IsAsciiDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
-char16_t AsciiLower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
-
-// The value without blanks and control characters, in ASCII lower case.
-std::u16string Squeezed(std::u16string_view value) {
-  std::u16string out;
-  out.reserve(value.size());
-  for (const char16_t c : value) {
-    if (c <= 0x20 || c == 0x7F) continue;
-    out += AsciiLower(c);
-  }
+std::u16string AsciiLower(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   return out;
 }
 
-bool IsAddressAttribute(std::u16string_view name) {
-  static constexpr std::array<std::u16string_view, 12> kAddresses = {
-      u"href",   u"src",      u"action", u"formaction", u"cite",       u"longdesc",
-      u"usemap", u"codebase", u"data",   u"xlink:href", u"background", u"poster"};
-  return std::find(kAddresses.begin(), kAddresses.end(), name) != kAddresses.end();
-}
+enum class AddressUse { None, Here, Elsewhere };
 
-bool IsPictureAttribute(std::u16string_view tag, std::u16string_view name) {
-  if (name == u"background") return true;
-  return name == u"src" && (tag == u"img" || tag == u"input");
-}
-
-bool IsViewableAttributeName(std::u16string_view name) {
-  if (name.empty() || !(IsAsciiLetter(name[0]) || name[0] == u'_' || name[0] == u':')) return false;
-  return std::all_of(name.begin(), name.end(), [](char16_t c) {
-    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'-' || c == u'_' || c == u':' || c == u'.';
-  });
+// Whether an attribute holds an address of the list on this element, or only on others.
+AddressUse UseIn(std::span<const view_rules::AddressAttribute> list, std::u16string_view tag,
+                 std::u16string_view name) {
+  AddressUse use = AddressUse::None;
+  for (const auto& address : list) {
+    if (address.attribute != name) continue;
+    if (address.element == u"*" || address.element == tag) return AddressUse::Here;
+    use = AddressUse::Elsewhere;
+  }
+  return use;
 }
 
 }  // namespace
@@ -57,43 +46,55 @@ bool IsViewableTagName(std::u16string_view name) {
   });
 }
 
-bool IsHiddenElement(std::u16string_view name) {
-  static constexpr std::array<std::u16string_view, 12> kHidden = {
-      u"script", u"iframe", u"frame", u"frameset", u"object", u"embed",
-      u"applet", u"meta",   u"base",  u"link",     u"title",  u"template"};
-  return std::any_of(kHidden.begin(), kHidden.end(), [name](std::u16string_view hidden) {
-    return hidden.size() == name.size() &&
-           std::equal(hidden.begin(), hidden.end(), name.begin(),
-                      [](char16_t a, char16_t b) { return a == AsciiLower(b); });
-  });
+ElementShow ShowOf(std::u16string_view tag) {
+  if (!IsViewableTagName(tag)) return ElementShow::Hidden;
+  const std::u16string lower = AsciiLower(tag);
+  if (view_rules::Contains(view_rules::Elements(), lower)) return ElementShow::AsIs;
+  if (view_rules::Contains(view_rules::HiddenElements(), lower)) return ElementShow::Hidden;
+  return ElementShow::Neutral;
 }
 
-bool IsScriptAddress(std::u16string_view value) {
-  const std::u16string squeezed = Squeezed(value.substr(0, 64));
-  for (const std::u16string_view scheme :
-       {u"javascript:", u"vbscript:", u"livescript:", u"data:"}) {
-    if (squeezed.starts_with(scheme)) return true;
-  }
-  return false;
+bool IsAllowedLink(std::u16string_view value) {
+  // Blanks and controls around the address do not count, nor tabs and line breaks in it.
+  const auto outer = [](char16_t c) { return c <= 0x20; };
+  while (!value.empty() && outer(value.front()))
+    value.remove_prefix(1);
+  while (!value.empty() && outer(value.back()))
+    value.remove_suffix(1);
+  std::u16string address;
+  for (const char16_t c : value)
+    if (c != u'\t' && c != u'\n' && c != u'\r') address += c;
+  // Anything before a colon that comes ahead of the path, query or fragment is a scheme.
+  const std::size_t colon = address.find_first_of(u":/?#");
+  if (colon == std::u16string::npos || address[colon] != u':') return true;
+  return view_rules::Contains(view_rules::LinkSchemes(), AsciiLower(address.substr(0, colon)));
 }
 
-AttributeFate FateOf(std::u16string_view tag, std::u16string_view name, std::u16string_view value) {
-  if (!IsViewableAttributeName(name)) return AttributeFate::Drop;
-  if (name.size() > 2 && name.starts_with(u"on")) return AttributeFate::Drop;
-  if (name == u"srcset" || name == u"srcdoc" || name == u"lowsrc" || name == u"dynsrc" ||
-      name == u"ping" || name == u"http-equiv" || name == u"formtarget" || name == u"target") {
-    return AttributeFate::Drop;
+std::optional<std::u16string> ViewAttributeValue(std::u16string_view tag, std::u16string_view name,
+                                                 std::u16string_view value,
+                                                 const PictureAddress& picture) {
+  if (!view_rules::Contains(view_rules::Attributes(), name)) return std::nullopt;
+  const AddressUse asPicture = UseIn(view_rules::PictureAttributes(), tag, name);
+  const AddressUse asLink = UseIn(view_rules::LinkAttributes(), tag, name);
+  // An address on an element that does not show it as a link or picture (src of a frame
+  // or a sound, href of a style sheet) would load something else.
+  if (asPicture == AddressUse::Elsewhere || asLink == AddressUse::Elsewhere) return std::nullopt;
+  if (asPicture == AddressUse::Here) {
+    if (value.empty() || !picture) return std::nullopt;
+    std::u16string address = picture(value);
+    if (address.empty()) return std::nullopt;
+    return address;
   }
-  if (IsPictureAttribute(tag, name)) return AttributeFate::Picture;
-  if (IsAddressAttribute(name) && IsScriptAddress(value)) return AttributeFate::Drop;
+  if (asLink == AddressUse::Here) {
+    if (!IsAllowedLink(value)) return std::nullopt;
+    return std::u16string(value);
+  }
   if (name == u"style") {
-    const std::u16string squeezed = Squeezed(value);
-    for (const std::u16string_view risky :
-         {u"expression(", u"javascript:", u"vbscript:", u"behavior:", u"-moz-binding"}) {
-      if (squeezed.find(risky) != std::u16string::npos) return AttributeFate::Drop;
-    }
+    std::u16string style = CleanDeclarations(value, picture);
+    if (style.empty()) return std::nullopt;
+    return style;
   }
-  return AttributeFate::Keep;
+  return std::u16string(value);
 }
 
 }  // namespace quillet::web

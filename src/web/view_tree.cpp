@@ -1,7 +1,10 @@
 #include "web/view_tree.h"
 
+#include <array>
+
+#include "platform/engine/tags.h"
 #include "platform/text/text.h"
-#include "web/view_sanitize.h"
+#include "web/view_rules.h"
 
 namespace quillet::web {
 namespace {
@@ -12,6 +15,26 @@ constexpr int kMaxDepth = 400;
 
 std::u16string LowerTag(const engine::Element& element) {
   return text::ToLower(element.TagName());
+}
+
+// The tag the view builds an element as: its own, or a plain span for one outside the
+// allow-list.
+std::u16string ViewTagOf(const engine::Element& element) {
+  std::u16string tag = LowerTag(element);
+  if (ShowOf(tag) != ElementShow::AsIs) return std::u16string(view_rules::kNeutralElement);
+  return tag;
+}
+
+// Whether known tags show, by id (ShowsInView runs for every node on every update).
+std::array<bool, engine::kTagCount> HiddenTags() {
+  std::array<bool, engine::kTagCount> hidden{};
+  hidden[static_cast<std::size_t>(engine::TagId::Markup)] = true;
+  hidden[static_cast<std::size_t>(engine::TagId::Stray)] = true;
+  for (const std::u16string_view name : view_rules::HiddenElements()) {
+    const engine::TagId id = engine::LookupTag(name);
+    if (id != engine::TagId::Unknown) hidden[static_cast<std::size_t>(id)] = true;
+  }
+  return hidden;
 }
 
 void AddChildren(const engine::Element& parent, std::vector<ViewNode>& into, NodeIds& ids,
@@ -26,10 +49,10 @@ ViewNode BuildNode(const engine::Node& node, NodeIds& ids, const PictureAddress&
   view.node = node.shared_from_this();
   const engine::Element* element = node.asElement();
   if (element == nullptr) {
-    if (const engine::Text* text = node.asText()) view.text = text->data();
+    if (const engine::Text* text = node.asText()) view.text = ViewTextOf(*text, picture);
     return view;
   }
-  view.tag = LowerTag(*element);
+  view.tag = ViewTagOf(*element);
   view.attributes = ViewAttributesOf(*element, picture);
   if (depth < kMaxDepth) AddChildren(*element, view.children, ids, picture, depth + 1);
   return view;
@@ -89,53 +112,33 @@ void NodeIds::Prune() {
 }
 
 bool ShowsInView(const engine::Node& node) {
-  // Raw text (style sheets, text areas) shows; script elements are hidden as a whole.
+  // Raw text (style sheets, text areas) shows; hidden elements are left out as a whole.
   const engine::Element* element = node.asElement();
   if (element == nullptr) return true;
-  // Known tags are decided by their id (this runs for every node on every update); names
-  // the engine does not know are checked by their text.
-  using engine::TagId;
-  switch (element->tagId()) {
-    case TagId::Markup:
-    case TagId::Stray:
-    case TagId::SCRIPT:
-    case TagId::IFRAME:
-    case TagId::FRAME:
-    case TagId::FRAMESET:
-    case TagId::OBJECT:
-    case TagId::EMBED:
-    case TagId::APPLET:
-    case TagId::META:
-    case TagId::BASE:
-    case TagId::LINK:
-    case TagId::TITLE:
-      return false;
-    case TagId::Unknown: {
-      const std::u16string_view tag = element->TagName();
-      return IsViewableTagName(tag) && !IsHiddenElement(tag);
-    }
-    default:
-      return true;
-  }
+  static const std::array<bool, engine::kTagCount> kHidden = HiddenTags();
+  const engine::TagId id = element->tagId();
+  // Names the engine does not know are checked by their text.
+  if (id == engine::TagId::Unknown) return ShowOf(element->TagName()) != ElementShow::Hidden;
+  return !kHidden[static_cast<std::size_t>(id)];
+}
+
+bool IsStyleSheetText(const engine::Node& node) {
+  const engine::ElementPtr parent = node.parentElement();
+  return parent && parent->tagId() == engine::TagId::STYLE;
+}
+
+std::u16string ViewTextOf(const engine::Text& text, const PictureAddress& picture) {
+  if (IsStyleSheetText(text)) return CleanStyleSheet(text.data(), picture);
+  return text.data();
 }
 
 ViewAttributes ViewAttributesOf(const engine::Element& element, const PictureAddress& picture) {
   ViewAttributes out;
-  const std::u16string tag = LowerTag(element);
+  const std::u16string tag = ViewTagOf(element);
   for (const engine::Attribute& attribute : element.attributes()) {
     std::u16string name = text::ToLower(attribute.name);
-    switch (FateOf(tag, name, attribute.value)) {
-      case AttributeFate::Keep:
-        out.emplace_back(std::move(name), attribute.value);
-        break;
-      case AttributeFate::Picture:
-        if (picture && !attribute.value.empty()) {
-          out.emplace_back(std::move(name), picture(attribute.value));
-        }
-        break;
-      case AttributeFate::Drop:
-        break;
-    }
+    if (auto value = ViewAttributeValue(tag, name, attribute.value, picture))
+      out.emplace_back(std::move(name), std::move(*value));
   }
   return out;
 }
@@ -158,7 +161,7 @@ ViewTree BuildHeadAndBody(const engine::Element* head, const engine::Element& bo
       for (const engine::NodePtr& part : element->childNodes()) {
         if (const engine::Text* text = part->asText()) css += text->data();
       }
-      tree.head.push_back(std::move(css));
+      tree.head.push_back(CleanStyleSheet(css, picture));
     }
   }
   tree.bodyAttributes = ViewAttributesOf(body, picture);

@@ -1,6 +1,6 @@
 // The page's view of the document: the body as a tree of nodes with stable ids, cleaned
-// of everything that could run in the page (no scripts, no event-handler attributes, no
-// script addresses), with picture addresses pointing at the server.
+// by the view's allow-list (web/view_sanitize.h) of everything that could run in the page
+// or load from elsewhere, with picture addresses pointing at the server.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/node.h"
+#include "web/view_sanitize.h"
 
 namespace quillet::web {
 
@@ -73,12 +74,15 @@ class NodeIds {
   NodeId next_ = 1;
 };
 
-// Maps a picture's address in the document to the address the view shows.
-using PictureAddress = std::function<std::u16string(std::u16string_view source)>;
-
-// Whether a node of the engine shows in the view (comments, scripts and embedded
-// frames or objects do not).
+// Whether a node of the engine shows in the view (comments and hidden elements such as
+// scripts, embedded frames, objects and media do not).
 bool ShowsInView(const engine::Node& node);
+
+// Whether a text node is (part of) a style sheet of the body, which the view carries
+// cleaned.
+bool IsStyleSheetText(const engine::Node& node);
+// A text node's characters as the view carries them.
+std::u16string ViewTextOf(const engine::Text& text, const PictureAddress& picture);
 
 // The head's style sheets and the body's attributes only (no children).
 ViewTree BuildHeadAndBody(const engine::Element* head, const engine::Element& body,

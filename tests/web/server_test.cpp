@@ -322,9 +322,12 @@ TEST_F(ServerTest, PicturesOfTheViewLoadThroughTheServerAndOnlyPictures) {
     const json::Value state = ReadMessage(*socket, "state");
     ASSERT_FALSE(state.IsNull());
     const std::string text = json::Write(state);
-    for (std::size_t at = 0; (at = text.find("/picture?", at)) != std::string::npos;) {
-      const std::size_t end = text.find('"', at);
-      addresses.push_back(text.substr(at, end - at));
+    // The pictures' own addresses (the head's style sheets may name pictures too).
+    const std::string_view source = R"(["src",")";
+    for (std::size_t at = 0; (at = text.find(source, at)) != std::string::npos;) {
+      const std::size_t start = at + source.size();
+      const std::size_t end = text.find('"', start);
+      addresses.push_back(text.substr(start, end - start));
       at = end;
     }
   }

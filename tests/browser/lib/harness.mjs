@@ -67,12 +67,31 @@ function echo(request, response) {
   });
 }
 
-// Serves web/ and the given extra pages (path -> HTML) on a loopback port.
+// The view's allow-list module as `quillet serve` writes it from its table (the element
+// imports it beside itself; it is not a file of web/).
+async function viewRulesModule() {
+  const quillet = await startQuillet();
+  try {
+    const response = await fetch(new URL('quillet-view-rules.js', quillet.url));
+    assert.equal(response.status, 200, 'quillet serve serves the view rules');
+    return await response.text();
+  } finally {
+    await quillet.stop();
+  }
+}
+
+// Serves web/, the view's rules and the given extra pages (path -> HTML) on a loopback port.
 export async function startStaticServer(pages = {}) {
+  const rules = await viewRulesModule();
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://localhost').pathname;
     if (request.method === 'POST' && path === '/echo') {
       echo(request, response);
+      return;
+    }
+    if (path === '/quillet-view-rules.js') {
+      response.writeHead(200, { 'content-type': TYPES['.js'] });
+      response.end(rules);
       return;
     }
     if (pages[path] !== undefined) {
