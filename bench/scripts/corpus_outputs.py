@@ -6,7 +6,7 @@ output must leave every file equal).
 
 usage: bench/scripts/corpus_outputs.py save|compare DIR
        [--quillet build-release/apps/quillet/quillet] [--corpus ../shared/corpus] [--jobs 2]
-       [--arg=--office --arg=thorough] [--arg=--page-url=http://example.com/doc/page.html]
+       [--arg=--office --arg=thorough] [--arg=--page-url --arg=http://example.com/doc/page.html]
 """
 import argparse
 import concurrent.futures

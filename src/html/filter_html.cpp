@@ -247,7 +247,6 @@ std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) 
 }  // namespace
 
 void FilterIncomingHtml(std::u16string& html, std::u16string_view base) {
-  EscapeMarkupInAttributeValues(html);
   if (!base.empty()) RebaseUrls(UrlMode::Absolute, html, base);
   ProtectSpecialContent(html);
 }
@@ -558,7 +557,6 @@ void RemoveOfficeMarkup(std::u16string& html) {
 }
 
 void PrepareHtmlForElement(std::u16string& html) {
-  EscapeMarkupInAttributeValues(html);
   if (!html.empty()) KeepEdgeSpaces(html);
   ProtectSpecialContent(html);
 }

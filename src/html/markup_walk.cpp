@@ -115,30 +115,4 @@ std::u16string_view UnquotedValue(std::u16string_view written) {
   return written.substr(1, written.size() - (closed ? 2 : 1));
 }
 
-void EscapeMarkupInAttributeValues(std::u16string& html) {
-  // Most documents have no "<" or ">" in a value: the text is copied only when one has.
-  std::vector<std::size_t> marks;
-  StartTagReader tags(html);
-  for (const StartTagSpan& tag : StartTags(html)) {
-    tags.Read(tag.begin, [&](const TagAttribute& a) {
-      const std::size_t begin = ValueBegin(html, a);
-      if (begin == kNotFound) return;
-      for (std::size_t i = begin; i < a.end; ++i) {
-        if (html[i] == u'<' || html[i] == u'>') marks.push_back(i);
-      }
-    });
-  }
-  if (marks.empty()) return;
-  std::u16string out;
-  out.reserve(html.size() + marks.size() * 3);
-  std::size_t copied = 0;
-  for (const std::size_t at : marks) {
-    out.append(html, copied, at - copied);
-    out += html[at] == u'<' ? u"&lt;" : u"&gt;";
-    copied = at + 1;
-  }
-  out.append(html, copied);
-  html = std::move(out);
-}
-
 }  // namespace quillet::html

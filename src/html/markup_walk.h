@@ -40,9 +40,4 @@ std::optional<std::u16string_view> RawTextTagAt(std::u16string_view html, std::s
 // The "<" of the end tag "</name" that closes raw text read from start, or kNotFound.
 std::size_t RawTextClose(std::u16string_view html, std::u16string_view name, std::size_t start);
 
-// Writes every "<" and ">" inside an attribute value of a start tag as "&lt;" and "&gt;".
-// The engine reads the values the same, and no later search for a tag or for a tag's end
-// stops inside a value.
-void EscapeMarkupInAttributeValues(std::u16string& html);
-
 }  // namespace quillet::html

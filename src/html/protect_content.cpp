@@ -71,16 +71,19 @@ bool TagIs(std::u16string_view html, const StartTagSpan& tag, std::u16string_vie
 void ProtectSpecialContent(std::u16string& html) {
   UnprotectSpecialContent(html);
 
-  WrapAll(html, ElementRanges(html, u"EMBED", [](const StartTagSpan& s) { return s.end; }));
+  // Outermost first: a wrapped element's content is the COMMENT's raw text, where no later
+  // search looks, so no wrapper lands inside another (a COMMENT's raw text ends at the
+  // first "</COMMENT", so wrappers cannot nest).
+  WrapAll(html, ElementRanges(html, u"APPLET", [&](const StartTagSpan& s) {
+            const std::size_t c = FindMatchingEndTag(s.begin + 1 + s.nameLength, html, u"APPLET");
+            return c == kNotFound ? kNotFound : FindMarkupEnd(c, html);
+          }));
   // A script's content is raw text: it ends at the first "</SCRIPT".
   WrapAll(html, ElementRanges(html, u"SCRIPT", [&](const StartTagSpan& s) {
             const std::size_t c = RawTextClose(html, u"SCRIPT", s.end + 1);
             return c == kNotFound ? kNotFound : FindMarkupEnd(c, html);
           }));
-  WrapAll(html, ElementRanges(html, u"APPLET", [&](const StartTagSpan& s) {
-            const std::size_t c = FindMatchingEndTag(s.begin + 1 + s.nameLength, html, u"APPLET");
-            return c == kNotFound ? kNotFound : FindMarkupEnd(c, html);
-          }));
+  WrapAll(html, ElementRanges(html, u"EMBED", [](const StartTagSpan& s) { return s.end; }));
 }
 
 namespace {
