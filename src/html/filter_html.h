@@ -30,7 +30,8 @@ void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16stri
 // a tag written inside a value, a comment or raw text (a script, a TEXTAREA) is text.
 void RebaseUrls(UrlMode mode, std::u16string& html, std::u16string_view base);
 
-// Sets the face of every FONT start tag (not inside a comment or raw text) whose face is neither in face nor in any entry of fonts.
+// Sets the face of every FONT start tag (not inside a comment or raw text) whose face is neither in
+// face nor in any entry of fonts.
 void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
                           std::span<const std::u16string> fonts);
 

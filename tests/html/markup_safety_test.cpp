@@ -91,8 +91,8 @@ TEST(MarkupInValues, StaysTextThroughEveryMode) {
       const std::u16string output = RoundTrip(std::u16string(input), mode);
       const auto expected = Elements(input);
       const auto written = Elements(output);
-      const std::string context = text::ToUtf8(mode) + ": " + text::ToUtf8(input) + "\n-> " +
-                                  text::ToUtf8(output);
+      const std::string context =
+          text::ToUtf8(mode) + ": " + text::ToUtf8(input) + "\n-> " + text::ToUtf8(output);
       EXPECT_EQ(written, expected) << context;
       EXPECT_EQ(Scripts(written), Scripts(expected)) << context;
       EXPECT_EQ(output.find(u"file:"), std::u16string::npos) << context;
