@@ -522,19 +522,26 @@ void MoveStyleToAttributes(std::u16string& html) {
 void RemoveOfficeMarkup(std::u16string& html) {
   RemoveSpans(html, u"<o:p></o:p>", u"", false, Compare::Text);
 
-  // " class=MsoNormal" goes only where the value ends there: a longer class name such as
-  // MsoNormalTable stays whole.
+  // " class=MsoNormal" goes only where the value ends there (a longer class name such as
+  // MsoNormalTable stays whole) and not inside another attribute's value. Word's
+  // conditional comments hold tags too: the text there is cleaned as well.
   constexpr std::u16string_view kMsoNormal = u" class=MsoNormal";
-  {
+  if (text::FindIgnoreCase(html, kMsoNormal) != kNotFound) {
+    const std::vector<ValueSpan> values = AttributeValues(html);
+    auto value = values.begin();
     // Removed where it stands: every search and test reads at or after the read position.
     Compactor compactor(html);
     bool removed = false;
     for (std::size_t p = text::FindIgnoreCase(html, kMsoNormal); p != kNotFound;
-         p = text::FindIgnoreCase(html, kMsoNormal, p + kMsoNormal.size())) {
+         p = text::FindIgnoreCase(html, kMsoNormal, p + 1)) {
       const std::size_t e = p + kMsoNormal.size();
       if (e < html.size() && !EndsAttributeName(html, e)) continue;
+      while (value != values.end() && value->end <= p)
+        ++value;
+      if (value != values.end() && value->begin <= p) continue;  // inside a value
       compactor.Replace(p, e, u"");
       removed = true;
+      p = e - 1;
     }
     if (removed) compactor.Finish();
   }

@@ -109,6 +109,18 @@ std::optional<ValueSpan> FindTagAttribute(std::u16string_view html, const StartT
   return found;
 }
 
+std::vector<ValueSpan> AttributeValues(std::u16string_view html) {
+  std::vector<ValueSpan> values;
+  StartTagReader reader(html);
+  for (const StartTagSpan& tag : StartTags(html)) {
+    reader.Read(tag.begin, [&](const TagAttribute& a) {
+      const std::size_t begin = ValueBegin(html, a);
+      if (begin != kNotFound) values.push_back({begin, a.end});
+    });
+  }
+  return values;
+}
+
 std::u16string_view UnquotedValue(std::u16string_view written) {
   if (written.empty() || !IsQuote(written.front())) return written;
   const bool closed = written.size() >= 2 && written.back() == written.front();

@@ -32,6 +32,8 @@ struct ValueSpan {
 };
 std::optional<ValueSpan> FindTagAttribute(std::u16string_view html, const StartTagSpan& tag,
                                           std::u16string_view name);
+// Where every attribute value of every start tag stands, in order.
+std::vector<ValueSpan> AttributeValues(std::u16string_view html);
 // The value without its quotes.
 std::u16string_view UnquotedValue(std::u16string_view written);
 
