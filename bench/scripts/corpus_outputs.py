@@ -6,6 +6,7 @@ output must leave every file equal).
 
 usage: bench/scripts/corpus_outputs.py save|compare DIR
        [--quillet build-release/apps/quillet/quillet] [--corpus ../shared/corpus] [--jobs 2]
+       [--arg=--office --arg=thorough] [--arg=--page-url --arg=http://example.com/doc/page.html]
 """
 import argparse
 import concurrent.futures
@@ -20,9 +21,10 @@ MODES = ("minimal", "clean-html", "xhtml")
 OFFICE = ("yes", "no")
 
 
-def convert(quillet, source, mode, office, env):
+def convert(quillet, extra, source, mode, office, env):
     """The bytes quillet writes for source (its exit status and error text on failure)."""
-    result = subprocess.run([quillet, "--clean-office", office, "--mode", mode, str(source)],
+    result = subprocess.run([quillet, *extra, "--clean-office", office, "--mode", mode,
+                             str(source)],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             stdin=subprocess.DEVNULL, env=env, check=False)
     if result.returncode != 0:
@@ -37,6 +39,8 @@ def main():
     parser.add_argument("--quillet", default=str(ROOT / "build-release/apps/quillet/quillet"))
     parser.add_argument("--corpus", default=str(ROOT.parent / "shared/corpus"))
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--arg", action="append", default=[],
+                        help="an extra quillet argument for every conversion (repeatable)")
     args = parser.parse_args()
 
     corpus = pathlib.Path(args.corpus).resolve()
@@ -47,9 +51,9 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, QUILLET_REGISTRY=str(pathlib.Path(work) / "registry.db"))
-        convert(quillet, files[0], "minimal", "no", env)  # registers the control once
+        convert(quillet, args.arg, files[0], "minimal", "no", env)  # registers the control once
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            outputs = pool.map(lambda job: convert(quillet, *job, env), jobs)
+            outputs = pool.map(lambda job: convert(quillet, args.arg, *job, env), jobs)
             differing = []
             for (source, mode, office), output in zip(jobs, outputs):
                 name = folder / mode / f"office-{office}" / source.relative_to(corpus)

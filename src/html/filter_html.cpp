@@ -12,6 +12,7 @@
 #include "html/compactor.h"
 #include "html/file_functions.h"
 #include "html/gap_text.h"
+#include "html/markup_walk.h"
 #include "html/parse_html.h"
 #include "html/protect_content.h"
 #include "html/rewriter.h"
@@ -83,26 +84,6 @@ int PreformattedTagAt(std::u16string_view html, std::size_t at) {
 bool EndsAttributeName(std::u16string_view html, std::size_t e) {
   return e >= html.size() || html[e] == u'=' || html[e] == u'>' || html[e] == u'/' ||
          IsWhitespace(html[e]);
-}
-
-// Elements whose content is raw text: it is copied as it stands.
-constexpr std::array<std::u16string_view, 6> kRawTextTags = {u"SCRIPT",   u"STYLE",   u"XMP",
-                                                             u"TEXTAREA", u"COMMENT", u"TITLE"};
-
-// The raw-text element whose start tag begins at html[at] ("<"), if any.
-std::optional<std::u16string_view> RawTextTagAt(std::u16string_view html, std::size_t at) {
-  for (std::u16string_view name : kRawTextTags) {
-    const std::size_t after = at + 1 + name.size();
-    if (StartsWithAt(html, at + 1, name) && (after == html.size() || EndsTagName(html[after]))) {
-      return name;
-    }
-  }
-  return std::nullopt;
-}
-
-// The "<" of the end tag "</name" that closes raw text read from start, or kNotFound.
-std::size_t RawTextClose(std::u16string_view html, std::u16string_view name, std::size_t start) {
-  return text::FindIgnoreCase(html, Concat({u"</", name}), start);
 }
 
 // The end of the markup that starts at html[at] ("<"): a comment, a raw-text element with
@@ -279,32 +260,40 @@ void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16stri
 }
 
 void RebaseUrls(UrlMode mode, std::u16string& html, std::u16string_view base) {
-  // Every read and write for a tag lies at or after its "<": edit through a gap that
-  // follows the scan.
+  // Only real start tags are read, so an address written inside a value, a comment or a
+  // script is never taken for one. Every edit lies inside its tag: the text is edited
+  // through a gap that follows the walk, and later tags move by the growth so far.
+  const std::vector<StartTagSpan> tags = StartTags(html);
   GapText text(std::move(html));
-  for (std::size_t p = text::FindChar(text.From(0), u'<'); p != kNotFound;) {
-    std::u16string_view rest = text.From(p);
-    for (const UrlAttribute& row : kUrlAttributes) {
-      if (!text::StartsWith(rest, row.tagPrefix, Compare::Text)) continue;
-      std::u16string value = GetAttribute(rest, row.attribute);
-      if (value.empty()) continue;
-      std::optional<std::u16string> rebased;
-      if (mode == UrlMode::Absolute) {
-        if (IsQuote(value.front())) value.erase(0, 1);
-        if (!value.empty() && IsQuote(value.back())) value.pop_back();
-        SlashesForBackslashes(value);
-        if (IsRelativeUrl(value)) rebased = JoinUrl(base, value);
-      } else {
-        SlashesForBackslashes(value);
-        if (ReplaceText(value, base, u"", false, Compare::Text) > 0) rebased = std::move(value);
-      }
-      if (!rebased) continue;
-      const TextEdit edit = SetAttributeEdit(rest, row.attribute, *rebased);
-      text.Replace(p + edit.position, edit.count, edit.text);
-      rest = text.From(p);
+  std::size_t grown = 0;  // may wrap round: only ever added to a position
+  for (const StartTagSpan& tag : tags) {
+    const std::size_t p = tag.begin + grown;
+    const std::u16string_view rest = text.From(p);
+    const auto row = std::ranges::find_if(kUrlAttributes, [&](const UrlAttribute& r) {
+      return text::StartsWith(rest, r.tagPrefix, Compare::Text);
+    });
+    if (row == kUrlAttributes.end()) continue;
+    const std::u16string_view written = rest.substr(0, tag.end - tag.begin + 1);
+    const StartTagSpan local{0, tag.end - tag.begin, tag.nameLength};
+    const auto span = FindTagAttribute(written, local, row->attribute);
+    if (!span) continue;
+    std::u16string value(UnquotedValue(written.substr(span->begin, span->end - span->begin)));
+    if (value.empty()) continue;
+    std::optional<std::u16string> rebased;
+    if (mode == UrlMode::Absolute) {
+      if (IsQuote(value.front())) value.erase(0, 1);
+      if (!value.empty() && IsQuote(value.back())) value.pop_back();
+      SlashesForBackslashes(value);
+      if (IsRelativeUrl(value)) rebased = JoinUrl(base, value);
+    } else {
+      SlashesForBackslashes(value);
+      if (ReplaceText(value, base, u"", false, Compare::Text) > 0) rebased = std::move(value);
     }
-    const std::size_t next = text::FindChar(rest, u'<', 1);
-    p = next == kNotFound ? kNotFound : p + next;
+    if (!rebased) continue;
+    const std::u16string quoted = QuoteValue(*rebased);
+    const std::size_t count = span->end - span->begin;
+    text.Replace(p + span->begin, count, quoted);
+    grown += quoted.size() - count;
   }
   html = text.Take();
 }
@@ -313,15 +302,20 @@ void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
                           std::span<const std::u16string> fonts) {
   if (fonts.empty()) return;
   if (face.empty()) face = fonts.front();
-  constexpr std::u16string_view kFontTag = u"<FONT ";
-  for (std::size_t p = text::FindIgnoreCase(html, kFontTag); p != kNotFound;
-       p = text::FindIgnoreCase(html, kFontTag, p + 1)) {
+  // Every edit lies inside its tag; later tags move by the growth so far.
+  std::size_t grown = 0;  // may wrap round: only ever added to a position
+  for (const StartTagSpan& tag : StartTags(html, u"FONT")) {
+    const std::size_t p = tag.begin + grown;
     const std::u16string f = GetAttribute(html, u"face", p);
     if (f.empty() || text::FindIgnoreCase(face, f) != kNotFound) continue;
     const bool offered = std::ranges::any_of(fonts, [&](const std::u16string& entry) {
       return text::FindIgnoreCase(entry, f) != kNotFound;
     });
-    if (!offered) SetAttribute(html, u"face", face, p);
+    if (!offered) {
+      const std::size_t size = html.size();
+      SetAttribute(html, u"face", face, p);
+      grown += html.size() - size;
+    }
   }
 }
 
@@ -495,11 +489,13 @@ void MoveStyleToAttributes(std::u16string& html) {
                                            {u"BACKGROUND-COLOR", u"bgcolor", false}};
   for (std::u16string_view tag : {u"IMG", u"TABLE", u"TR", u"TD", u"TH"}) {
     const auto& entries = tag == u"IMG" ? kImageEntries : kCellEntries;
-    const std::u16string look = Concat({u"<", tag, u" "});
-    // Every read and write for a tag lies at or after its "<", so the text is edited
-    // through a gap that follows the scan.
+    // Every read and write for a tag lies inside it, so the text is edited through a gap
+    // that follows the walk, and later tags move by the growth so far.
+    const std::vector<StartTagSpan> tags = StartTags(html, tag);
     GapText text(std::move(html));
-    for (std::size_t p = text::FindIgnoreCase(text.From(0), look); p != kNotFound;) {
+    std::size_t grown = 0;  // may wrap round: only ever added to a position
+    for (const StartTagSpan& span : tags) {
+      const std::size_t p = span.begin + grown;
       std::u16string_view rest = text.From(p);
       const std::u16string style = GetAttribute(rest, u"style");
       for (const Entry& entry : entries) {
@@ -515,10 +511,9 @@ void MoveStyleToAttributes(std::u16string& html) {
         }
         const TextEdit edit = SetAttributeEdit(rest, entry.attribute, value);
         text.Replace(p + edit.position, edit.count, edit.text);
+        grown += edit.text.size() - edit.count;
         rest = text.From(p);
       }
-      const std::size_t next = text::FindIgnoreCase(rest, look, 1);
-      p = next == kNotFound ? kNotFound : p + next;
     }
     html = text.Take();
   }
@@ -527,19 +522,26 @@ void MoveStyleToAttributes(std::u16string& html) {
 void RemoveOfficeMarkup(std::u16string& html) {
   RemoveSpans(html, u"<o:p></o:p>", u"", false, Compare::Text);
 
-  // " class=MsoNormal" goes only where the value ends there: a longer class name such as
-  // MsoNormalTable stays whole.
+  // " class=MsoNormal" goes only where the value ends there (a longer class name such as
+  // MsoNormalTable stays whole) and not inside another attribute's value. Word's
+  // conditional comments hold tags too: the text there is cleaned as well.
   constexpr std::u16string_view kMsoNormal = u" class=MsoNormal";
-  {
+  if (text::FindIgnoreCase(html, kMsoNormal) != kNotFound) {
+    const std::vector<ValueSpan> values = AttributeValues(html);
+    auto value = values.begin();
     // Removed where it stands: every search and test reads at or after the read position.
     Compactor compactor(html);
     bool removed = false;
     for (std::size_t p = text::FindIgnoreCase(html, kMsoNormal); p != kNotFound;
-         p = text::FindIgnoreCase(html, kMsoNormal, p + kMsoNormal.size())) {
+         p = text::FindIgnoreCase(html, kMsoNormal, p + 1)) {
       const std::size_t e = p + kMsoNormal.size();
       if (e < html.size() && !EndsAttributeName(html, e)) continue;
+      while (value != values.end() && value->end <= p)
+        ++value;
+      if (value != values.end() && value->begin <= p) continue;  // inside a value
       compactor.Replace(p, e, u"");
       removed = true;
+      p = e - 1;
     }
     if (removed) compactor.Finish();
   }

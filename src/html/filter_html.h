@@ -26,10 +26,12 @@ void FilterOutgoingHtml(std::u16string& html, std::u16string& face, std::u16stri
                         CharacterReferences references = CharacterReferences::CodePage);
 
 // Rewrites src of IMG and background of TABLE, TH and TD: absolute mode joins relative
-// addresses to base; relative mode removes base from them.
+// addresses to base; relative mode removes base from them. Only real start tags are read:
+// a tag written inside a value, a comment or raw text (a script, a TEXTAREA) is text.
 void RebaseUrls(UrlMode mode, std::u16string& html, std::u16string_view base);
 
-// Sets the face of every FONT tag whose face is neither in face nor in any entry of fonts.
+// Sets the face of every FONT start tag (not inside a comment or raw text) whose face is neither in
+// face nor in any entry of fonts.
 void ApplyDefaultFontFace(std::u16string& html, std::u16string& face,
                           std::span<const std::u16string> fonts);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "html/filter_html.h"
+#include "html/markup_walk.h"
 #include "html/parse_html.h"
 #include "html/string_functions.h"
 #include "platform/engine/node.h"
@@ -17,15 +18,10 @@ struct Range {
   std::size_t last;
 };
 
-// Wraps every range that findFrom(start) gives (the next one at or after start) in the
-// protection markers. The ranges are found first; then the text grows where it stands and
-// is filled from its end, so each character moves once and a long document is not held
-// twice.
-template <class FindFrom>
-void WrapAll(std::u16string& html, FindFrom findFrom) {
-  std::vector<Range> ranges;
-  for (std::optional<Range> range = findFrom(0); range; range = findFrom(range->last + 1))
-    ranges.push_back(*range);
+// Wraps every range (in order, none overlapping) in the protection markers. The text
+// grows where it stands and is filled from its end, so each character moves once and a
+// long document is not held twice.
+void WrapAll(std::u16string& html, const std::vector<Range>& ranges) {
   if (ranges.empty()) return;
   const std::size_t size = html.size();
   html.resize(size + ranges.size() * (kProtectOpener.size() + kProtectCloser.size()));
@@ -49,35 +45,90 @@ void WrapAll(std::u16string& html, FindFrom findFrom) {
   }
 }
 
+// The ranges of the tag's elements: each start tag through its element's end, where
+// elementEnd (given the start tag) finds it. Only real start tags count (none inside a
+// value, a comment or a script), and none inside a range already found.
+template <class ElementEnd>
+std::vector<Range> ElementRanges(std::u16string_view html, std::u16string_view tag,
+                                 ElementEnd elementEnd) {
+  std::vector<Range> ranges;
+  for (const StartTagSpan& start : StartTags(html, tag)) {
+    if (!ranges.empty() && start.begin <= ranges.back().last) continue;
+    const std::size_t last = elementEnd(start);
+    if (last == kNotFound) break;
+    ranges.push_back({start.begin, last});
+  }
+  return ranges;
+}
+
+// Whether the start tag reads exactly as marker (ignoring case).
+bool TagIs(std::u16string_view html, const StartTagSpan& tag, std::u16string_view marker) {
+  return text::EqualsIgnoreCase(html.substr(tag.begin, tag.end + 1 - tag.begin), marker);
+}
+
 }  // namespace
 
 void ProtectSpecialContent(std::u16string& html) {
   UnprotectSpecialContent(html);
 
-  WrapAll(html, [&](std::size_t start) -> std::optional<Range> {
-    const std::size_t p = FindTag(start, html, u"EMBED");
-    if (p == kNotFound) return std::nullopt;
-    const std::size_t e = FindMarkupEnd(p, html);
-    if (e == kNotFound) return std::nullopt;
-    return Range{p, e};
-  });
-
-  for (std::u16string_view tag : {std::u16string_view(u"SCRIPT"), std::u16string_view(u"APPLET")}) {
-    WrapAll(html, [&](std::size_t start) -> std::optional<Range> {
-      const std::size_t p = FindTag(start, html, tag);
-      if (p == kNotFound) return std::nullopt;
-      const std::size_t c = FindMatchingEndTag(p + 1 + tag.size(), html, tag);
-      if (c == kNotFound) return std::nullopt;
-      const std::size_t e = FindMarkupEnd(c, html);
-      if (e == kNotFound) return std::nullopt;
-      return Range{p, e};
-    });
-  }
+  // Outermost first: a wrapped element's content is the COMMENT's raw text, where no later
+  // search looks, so no wrapper lands inside another (a COMMENT's raw text ends at the
+  // first "</COMMENT", so wrappers cannot nest).
+  WrapAll(html, ElementRanges(html, u"APPLET", [&](const StartTagSpan& s) {
+            const std::size_t c = FindMatchingEndTag(s.begin + 1 + s.nameLength, html, u"APPLET");
+            return c == kNotFound ? kNotFound : FindMarkupEnd(c, html);
+          }));
+  // A script's content is raw text: it ends at the first "</SCRIPT".
+  WrapAll(html, ElementRanges(html, u"SCRIPT", [&](const StartTagSpan& s) {
+            const std::size_t c = RawTextClose(html, u"SCRIPT", s.end + 1);
+            return c == kNotFound ? kNotFound : FindMarkupEnd(c, html);
+          }));
+  WrapAll(html, ElementRanges(html, u"EMBED", [](const StartTagSpan& s) { return s.end; }));
 }
 
+namespace {
+
+// Removes the wrappers whose markers are real tags outside any raw text; returns whether
+// there was one. A wrapper inside another's COMMENT is raw text until the outer one goes.
+bool UnwrapOuterProtection(std::u16string& html) {
+  constexpr std::u16string_view kDivTag = u"<DIV id=\"Safe Tag\">";
+  constexpr std::u16string_view kCommentTag = u"<COMMENT>";
+  if (text::FindIgnoreCase(html, kDivTag) == kNotFound) return false;
+  const std::vector<StartTagSpan> tags = StartTags(html);
+  std::vector<Range> cuts;  // the markers to remove, in order
+  for (std::size_t i = 0; i + 1 < tags.size(); ++i) {
+    if (!TagIs(html, tags[i], kDivTag) || !TagIs(html, tags[i + 1], kCommentTag)) continue;
+    const std::u16string_view between =
+        std::u16string_view(html).substr(tags[i].end + 1, tags[i + 1].begin - tags[i].end - 1);
+    if (between.find(u'<') != kNotFound) continue;
+    cuts.push_back({tags[i].begin, tags[i + 1].end});
+    const std::size_t close = RawTextClose(html, u"COMMENT", tags[i + 1].end + 1);
+    if (close != kNotFound &&
+        text::StartsWith(std::u16string_view(html).substr(close), kProtectCloser, Compare::Text)) {
+      cuts.push_back({close, close + kProtectCloser.size() - 1});
+    }
+  }
+  if (cuts.empty()) return false;
+  std::u16string out;
+  out.reserve(html.size());
+  std::size_t copied = 0;
+  for (const Range& cut : cuts) {
+    out.append(html, copied, cut.first - copied);
+    copied = cut.last + 1;
+  }
+  out.append(html, copied);
+  html = std::move(out);
+  return true;
+}
+
+}  // namespace
+
 void UnprotectSpecialContent(std::u16string& html) {
-  RemoveSpans(html, u"<DIV id=\"Safe Tag\">", u"<COMMENT>", false, Compare::Text);
-  RemoveSpans(html, kProtectCloser, u"", false, Compare::Text);
+  // A wrapper is a real "<DIV id="Safe Tag">" start tag followed by the start tag of a
+  // COMMENT, with the end tags "</COMMENT></DIV>" right after the COMMENT's raw text. Text
+  // that only reads like one (in a value, a comment or a script) stays.
+  while (UnwrapOuterProtection(html)) {
+  }
 }
 
 bool IsProtectedContent(const engine::Element& element) {

@@ -145,6 +145,57 @@ TEST(QuilletApp, PageUrlRebasesPictureAddresses) {
   fs::remove(input);
 }
 
+// Markup written inside a value stays inside it in every mode, with or without a page
+// address or the thorough office clean-up: the script never becomes live, and a picture
+// keeps its address instead of getting the program's folder.
+TEST(QuilletApp, MarkupInValuesStaysText) {
+  struct Case {
+    std::string input;
+    std::string html;  // the HTML modes' output after the version comment (tags in upper case)
+  };
+  const Case cases[] = {
+      {"<p title=\"&lt;DIV id=&quot;x&quot;&gt;&lt;script&gt;top.pwned=1&lt;/script&gt;\">"
+       "Title</p>",
+       "<P title=\"&lt;DIV id=&quot;x&quot;&gt;&lt;script&gt;top.pwned=1&lt;/script&gt;\">"
+       "Title</P>"},
+      {"<img alt=\"a &quot;q&quot; &lt;b&gt;\" src=\"x.gif\">",
+       "<IMG alt=\"a &quot;q&quot; &lt;b&gt;\" src=\"x.gif\">"},
+      {"<p title='<script>x()</script>'>t</p>",
+       "<P title=\"&lt;script&gt;x()&lt;/script&gt;\">t</P>"},
+  };
+  const std::vector<std::vector<std::string>> variants = {
+      {}, {"--page-url", "http://example.com/doc/page.html"}, {"--office", "thorough"}};
+  for (const std::string mode : {"minimal", "clean-html", "xhtml"}) {
+    for (const auto& variant : variants) {
+      for (const Case& c : cases) {
+        std::vector<std::string> args = {"--mode", mode};
+        args.insert(args.end(), variant.begin(), variant.end());
+        args.push_back("-");
+        const RunResult run = RunQuillet(args, Input(c.input));
+        std::string expected = c.html;
+        // A page's own pictures go out root-relative, by design.
+        if (!variant.empty() && variant.front() == "--page-url") {
+          const std::size_t src = expected.find("src=\"");
+          if (src != std::string::npos) expected.insert(src + 5, "/");
+        }
+        if (mode == "xhtml") {
+          for (const auto& [html, xhtml] :
+               std::initializer_list<std::pair<std::string, std::string>>{
+                   {"<P ", "<p "}, {"</P>", "</p>"}, {"<IMG ", "<img "}}) {
+            for (std::size_t at = expected.find(html); at != std::string::npos;
+                 at = expected.find(html, at + 1))
+              expected.replace(at, html.size(), xhtml);
+          }
+          if (expected.ends_with("\">") && expected.starts_with("<img"))
+            expected.insert(expected.size() - 1, " /");
+        }
+        EXPECT_EQ(run.out, "<!-- Quillet 1.7.0.3 -->" + expected)
+            << mode << (variant.empty() ? "" : " " + variant.front()) << ": " << c.input;
+      }
+    }
+  }
+}
+
 TEST(QuilletApp, BadInputGivesAClearErrorAndWritesNothing) {
   struct Case {
     std::vector<std::string> args;

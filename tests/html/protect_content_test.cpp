@@ -35,10 +35,19 @@ TEST(ProtectSpecialContent, WrapsEachOfMany) {
   EXPECT_EQ(html, expected);
 }
 
-TEST(ProtectSpecialContent, ScriptWithoutEndTagStaysUnwrapped) {
+// A script's content is raw text, as the engine reads it: the first end tag closes it,
+// and a "<SCRIPT" inside is part of it.
+TEST(ProtectSpecialContent, ScriptEndsAtItsFirstEndTag) {
   std::u16string html = u"<SCRIPT>x();<SCRIPT type=a>y</SCRIPT>";
   ProtectSpecialContent(html);
-  EXPECT_EQ(html, u"<SCRIPT>x();<SCRIPT type=a>y</SCRIPT>");  // nested: no matching end tag
+  EXPECT_EQ(html, std::u16string(kProtectOpener) + u"<SCRIPT>x();<SCRIPT type=a>y</SCRIPT>" +
+                      std::u16string(kProtectCloser));
+}
+
+TEST(ProtectSpecialContent, ScriptWithoutEndTagStaysUnwrapped) {
+  std::u16string html = u"<P>a<SCRIPT>x();";
+  ProtectSpecialContent(html);
+  EXPECT_EQ(html, u"<P>a<SCRIPT>x();");
 }
 
 TEST(StripEditorMarkers, RemovesDesignTimeMarkup) {

@@ -269,6 +269,14 @@ void WriteAttribute(const Attribute& a, Out& out) {
       case u'"':
         out.append(u"&quot;");
         break;
+      // Written raw, "<" and ">" are legal in a quoted value, but a text pass that looks
+      // for tags or for a tag's end would take them for markup.
+      case u'<':
+        out.append(u"&lt;");
+        break;
+      case u'>':
+        out.append(u"&gt;");
+        break;
       case u'\u00A0':
         out.append(u"&nbsp;");
         break;

@@ -2,8 +2,8 @@
 // - tag names in upper case (prefixed names as written), attributes in their order with
 //   their names as written or set; a value is unquoted when non-empty and made only of
 //   ASCII letters, digits, "-", ".", "_" and "#", else in double quotes with '"' as
-//   "&quot;" and LF, CR, tab as "&#10;", "&#13;", "&#9;"; a valueless attribute is its
-//   bare name;
+//   "&quot;", "<" and ">" as "&lt;" and "&gt;", and LF, CR, tab as "&#10;", "&#13;",
+//   "&#9;"; a valueless attribute is its bare name;
 // - "&" as "&amp;" in values and text, "<" and ">" in text as "&lt;" and "&gt;", U+00A0
 //   as "&nbsp;"; raw text (SCRIPT, STYLE, ...) and "!" nodes verbatim;
 // - CR LF before the start tag of every block-level element (and of every element in
