@@ -35,7 +35,7 @@ class CVisualAttribute {
   bool IsIndeterminate() const;
 
   const std::u16string& Name() const { return attribute_.NodeName(); }
-  // The attribute with its value as the field shows it now.
+  // The attribute with its value as Value reads it now.
   html::CAttribute Attr() const;
 
  private:

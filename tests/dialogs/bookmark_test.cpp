@@ -22,7 +22,9 @@ class BookmarkTest : public DialogTest {
   static void Close(ui::Form& f) { Click(Button(f, u"cmdCancel")); }
 };
 
-TEST_F(BookmarkTest, AddInsertsANamedAnchorBeforeTheSelection) {
+// The selected text stays in the document after the new anchor; the caret follows the
+// anchor, so that what is typed next neither replaces the anchor nor removes it.
+TEST_F(BookmarkTest, AddInsertsANamedAnchorBeforeTheSelectionAndTheCaretAfterIt) {
   Load(u"<P>one two</P>");
   ASSERT_TRUE(component.SelectText(u"two"));
   user.WhenShown(u"frmBookmark", [](ui::Form& f) {
@@ -36,7 +38,9 @@ TEST_F(BookmarkTest, AddInsertsANamedAnchorBeforeTheSelection) {
   });
   InsertBookmark(component);
   EXPECT_EQ(Body(), u"<P>one <A name=my_mark></A>two</P>");
-  EXPECT_EQ(html::GetSelectedHtml(component), u"two");
+  EXPECT_EQ(html::GetSelectedHtml(component), u"");
+  component.TypeText(u"X");
+  EXPECT_EQ(Body(), u"<P>one <A name=my_mark></A>Xtwo</P>");
 }
 
 TEST_F(BookmarkTest, CloseAddsNothing) {
@@ -69,20 +73,33 @@ TEST_F(BookmarkTest, ChoosingAnEntry) {
   InsertBookmark(component);
 }
 
-// Delete takes the anchor and what it wraps; the dialog stays open.
-TEST_F(BookmarkTest, DeleteRemovesTheAnchorWithItsContent) {
-  Load(u"<P>a <A name=first>wrapped text</A> b <A name=second>2</A></P>");
-  user.WhenShown(u"frmBookmark", [this](ui::Form& f) {
-    Choose(List(f), u"first");
-    Click(Button(f, u"cmdDelete"));
-    EXPECT_TRUE(f.Visible());
-    EXPECT_EQ(Body(), u"<P>a  b <A name=second>2</A></P>");
-    ASSERT_EQ(List(f).ListCount(), 1u);
-    EXPECT_EQ(List(f).List(0), u"second");
-    EXPECT_EQ(Name(f).Text(), u"");
-    Close(f);
-  });
-  InsertBookmark(component);
+// Delete takes the bookmark and keeps the text it marked: a bookmark alone gives way to its
+// content, one that is also a link stays a link. The dialog stays open.
+TEST_F(BookmarkTest, DeleteRemovesTheBookmarkAndKeepsItsText) {
+  struct Case {
+    const char* name;
+    std::u16string first, after;
+  };
+  const Case cases[] = {
+      {"bookmark", u"<A name=first>wrapped <B>text</B></A>", u"wrapped <B>text</B>"},
+      {"bookmark and link", u"<A href=x.htm name=first>wrapped text</A>",
+       u"<A href=x.htm>wrapped text</A>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(u"<P>a " + c.first + u" b <A name=second>2</A></P>");
+    user.WhenShown(u"frmBookmark", [&](ui::Form& f) {
+      Choose(List(f), u"first");
+      Click(Button(f, u"cmdDelete"));
+      EXPECT_TRUE(f.Visible());
+      EXPECT_EQ(Body(), u"<P>a " + c.after + u" b <A name=second>2</A></P>");
+      ASSERT_EQ(List(f).ListCount(), 1u);
+      EXPECT_EQ(List(f).List(0), u"second");
+      EXPECT_EQ(Name(f).Text(), u"");
+      Close(f);
+    });
+    InsertBookmark(component);
+  }
 }
 
 // The new name goes to the document as typed, blanks and markup too; the name box shows

@@ -139,7 +139,10 @@ TEST_F(EditHtmlTest, ASelectedPictureShowsWholeAndAnEditedAttributeReplacesIt) {
   EXPECT_EQ(Body(), u"<P>a<IMG src=q.gif alt=q>b</P>");
 }
 
-TEST_F(EditHtmlTest, AcceptedTextReplacesTheSelectionEvenWhenEmpty) {
+// Changed text replaces the selection, empty text removes it; text accepted unchanged
+// leaves the document as it was (putting the selection's HTML back would nest the bold
+// element in itself).
+TEST_F(EditHtmlTest, AcceptedChangesReplaceTheSelectionEvenWhenEmpty) {
   struct Case {
     const char* name;
     std::function<void(ui::TextBox&)> edit;
@@ -148,12 +151,15 @@ TEST_F(EditHtmlTest, AcceptedTextReplacesTheSelectionEvenWhenEmpty) {
   const Case cases[] = {
       {"edited", [](ui::TextBox& box) { ui::user::ReplaceText(box, u"<U>2</U>"); },
        u"<P>one <U>2</U> three</P>"},
+      // The blanks on both sides of the removed word both stay visible: two plain blanks
+      // would show as one.
       {"emptied",
        [](ui::TextBox& box) {
          box.SelectAll();
          box.SetSelText(u"");
        },
-       u"<P>one  three</P>"},
+       u"<P>one &nbsp;three</P>"},
+      {"unchanged", [](ui::TextBox&) {}, u"<P>one <B>two</B> three</P>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -264,19 +264,18 @@ TEST_F(HyperlinkTest, BackslashesBecomeSlashes) {
   EXPECT_EQ(Body(), u"<P>one <A href=\"file://server/share/a.htm\">c:/docs</A></P>");
 }
 
-// Hostile addresses end as one attribute value; the markup stays sound.
-TEST_F(HyperlinkTest, BadAddressesEndInOneAttributeValue) {
+// Hostile addresses end as one attribute value holding exactly what was typed (quotes of
+// both kinds, "&" and markup too); the markup around it stays sound.
+TEST_F(HyperlinkTest, BadAddressesEndAsTypedInOneAttributeValue) {
   struct Case {
     const char* name;
-    std::u16string address, href;
+    std::u16string address;
   };
-  const std::u16string longAddress = u"http://example.com/" + std::u16string(100000 - 19, u'x');
   const Case cases[] = {
-      {"100,000 characters", longAddress, longAddress},
-      // Both quote kinds: the double quotes become single ones.
-      {"quotes and markup", u"http://e.com/?a=\"1\"&b='2'<script>x</script>",
-       u"http://e.com/?a='1'&b='2'<script>x</script>"},
-      {"tag end", u"x\"><b>y</b", u"x\"><b>y</b"},
+      {"100,000 characters", u"http://example.com/" + std::u16string(100000 - 19, u'x')},
+      {"quotes and markup", u"http://e.com/?a=\"1\"&b='2'<script>x</script>"},
+      {"tag end", u"x\"><b>y</b"},
+      {"character reference", u"http://e.com/?a=&quot;1&amp;b=2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +290,7 @@ TEST_F(HyperlinkTest, BadAddressesEndInOneAttributeValue) {
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(html::GetInnerHtml(*anchor), u"two");
     EXPECT_EQ(anchor->attributes().size(), 1u);
-    EXPECT_EQ(anchor->getAttribute(u"href").value_or(u"(none)"), c.href);
+    EXPECT_EQ(anchor->getAttribute(u"href").value_or(u"(none)"), c.address);
     EXPECT_EQ(ByTag(u"B"), nullptr);
     EXPECT_EQ(ByTag(u"SCRIPT"), nullptr);
     ExpectStableBody();

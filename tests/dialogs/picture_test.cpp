@@ -269,8 +269,9 @@ TEST_F(PictureTest, TitleListAsADropDownList) {
   form.Unload();
 }
 
-// Hostile addresses and titles end as one attribute value each.
-TEST_F(PictureTest, BadInputEndsInOneAttributeValue) {
+// Hostile addresses and titles end as one attribute value each, holding exactly what was
+// typed: quotes of both kinds and markup too.
+TEST_F(PictureTest, BadInputEndsAsTypedInOneAttributeValue) {
   const std::u16string src = u"http://e.com/a\"b'<c>.gif";
   const std::u16string alt = u"<script>alert(1)</script>\"";
   Load(u"<P>one</P>");
@@ -284,8 +285,8 @@ TEST_F(PictureTest, BadInputEndsInOneAttributeValue) {
   const auto image = ByTag(u"IMG");
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->attributes().size(), 2u);
-  EXPECT_EQ(image->getAttribute(u"src").value_or(u""), u"http://e.com/a'b'<c>.gif");
-  EXPECT_EQ(image->getAttribute(u"alt").value_or(u""), u"<script>alert(1)</script>\"");
+  EXPECT_EQ(image->getAttribute(u"src").value_or(u""), src);
+  EXPECT_EQ(image->getAttribute(u"alt").value_or(u""), alt);
   EXPECT_EQ(ByTag(u"SCRIPT"), nullptr);
   ExpectStableBody();
 }

@@ -2,6 +2,9 @@
 // values through option boxes and check boxes, and the indeterminate state.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <variant>
+
 #include "platform/ui/form.h"
 #include "platform/ui/user_actions.h"
 #include "tables/num_box.h"
@@ -144,12 +147,46 @@ TEST_F(FieldHelpersTest, TextAttributeStaysIndeterminateUntilItHoldsAValue) {
   width.SetIndeterminate(true);
   EXPECT_TRUE(width.IsIndeterminate());
   EXPECT_EQ(form.txtNumber.Text(), u"");
+}
 
+// A field the person leaves alone writes back the value it was given, also when it shows
+// that value another way or cannot show it at all, so that OK without a change keeps the
+// document as it was. What the person chooses or types instead is read as shown; made
+// indeterminate, the field forgets the value it was given.
+TEST_F(FieldHelpersTest, UntouchedTextAttributeWritesBackTheValueItWasGiven) {
   for (const auto* entry : {u"", u"Left", u"Center", u"Right"})
     form.cboList.AddItem(entry);
-  CVisualAttribute align;
-  align.Init(&form.cboList, u"align", u"cent", true);
-  EXPECT_EQ(align.Value(), u"Center") << "a plain combo matches entries starting with the value";
+  CNumBox number;
+  number.Init(form.txtNumber);
+  struct Case {
+    const char* name;
+    CVisualAttribute::Field field;
+    std::u16string given, shown;
+    std::function<void()> change;
+    std::u16string changed;
+  };
+  const Case cases[] = {
+      {"a plain combo shows the entry starting with the value", &form.cboList, u"cent", u"Center",
+       [&] { ui::user::Choose(form.cboList, u"Right"); }, u"Right"},
+      {"no entry matches", &form.cboList, u"justify", u"",
+       [&] { ui::user::Choose(form.cboList, u"Left"); }, u"Left"},
+      {"a number box rewrites the number", static_cast<TextField*>(&number), u"08", u"8",
+       [&] { ui::user::ReplaceText(form.txtNumber, u"12"); }, u"12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVisualAttribute attribute;
+    attribute.Init(c.field, u"align", c.given, true);
+    const bool isCombo = std::holds_alternative<ui::ComboBox*>(c.field);
+    EXPECT_EQ(isCombo ? form.cboList.Text() : form.txtNumber.Text(), c.shown);
+    EXPECT_EQ(attribute.Value(), c.given);
+    EXPECT_FALSE(attribute.IsIndeterminate());
+    c.change();
+    EXPECT_EQ(attribute.Value(), c.changed);
+    attribute.SetIndeterminate(true);
+    EXPECT_TRUE(attribute.IsIndeterminate());
+    EXPECT_EQ(attribute.Value(), u"");
+  }
 }
 
 }  // namespace
