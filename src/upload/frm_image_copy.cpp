@@ -207,6 +207,8 @@ void frmImageCopy::StatusMsg(std::u16string_view text, double pauseSeconds) {
 // ---- form events
 
 void frmImageCopy::Form_Load() {
+  // The dialog stays loaded, hidden, between uses: a new language reaches it too.
+  config::KeepLocalized(*this, [this] { Localize(); });
   Localize();
   ShowFtpSetup(false);
   txtProxy.SetText(registry::GetSetting(kApp, kSection, u"Proxy", u""));
