@@ -241,6 +241,9 @@ void frmImageCopy::cmdFTPSetup_Click() {
 }
 
 void frmImageCopy::LocalFilename_Change() {
+  // The size is that of the previewed file: another name has none until it is previewed.
+  imageWidth_ = 0;
+  imageHeight_ = 0;
   UpdateCopyAllowed();
   cmdPreview.SetEnabled(!LocalFilename.Text().empty());
 }
