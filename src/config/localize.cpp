@@ -233,11 +233,44 @@ void LocalizeToolbar(ui::Toolbar& toolbar) {
   }
 }
 
-void KeepLocalized(const ui::Form& form, std::function<void()> localize) {
+namespace {
+
+bool HasLocalizedCaption(const ui::Widget& widget) {
+  return widget.HasCaption() && widget.Tag().size() >= 2;
+}
+
+std::vector<DesignedCaption> DesignedCaptions(const ui::Form& form) {
+  std::vector<DesignedCaption> designed;
+  if (HasLocalizedCaption(form)) designed.push_back({u"", std::nullopt, form.Caption()});
+  form.ForEachControl([&](const ui::Control& control) {
+    if (HasLocalizedCaption(control))
+      designed.push_back({control.Name(), control.Index(), control.Caption()});
+  });
+  return designed;
+}
+
+void RestoreDesignedCaptions(ui::Form& form, const std::vector<DesignedCaption>& designed) {
+  for (const DesignedCaption& d : designed) {
+    Step([&] {
+      ui::Widget* widget = &form;
+      if (!d.control.empty()) widget = form.FindControl(d.control, d.index);
+      if (widget != nullptr && widget->HasCaption()) widget->SetCaption(d.caption);
+    });
+  }
+}
+
+}  // namespace
+
+void KeepLocalized(ui::Form& form, std::function<void()> localize) {
   auto& dialogs = ThreadLocaleState().dialogs;
-  std::erase_if(dialogs,
-                [&](const LocalizedDialog& d) { return d.life.expired() || d.form == &form; });
-  dialogs.push_back({form.LifeToken(), &form, std::move(localize)});
+  std::erase_if(dialogs, [](const LocalizedDialog& d) { return d.life.expired(); });
+  const auto kept =
+      std::find_if(dialogs.begin(), dialogs.end(), [&](const auto& d) { return d.form == &form; });
+  if (kept != dialogs.end()) {
+    kept->localize = std::move(localize);
+    return;
+  }
+  dialogs.push_back({form.LifeToken(), &form, std::move(localize), DesignedCaptions(form)});
 }
 
 void LocalizeLoadedDialogs() {
@@ -247,7 +280,9 @@ void LocalizeLoadedDialogs() {
   const std::vector<LocalizedDialog> current = dialogs;
   for (const LocalizedDialog& dialog : current) {
     Step([&] {
-      if (!dialog.life.expired() && dialog.form->IsLoaded()) dialog.localize();
+      if (dialog.life.expired() || !dialog.form->IsLoaded()) return;
+      RestoreDesignedCaptions(*dialog.form, dialog.designed);
+      dialog.localize();
     });
   }
 }

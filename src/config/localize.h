@@ -31,11 +31,21 @@ using texts::AddLocaleText;
 using texts::ClearLocaleTexts;
 using texts::LocalizeString;
 
+// The caption a dialog or one of its controls was designed with, before any language.
+struct DesignedCaption {
+  std::u16string control;            // the control's name; empty for the dialog itself
+  std::optional<std::size_t> index;  // the member of a control array
+  std::u16string caption;
+};
+
 // A dialog that is localized again whenever the language changes while it is loaded.
 struct LocalizedDialog {
   std::weak_ptr<const void> life;  // the form's LifeToken
-  const ui::Form* form = nullptr;
+  ui::Form* form = nullptr;
   std::function<void()> localize;  // the dialog's Localize
+  // The designed captions of what has a localization key, given back before each new
+  // language so that a key the new document lacks shows English, not the old language.
+  std::vector<DesignedCaption> designed;
 };
 
 // What the loader keeps per user-interface thread, shared by every control on it.
@@ -105,9 +115,11 @@ void LocalizeCaption(std::u16string_view key, ui::MenuItem& item);
 void LocalizeToolbar(ui::Toolbar& toolbar);
 
 // Registers a loaded dialog's Localize, run again by LocalizeLoadedDialogs while the form
-// exists and is loaded. Registering a form twice keeps one entry.
-void KeepLocalized(const ui::Form& form, std::function<void()> localize);
-// Calls Localize on every registered dialog that is loaded now.
+// exists and is loaded. Registering a form twice keeps one entry. The first registration
+// keeps the designed captions, so it comes before the dialog's first Localize.
+void KeepLocalized(ui::Form& form, std::function<void()> localize);
+// Gives every registered dialog that is loaded now its designed captions back, then calls
+// its Localize.
 void LocalizeLoadedDialogs();
 
 }  // namespace quillet::config

@@ -34,8 +34,8 @@ frmMsgDlg::frmMsgDlg() : Form(u"frmMsgDlg") {
 }
 
 void frmMsgDlg::Form_Load() {
-  Localize();
   KeepLocalized(*this, [this] { Localize(); });
+  Localize();
 }
 
 void frmMsgDlg::Localize() {
@@ -100,8 +100,8 @@ frmAbout::frmAbout() : Form(u"frmAbout") {
 }
 
 void frmAbout::Form_Load() {
-  Localize();
   KeepLocalized(*this, [this] { Localize(); });
+  Localize();
   SetCaption(LocalizeString(u"abt", u"About") + u" " + std::u16string(kProductName));
   lblTitle.SetCaption(std::u16string(kProductName) + u" v" + std::u16string(kVersion));
 }

@@ -461,6 +461,9 @@ void Quillet::DocumentComplete() {
     timer1_.SetInterval(400);
     timer1_.SetEnabled(true);
   }
+  // A new document starts with its own undo history and selection: the buttons follow it
+  // as they follow every display change.
+  RefreshToolbar();
 }
 
 void Quillet::Timer1_Timer() {

@@ -46,6 +46,8 @@ frmSpellCheck::~frmSpellCheck() {
 }
 
 void frmSpellCheck::Form_Load() {
+  // The dialog stays loaded, hidden, between checks: a new language reaches it too.
+  config::KeepLocalized(*this, [this] { Localize(); });
   Localize();
   ignoreList_.emplace();
   changeAllList_.emplace();
@@ -53,6 +55,12 @@ void frmSpellCheck::Form_Load() {
 
 void frmSpellCheck::Localize() {
   config::LocalizeForm(*this);
+  UpdateButtons();
+  if (noSuggestions_) lstSuggestions.SetList(0, NoSuggestionsText());
+}
+
+std::u16string frmSpellCheck::NoSuggestionsText() {
+  return config::LocalizeString(u"splNSug", u"(no spelling suggestions)");
 }
 
 void frmSpellCheck::Form_QueryUnload(bool& cancel, ui::UnloadMode mode) {
@@ -175,8 +183,9 @@ void frmSpellCheck::FillSuggestions() {
     for (const SpellingSuggestion& suggestion : *suggestions)
       lstSuggestions.AddItem(suggestion.Name);
   }
-  if (lstSuggestions.ListCount() == 0) {
-    lstSuggestions.AddItem(config::LocalizeString(u"splNSug", u"(no spelling suggestions)"));
+  noSuggestions_ = lstSuggestions.ListCount() == 0;
+  if (noSuggestions_) {
+    lstSuggestions.AddItem(NoSuggestionsText());
   } else {
     lstSuggestions.SetListIndex(0);
   }

@@ -51,6 +51,8 @@ class frmSpellCheck : public ui::Form {
   std::optional<SpellingSuggestions> SpellingSuggestionsForSelection(
       editing::EditingComponent& editor);
   void ReplaceSpelling(editing::EditingComponent& editor, std::u16string_view text);
+  // The dialog's texts in the current language, also those its state chose (Undo Edit, no
+  // suggestions); kept for every later change of language while the dialog is loaded.
   void Localize();
   bool Cancelled() const { return false; }
 
@@ -86,6 +88,7 @@ class frmSpellCheck : public ui::Form {
   void ContinueCheck();
   bool IsCorrect(WordPosition& position, const std::u16string& word);
   void FillSuggestions();
+  static std::u16string NoSuggestionsText();
   void UpdateButtons();
   bool Edited() const;
   std::u16string NewText() const;
@@ -134,6 +137,7 @@ class frmSpellCheck : public ui::Form {
   bool started_ = false;
   bool quick_ = false;
   bool restart_ = true;
+  bool noSuggestions_ = false;  // the list holds only the "no suggestions" entry
   std::vector<EditorRef> editors_;
   html::ListCursor cursor_;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "html/guarded.h"
+#include "spelling/suggestion_order.h"
 
 namespace quillet::spelling {
 
@@ -74,7 +75,7 @@ std::optional<SpellingSuggestions> CWordApp::GetSpellingSuggestions(std::u16stri
   html::Step([&] {
     const auto names = dictionary_->Suggest(word);
     if (names) {
-      result.emplace(*names);
+      result.emplace(RankSuggestions(word, *names));
     } else {
       broken_ = true;
     }

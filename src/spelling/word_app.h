@@ -25,7 +25,7 @@ struct SpellingSuggestion {
   std::u16string Name;
 };
 
-// The suggestions for one word, in the engine's order.
+// The suggestions for one word, in the order they are offered.
 class SpellingSuggestions {
  public:
   explicit SpellingSuggestions(const std::vector<std::u16string>& names);
@@ -56,7 +56,8 @@ class CWordApp {
   bool IsValid() const { return dictionary_ != nullptr; }
   // True when the dictionary accepts the word; a failing check accepts it too.
   bool CheckSpelling(std::u16string_view word);
-  // The dictionary's suggestions, or none when there is no dictionary or it failed.
+  // The dictionary's suggestions, typing slips of word first (suggestion_order.h), or none
+  // when there is no dictionary or it failed.
   std::optional<SpellingSuggestions> GetSpellingSuggestions(std::u16string_view word);
   // The tag of the open dictionary (empty when none).
   std::string LanguageTag() const;

@@ -208,6 +208,8 @@ void frmImageCopy::StatusMsg(std::u16string_view text, double pauseSeconds) {
 // ---- form events
 
 void frmImageCopy::Form_Load() {
+  // The dialog stays loaded, hidden, between uses: a new language reaches it too.
+  config::KeepLocalized(*this, [this] { Localize(); });
   Localize();
   ShowFtpSetup(false);
   txtProxy.SetText(registry::GetSetting(kApp, kSection, u"Proxy", u""));
@@ -240,6 +242,9 @@ void frmImageCopy::cmdFTPSetup_Click() {
 }
 
 void frmImageCopy::LocalFilename_Change() {
+  // The size is that of the previewed file: another name has none until it is previewed.
+  imageWidth_ = 0;
+  imageHeight_ = 0;
   UpdateCopyAllowed();
   cmdPreview.SetEnabled(!LocalFilename.Text().empty());
 }

@@ -49,6 +49,7 @@ class frmImageCopy : public ui::Form, public TransferWindow {
   // RemoteFilename resolved against ImagesPath; writing keeps the value's last segment.
   std::u16string FullPath() const;
   void SetFullPath(std::u16string_view value);
+  // The pixel size of the local file as last previewed; 0 when the file named now was not.
   std::int32_t ImageWidth() const { return imageWidth_; }
   std::int32_t ImageHeight() const { return imageHeight_; }
 

@@ -77,14 +77,26 @@ std::u16string_view OperationDefault(net::Step step) {
   }
 }
 
+// A query value form-encoded, with "+" escaped too: the server reads a bare "+" as a blank.
+std::u16string QueryValue(std::u16string_view value) {
+  std::u16string encoded;
+  for (std::size_t start = 0;;) {
+    const std::size_t plus = value.find(u'+', start);
+    encoded += html::UrlEncode(value.substr(start, plus - start));
+    if (plus == std::u16string_view::npos) return encoded;
+    encoded += u"%2B";
+    start = plus + 1;
+  }
+}
+
 }  // namespace
 
 std::u16string PostObject(std::u16string_view path, std::u16string_view pictureAddress,
                           std::u16string_view title) {
   std::u16string object(path);
   object += object.find(u'?') == std::u16string::npos ? u"?" : u"&";
-  object += u"name=" + html::UrlEncode(pictureAddress);
-  object += u"&title=" + html::UrlEncode(title);
+  object += u"name=" + QueryValue(pictureAddress);
+  object += u"&title=" + QueryValue(title);
   return object;
 }
 

@@ -11,7 +11,8 @@ namespace quillet::upload {
 class TransferWindow;
 
 // The request path: path, then "?" (or "&" when path already has a query), then
-// "name=" + pictureAddress + "&title=" + title, both form-encoded.
+// "name=" + pictureAddress + "&title=" + title, both form-encoded ("+" as "%2B", so that
+// it is not read back as a blank).
 std::u16string PostObject(std::u16string_view path, std::u16string_view pictureAddress,
                           std::u16string_view title);
 

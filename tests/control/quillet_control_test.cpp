@@ -20,8 +20,8 @@ class FakeSite : public ControlSite {
 
   std::u16string type = u"HTMLDocument";
   std::optional<PageLocationInfo> location =
-      PageLocationInfo{u"http://www.site.example:8080/app/page.htm", u"http:", u"www.site.example", u"8080",
-                       u"/app/page.htm"};
+      PageLocationInfo{u"http://www.site.example:8080/app/page.htm", u"http:", u"www.site.example",
+                       u"8080", u"/app/page.htm"};
   bool userMode = true;
   std::vector<std::u16string> changed;
 };
@@ -72,13 +72,13 @@ TEST_F(ControlTest, TextHtmlRoadWithDefaults) {
   const Case cases[] = {
       // The loaded FONT comes back as the engine writes it, and counts as wrapped.
       {u"face only on empty text", u"Arial", u"", 0, u"", u"<FONT face=Arial></FONT>"},
-      // The defaults also reach the first word through the component's commands.
+      // One wrapper: the component's commands at the caret leave the loaded text alone.
       {u"all defaults", u"Arial", u"#FF0000", 3, u"<P>x</P>",
-       u"<FONT color=#FF0000 face=Arial size=3><P><FONT color=#FF0000 size=3 face=Arial>x</FONT>"
-       u"</P></FONT>"},
+       u"<FONT color=#FF0000 face=Arial size=3><P>x</P></FONT>"},
       {u"no defaults", u"", u"", 0, u"<P>x</P>", u"<P>x</P>"},
+      // The document's own font stays.
       {u"comment then font is wrapped already", u"Arial", u"", 0,
-       u"<!-- note --><FONT face=Verdana>x</FONT>", u"<!-- note --><FONT face=Arial>x</FONT>"},
+       u"<!-- note --><FONT face=Verdana>x</FONT>", u"<!-- note --><FONT face=Verdana>x</FONT>"},
   };
   for (const auto& c : cases) {
     MemoryPropertyBag bag;
@@ -177,8 +177,10 @@ TEST_F(ControlTest, PageLocationFromTheContainer) {
     std::u16string host, base, folder;
   };
   const Case cases[] = {
-      {u"HTMLDocument", PageLocationInfo{u"", u"http:", u"www.site.example", u"8080", u"/app/page.htm"},
-       u"www.site.example:8080", u"http://www.site.example:8080", u"http://www.site.example:8080/app/"},
+      {u"HTMLDocument",
+       PageLocationInfo{u"", u"http:", u"www.site.example", u"8080", u"/app/page.htm"},
+       u"www.site.example:8080", u"http://www.site.example:8080",
+       u"http://www.site.example:8080/app/"},
       {u"HTMLDocument", PageLocationInfo{u"", u"https:", u"h", u":443", u"/page.htm"}, u"h:443",
        u"https://h:443", u"https://h:443/"},
       {u"HTMLDocument", PageLocationInfo{u"file:///C:/docs/page.htm", u"file:", u"", u"", u""},

@@ -362,7 +362,7 @@ TEST_F(ToolbarTest, FontSizeMenu) {
       // "Normal" sends the default size as text: "0" is no size, and nothing changes.
       {u"normal without a default", 0, u"<P>one two</P>", 0, 0, u"<P>one two</P>"},
       {u"normal with a default", 2, u"<P>one <FONT size=5>two</FONT></P>", 5, 0,
-       u"<P><FONT size=2>one two</FONT></P>"},
+       u"<FONT size=2><P>one <FONT size=2>two</FONT></P></FONT>"},
       {u"a size", 0, u"<P>one <FONT size=4>two</FONT></P>", 4, 6,
        u"<P>one <FONT size=6>two</FONT></P>"},
   };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/text/text.h"
+#include "spelling/suggestion_order.h"
+
 #include "spelling_fixture.h"
 
 namespace quillet::spelling {
@@ -51,12 +54,42 @@ TEST_F(WordAppTest, ChecksAndSuggestsWithTheRealDictionary) {
   ASSERT_GT(suggestions->Count(), 0u);
   EXPECT_TRUE(std::any_of(suggestions->begin(), suggestions->end(),
                           [](const SpellingSuggestion& s) { return s.Name == u"the"; }));
-  // The collection keeps the engine's order.
+  // The collection holds the engine's suggestions, the typing slips brought forward.
   const auto names = spell::OpenEnchant()->RequestDictionary("en_US")->Suggest(u"teh");
   ASSERT_TRUE(names.has_value());
-  ASSERT_EQ(suggestions->Count(), names->size());
-  for (std::size_t i = 0; i < names->size(); ++i)
-    EXPECT_EQ(suggestions->Item(i).Name, (*names)[i]);
+  const std::vector<std::u16string> ranked = RankSuggestions(u"teh", *names);
+  ASSERT_EQ(suggestions->Count(), ranked.size());
+  for (std::size_t i = 0; i < ranked.size(); ++i)
+    EXPECT_EQ(suggestions->Item(i).Name, ranked[i]);
+  EXPECT_EQ(suggestions->Item(0).Name, u"the");
+  const auto capital = app.GetSpellingSuggestions(u"Teh");
+  ASSERT_TRUE(capital.has_value() && capital->Count() > 0);
+  EXPECT_EQ(capital->Item(0).Name, u"The");
+}
+
+// A wrong case or two swapped neighbours come first; the dictionary's order stays among
+// equals, before and after.
+TEST_F(WordAppTest, TypingSlipsComeFirstInTheDictionarysOrder) {
+  struct Case {
+    std::u16string word;
+    std::vector<std::u16string> offered, shown;
+  };
+  const Case cases[] = {
+      {u"Teh",
+       {u"Te", u"Th", u"Eh", u"Tet", u"Ten", u"Tea", u"The"},
+       {u"The", u"Te", u"Th", u"Eh", u"Tet", u"Ten", u"Tea"}},
+      {u"teh", {u"ten", u"The", u"tech", u"the"}, {u"The", u"the", u"ten", u"tech"}},
+      {u"paris", {u"pairs", u"Paris", u"parish"}, {u"pairs", u"Paris", u"parish"}},
+      {u"recieve", {u"relieve", u"receive", u"recede"}, {u"receive", u"relieve", u"recede"}},
+      {u"hte", {u"hat", u"the", u"htee"}, {u"the", u"hat", u"htee"}},
+      // Two swaps, a swap of letters apart, the word itself: none of them is a slip.
+      {u"abcd", {u"badc", u"cbad", u"abcd", u"abdc"}, {u"abdc", u"badc", u"cbad", u"abcd"}},
+      {u"wrod", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.word));
+    EXPECT_EQ(RankSuggestions(c.word, c.offered), c.shown);
+  }
 }
 
 // The user's own dictionary when there is one, else American English.

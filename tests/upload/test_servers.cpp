@@ -111,7 +111,7 @@ ServerProcess::~ServerProcess() {
   ::waitpid(pid_, nullptr, 0);
 }
 
-FtpServer::FtpServer(const std::vector<FtpUser>& users) {
+FtpServer::FtpServer(const std::vector<FtpUser>& users, const std::string& fault) {
   std::filesystem::create_directories(Root());
   std::string config =
       "{\"log\": " + Quote((folder_.Path() / "ftp.log").string()) + ", \"users\": [";
@@ -120,7 +120,9 @@ FtpServer::FtpServer(const std::vector<FtpUser>& users) {
     config += "{\"name\": " + Quote(users[i].name) + ", \"password\": " + Quote(users[i].password) +
               ", \"home\": " + Quote(Root().string()) + ", \"perm\": " + Quote(users[i].perm) + "}";
   }
-  config += "]}";
+  config += "]";
+  if (!fault.empty()) config += ", \"fault\": " + fault;
+  config += "}";
   WriteFile(folder_.Path() / "config.json", config);
   process_ = std::make_unique<ServerProcess>(
       "ftp_server.py", std::vector<std::string>{(folder_.Path() / "config.json").string()},

@@ -46,7 +46,8 @@ struct FtpUser {
 
 class FtpServer {
  public:
-  explicit FtpServer(const std::vector<FtpUser>& users);
+  // fault: empty, or the JSON object of a misbehaviour (see ftp_server.py).
+  explicit FtpServer(const std::vector<FtpUser>& users, const std::string& fault = {});
   int Port() const { return process_->Port(); }
   // The server's root folder (every user's home).
   std::filesystem::path Root() const { return folder_.Path() / "root"; }

@@ -166,6 +166,8 @@ TEST(PostObject, QueryJoinsWithQuestionMarkOrAmpersandAndValuesAreFormEncoded) {
        u"/up.asp?name=http%3A%2F%2Fh%2Fi%2Fa+b.gif&title=Red+%26+Blue"},
       {u"/up.asp?x=1", u"p.gif", u"T", u"/up.asp?x=1&name=p.gif&title=T"},
       {u"/up.asp", u"p.gif", u"caf\u00E9", u"/up.asp?name=p.gif&title=caf%E9"},
+      {u"/up.asp", u"http://h/c++/a+b.gif", u"C++ & C",
+       u"/up.asp?name=http%3A%2F%2Fh%2Fc%2B%2B%2Fa%2Bb.gif&title=C%2B%2B+%26+C"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PostObject(c.path, c.address, c.title), c.object);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -201,6 +202,61 @@ TEST_F(UploadServerTest, FtpFailuresAreReportedOnceAndLeaveTheDialogOpen) {
   // No put was tried after the failed folder change.
   EXPECT_EQ(server.Log().find("STOR"), server.Log().rfind("STOR"));
   EXPECT_EQ(server.Log().find(kPassword), std::string::npos);
+}
+
+// A server that refuses the file after it arrived, or refuses to serve at all, is
+// reported with its own reply, not as a dropped connection or a time-out.
+TEST_F(UploadServerTest, ServerRefusalsShowTheServersReply) {
+  const std::u16string local = Local("pic.gif", Bytes(3000));
+  struct Case {
+    std::string fault;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {R"({"after_data": "451 Local error in processing."})",
+       u"FTP File\r\n451 Local error in processing.\r\n(Extended error 451)"},
+      {R"({"after_data": "452 Insufficient storage space."})",
+       u"FTP File\r\n452 Insufficient storage space.\r\n(Extended error 452)"},
+      {R"({"after_data": "552 Exceeded storage allocation."})",
+       u"FTP File\r\n552 Exceeded storage allocation.\r\n(Extended error 552)"},
+      {R"({"greeting": "421 Service not available, closing control connection."})",
+       u"Internet Connect\r\n421 Service not available, closing control connection.\r\n"
+       u"(Extended error 421)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    FtpServer server(Users(), c.fault);
+    RecordingDialog dialog;
+    UseFtp(dialog, server, u"");
+    user.AnswerMessageBox(ui::msgbox::kOk);
+    const CopyRun run = Copy(dialog, local, u"up.gif");
+    EXPECT_TRUE(run.stayedOpen);
+    EXPECT_EQ(user.Messages().back().prompt, c.message);
+  }
+}
+
+// A server that never opens the data connection fails within the idle limit, in either
+// mode; nothing waits for the server's answer to the goodbye after that.
+TEST_F(UploadServerTest, AServerThatNeverOpensTheDataConnectionFailsWithinTheIdleLimit) {
+  FtpServer server(Users(), R"({"no_data_connection": 1})");
+  const std::u16string local = Local("pic.gif", Bytes(3000));
+  SetTransferLimits({5, 3});
+  for (const bool passive : {false, true}) {
+    SCOPED_TRACE(passive ? "passive" : "active");
+    RecordingDialog dialog;
+    UseFtp(dialog, server, u"");
+    dialog.Load();
+    dialog.Get<ui::CheckBox>(u"chkPassive")
+        .SetValue(passive ? ui::CheckBox::kChecked : ui::CheckBox::kUnchecked);
+    user.AnswerMessageBox(ui::msgbox::kOk);
+    const auto start = std::chrono::steady_clock::now();
+    const CopyRun run = Copy(dialog, local, u"up.gif");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(run.stayedOpen);
+    EXPECT_EQ(user.Messages().back().prompt,
+              u"FTP File\r\nThe request has timed out.\r\n(Error 12002)");
+    EXPECT_LT(took, std::chrono::seconds(5));
+  }
 }
 
 TEST_F(UploadServerTest, NetworkFailuresMapToTheirErrorCodes) {

@@ -207,6 +207,8 @@ void EditingComponent::DocumentHTML(std::u16string_view html) {
   doc_->Reloaded();
   undo_->Clear();
   EndBurst();
+  pendingInline_.clear();  // styles chosen at a caret of the old document
+  pendingFont_.clear();
   std::weak_ptr<int> alive = alive_;
   post_([this, alive] {
     if (alive.expired()) return;
@@ -250,6 +252,7 @@ void EditingComponent::Edited() {
 void EditingComponent::SelectionMoved() {
   EndBurst();
   pendingInline_.clear();
+  pendingFont_.clear();
   if (DisplayChanged) DisplayChanged();
 }
 
@@ -368,18 +371,30 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
       if (command == DECMD_SETFONTSIZE && !IsFontSize(value))
         throw std::invalid_argument("DECMD_SETFONTSIZE takes a size from 1 to 7");
       if (value.empty()) return com::Variant();
+      const std::u16string_view attribute = command == DECMD_SETFONTNAME    ? u"face"
+                                            : command == DECMD_SETFONTSIZE  ? u"size"
+                                            : command == DECMD_SETFORECOLOR ? u"color"
+                                                                            : u"background-color";
+      if (doc.selectionType() == EditableDocument::SelectionType::None) {
+        // With a caret the font waits for the next typed text, unless it is in force there.
+        std::erase_if(pendingFont_, [&](const auto& p) { return p.first == attribute; });
+        if (FontValue(doc, attribute) != value) pendingFont_.emplace_back(attribute, value);
+        Changed();
+        return com::Variant();
+      }
       BeginStep(BlockScope());
-      ApplyFont(doc,
-                command == DECMD_SETFONTNAME    ? u"face"
-                : command == DECMD_SETFONTSIZE  ? u"size"
-                : command == DECMD_SETFORECOLOR ? u"color"
-                                                : u"background-color",
-                value);
+      ApplyFont(doc, attribute, value);
       break;
     }
     case DECMD_GETFONTNAME:
     case DECMD_GETFONTSIZE: {
-      const auto value = FontValue(doc, command == DECMD_GETFONTNAME ? u"face" : u"size");
+      const std::u16string_view attribute = command == DECMD_GETFONTNAME ? u"face" : u"size";
+      std::optional<std::u16string> value = FontValue(doc, attribute);
+      if (doc.selectionType() == EditableDocument::SelectionType::None) {
+        for (const auto& [pending, pendingValue] : pendingFont_) {
+          if (pending == attribute) value = pendingValue;
+        }
+      }
       if (!value) return com::Variant::Null();
       if (command == DECMD_GETFONTSIZE) {
         com::Variant number;
@@ -679,7 +694,7 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   EditableDocument::Keeper keeper(doc, scope, &sel);
   const std::size_t from = keeper.empty() ? 0 : StreamOffset(caret, scope);
   Boundary after;
-  if (pendingInline_.empty()) {
+  if (pendingInline_.empty() && pendingFont_.empty()) {
     after = InsertText(caret, text);
   } else {
     // Styled text goes in as a node of its own, then into or out of the elements.
@@ -687,7 +702,10 @@ void EditingComponent::TypeText(std::u16string_view typed) {
     InsertNodes(caret, {node});
     for (const auto& [tag, on] : pendingInline_)
       SetInline(node, tag, on);
+    for (const auto& [attribute, value] : pendingFont_)
+      SetFont(node, attribute, value);
     pendingInline_.clear();
+    pendingFont_.clear();
     after = {node, node->data().size()};
     if (placeholder && !placeholder->detached()) placeholder->remove();
   }

@@ -148,6 +148,9 @@ class EditingComponent {
   std::vector<int> menuStates_;
   // Styles switched with a caret: they apply to the text typed next.
   std::vector<std::pair<engine::TagId, bool>> pendingInline_;
+  // Font attributes set with a caret ("face", "size", "color", "background-color") and
+  // their values, for the text typed next.
+  std::vector<std::pair<std::u16string, std::u16string>> pendingFont_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -284,25 +284,28 @@ void ToggleInline(EditableDocument& doc, TagId tag) {
   });
 }
 
+void SetFont(const TextPtr& t, std::u16string_view attribute, std::u16string_view value) {
+  Element* parent = t->parentRaw();
+  ElementPtr font;
+  if (parent->tagId() == TagId::FONT && parent->childNodes().size() == 1) {
+    font = std::static_pointer_cast<Element>(parent->shared_from_this());
+  } else {
+    font = engine::CreateElement(TagId::FONT);
+    Wrap(t, font);
+  }
+  if (text::EqualsIgnoreCase(attribute, u"background-color")) {
+    font->style().setBackgroundColor(value);
+  } else {
+    font->setAttribute(attribute, value);
+  }
+}
+
 void ApplyFont(EditableDocument& doc, std::u16string_view attribute, std::u16string_view value) {
-  const bool background = text::EqualsIgnoreCase(attribute, u"background-color");
   KeepingRanges(doc, InlineScope(doc), [&] {
     std::vector<ElementPtr> parents;
     for (const TextPtr& t : SelectedTexts(doc, true)) {
-      Element* parent = t->parentRaw();
-      ElementPtr font;
-      if (parent->tagId() == TagId::FONT && parent->childNodes().size() == 1) {
-        font = std::static_pointer_cast<Element>(parent->shared_from_this());
-      } else {
-        font = engine::CreateElement(TagId::FONT);
-        Wrap(t, font);
-      }
-      if (background) {
-        font->style().setBackgroundColor(value);
-      } else {
-        font->setAttribute(attribute, value);
-      }
-      if (Element* p = font->parentRaw()) {
+      SetFont(t, attribute, value);
+      if (Element* p = t->parentRaw()->parentRaw()) {
         parents.push_back(std::static_pointer_cast<Element>(p->shared_from_this()));
       }
     }

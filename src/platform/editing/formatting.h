@@ -18,6 +18,9 @@ void ToggleInline(EditableDocument& doc, engine::TagId tag);
 // FONT attributes ("face", "size", "color") or, for "background-color", a FONT with
 // that style, around the selected text.
 void ApplyFont(EditableDocument& doc, std::u16string_view attribute, std::u16string_view value);
+// The same for one text node that has a parent: its FONT when it is the only child of one,
+// else a new one.
+void SetFont(const engine::TextPtr& text, std::u16string_view attribute, std::u16string_view value);
 // The value at the selection when all of it agrees, else nothing.
 std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_view attribute);
 

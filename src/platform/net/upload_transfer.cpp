@@ -9,6 +9,8 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/socket.h>
+
 #include "platform/access/access.h"
 #include "platform/net/curl_library.h"
 
@@ -193,6 +195,8 @@ void SetLimits(const CurlLibrary& lib, CURL* curl, const TransferLimits& limits,
   lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
   lib.easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.idleSeconds);
+  // An FTP server that should connect back for the data gets the same idle limit.
+  lib.easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, limits.idleSeconds * 1000L);
   session.idleLimit = std::chrono::seconds(limits.idleSeconds);
   session.lastActivity = std::chrono::steady_clock::now();
   lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -273,6 +277,38 @@ TransferResult Finish(const CurlLibrary& lib, CURL* curl, CURLcode code, const c
   return result;
 }
 
+// A failure that comes with the server's own error reply is that refusal, whatever
+// libcurl made of it: it reads a "421" as a time-out and an error reply after the data
+// as a partial file. A login refusal keeps its own kind.
+Failure FtpFailure(const TransferResult& result, const Session& session) {
+  const bool refusedByServer = result.serverCode >= 400 && !session.idleExpired &&
+                               !session.lastReply.empty() && !session.readFailed;
+  switch (result.failure) {
+    case Failure::TimedOut:
+      return refusedByServer && result.serverCode == 421 ? Failure::Refused : result.failure;
+    case Failure::Dropped:
+    case Failure::BadReply:
+    case Failure::Other:
+      return refusedByServer ? Failure::Refused : result.failure;
+    default:
+      return result.failure;
+  }
+}
+
+// After a server stopped answering, its control connection is shut down, so that
+// libcurl's goodbye (QUIT) fails at once instead of waiting for an answer once more.
+void ShutDownStalledConnection(const CurlLibrary& lib, CURL* curl, CURLcode code,
+                               const Session& session) {
+  const bool stalled =
+      session.idleExpired || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_FTP_ACCEPT_TIMEOUT;
+  if (!stalled) return;
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (lib.easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+      socket != CURL_SOCKET_BAD) {
+    ::shutdown(socket, SHUT_RDWR);
+  }
+}
+
 Step HttpStep(const Session& session) {
   if (session.replyStarted) return Step::Read;
   if (!session.headersSent) return Step::Send;
@@ -305,9 +341,12 @@ TransferResult FtpPut(const FtpPutRequest& request) {
   lib->easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(session.total));
   WatchSession(*lib, handle, session, request.limits, errorBuffer);
   const CURLcode code = lib->easy_perform(handle);
+  ShutDownStalledConnection(*lib, handle, code, session);
   result.step = FtpStepOf(session.lastCommand);
   result.lastCommand = session.lastCommand;
-  return Finish(*lib, handle, code, errorBuffer, session, std::move(result));
+  result = Finish(*lib, handle, code, errorBuffer, session, std::move(result));
+  result.failure = FtpFailure(result, session);
+  return result;
 }
 
 TransferResult HttpPost(const HttpPostRequest& request) {

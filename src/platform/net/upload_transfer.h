@@ -19,7 +19,7 @@ enum class Failure {
   Connect,      // nobody accepted the connection
   TimedOut,     // the server stopped answering for longer than the idle limit
   LoginDenied,  // the server refused the user name or the password
-  Refused,      // the server answered a command with an error reply
+  Refused,      // the server answered with an error reply (also "421" and after the data)
   Dropped,      // the connection ended while a request or reply was under way
   BadReply,     // the server's reply could not be understood
   Secure,       // no secure (TLS) channel could be set up with the server
@@ -39,7 +39,9 @@ enum class Step {
 
 struct TransferLimits {
   long connectSeconds = 30;  // for the connection to be accepted
-  long idleSeconds = 60;     // without a single byte moving either way
+  // Without a single byte moving either way, also while an FTP server is awaited on the
+  // data connection; a server that stopped answering is not waited for again at the goodbye.
+  long idleSeconds = 60;
 };
 
 // Called after each piece of the file was handed over: bytes sent so far and in all.

@@ -114,6 +114,30 @@ TEST_F(ComponentTest, FontCommandsAndValues) {
   EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTNAME).Type(), com::VT_NULL);  // mixed
 }
 
+// With a caret a font leaves the text around it alone and waits for the typed text; a font
+// already in force there, a moved caret or a new document drop it.
+TEST_F(ComponentTest, FontChosenAtTheCaretAppliesToTypedText) {
+  Load(u"<FONT face=Arial><P>one</P></FONT>");
+  editor.ExecCommand(DECMD_SETFONTNAME, kExecDontPrompt, com::Variant(u"Arial"));
+  editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(std::int16_t{4}));
+  editor.ExecCommand(DECMD_SETFORECOLOR, kExecDontPrompt, com::Variant(u"red"));
+  EXPECT_EQ(Body(), u"<FONT face=Arial>\r\n<P>one</P></FONT>");
+  EXPECT_EQ(editor.ExecCommand(DECMD_GETFONTSIZE), com::Variant(std::int32_t{4}));
+  editor.TypeText(u"x");
+  EXPECT_EQ(Body(), u"<FONT face=Arial>\r\n<P><FONT size=4 color=red>x</FONT>one</P></FONT>");
+  editor.ExecCommand(DECMD_UNDO);
+  EXPECT_EQ(Body(), u"<FONT face=Arial>\r\n<P>one</P></FONT>");
+
+  editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(u"5"));
+  ASSERT_TRUE(editor.SelectText(u"one"));
+  editor.TypeText(u"z");
+  EXPECT_EQ(Body(), u"<FONT face=Arial>\r\n<P>z</P></FONT>");
+  editor.ExecCommand(DECMD_SETFONTSIZE, kExecDontPrompt, com::Variant(u"5"));
+  Load(u"<P>two</P>");
+  editor.TypeText(u"y");
+  EXPECT_EQ(Body(), u"\r\n<P>ytwo</P>");
+}
+
 TEST_F(ComponentTest, BlockCommands) {
   Load(u"<P>a</P><P>b</P>");
   editor.ExecCommand(DECMD_SELECTALL);
