@@ -87,7 +87,8 @@ TEST(BuildEditorDocument, FindsWholeTagsAndEndsFragments) {
 
 // A body that reads back, filtered, as the empty document's paragraph is emptied when the
 // document completes, also when it is longer until the filter has removed the editor's
-// protection wrappers; any other body stays.
+// protection wrappers; any other body stays, also one holding end tags that only look like
+// a wrapper's closer (the filter removes whole wrappers only).
 TEST_F(DhtmlEditTest, OnlyAnEmptyDocumentBodyIsEmptiedOnCompletion) {
   struct Case {
     std::u16string_view body;
@@ -95,7 +96,7 @@ TEST_F(DhtmlEditTest, OnlyAnEmptyDocumentBodyIsEmptiedOnCompletion) {
   };
   const Case cases[] = {
       {u"<P>&nbsp;</P>", true},
-      {u"<P>&nbsp;</COMMENT></DIV></P>", true},
+      {u"<P>&nbsp;</COMMENT></DIV></P>", false},
       {u"<P>&nbsp;</P><P>x</P>", false},
       {u"<P>x</P>", false},
   };
