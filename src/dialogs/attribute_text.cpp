@@ -5,8 +5,11 @@
 namespace quillet::dialogs {
 
 std::u16string AttributeText(std::u16string_view name, std::u16string_view value) {
-  std::u16string written = u" " + text::ToLower(name) + u"=\"";
-  written.reserve(written.size() + value.size() + 1);
+  std::u16string written;
+  written.reserve(name.size() + value.size() + 4);
+  written += u' ';
+  written += text::ToLower(name);
+  written += u"=\"";
   for (const char16_t c : value) {
     switch (c) {
       case u'&':

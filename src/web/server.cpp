@@ -71,8 +71,8 @@ Response Reply(const Request& request, http::status status, std::string_view typ
 
 // The query of a request's target, or empty.
 std::string QueryOf(const Request& request) {
-  const auto split = net::SplitRequestTarget(
-      std::string_view(request.target().data(), request.target().size()));
+  const auto split =
+      net::SplitRequestTarget(std::string_view(request.target().data(), request.target().size()));
   return split ? split->query : std::string();
 }
 
@@ -190,7 +190,8 @@ struct Server::State {
   Response Echo(const Request& request);
   std::optional<std::string> PictureBytes(const Session& session, const PictureSource& source);
   std::optional<std::string> LocalPicture(const fs::path& file) const;
-  bool IsOwnAddress(std::string_view address) const;
+  // Whether an address names this server (its pictures are files of the web folder).
+  bool IsOwnAddress(const net::UrlParts& address) const;
 };
 
 namespace {
@@ -514,9 +515,11 @@ Response Server::State::Static(const Request& request, std::string_view target) 
   return response;
 }
 
-bool Server::State::IsOwnAddress(std::string_view address) const {
-  const std::string own = "http://" + hostPort + "/";
-  return address.starts_with(own);
+bool Server::State::IsOwnAddress(const net::UrlParts& address) const {
+  std::string authority = address.host + ":" + std::to_string(address.port);
+  for (char& c : authority)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return address.scheme == "http" && authority == hostPort;
 }
 
 std::optional<std::string> Server::State::LocalPicture(const fs::path& file) const {
@@ -543,19 +546,22 @@ std::optional<std::string> Server::State::PictureBytes(const Session& session,
       return std::nullopt;
     return DecodeBase64(std::string_view(address).substr(comma + 1));
   }
-  if (IsOwnAddress(address)) address.erase(0, address.find('/', address.find("//") + 2));
   if (address.starts_with("//")) address.insert(0, "http:");
-  if (address.starts_with("http://") || address.starts_with("https://")) {
-    // Under the session's policy: only hosts the operator lists, refused before any
-    // connection (also where a redirect leads).
-    const access::ScopedAccess scoped(session.Access());
-    net::FetchResult fetched = net::Fetch(address, options.limits.fetchTimeout.count(),
-                                          &cancelFetches, options.limits.maxFetchBytes);
-    if (!fetched.ok) return std::nullopt;
-    return std::move(fetched.body);
+  if (const auto parts = net::ParseUrl(address)) {
+    if (!IsOwnAddress(*parts)) {
+      if (parts->scheme != "http" && parts->scheme != "https") return std::nullopt;
+      // Under the session's policy: only hosts the operator lists, refused before any
+      // connection (also where a redirect leads).
+      const access::ScopedAccess scoped(session.Access());
+      net::FetchResult fetched = net::Fetch(address, options.limits.fetchTimeout.count(),
+                                            &cancelFetches, options.limits.maxFetchBytes);
+      if (!fetched.ok) return std::nullopt;
+      return std::move(fetched.body);
+    }
+    address = parts->path;
+  } else if (address.find(':') < address.find('/')) {
+    return std::nullopt;  // another scheme
   }
-  const std::size_t colon = address.find(':');
-  if (colon != std::string::npos && colon < address.find('/')) return std::nullopt;  // file: ...
   // An address on this server: a file of the web folder.
   if (!address.starts_with("/")) address.insert(0, "/");
   const auto relative = SafeRelativePath(address);
