@@ -461,9 +461,10 @@ void Quillet::DocumentComplete() {
     timer1_.SetInterval(400);
     timer1_.SetEnabled(true);
   }
-  // A new document starts with its own undo history and selection: the buttons follow it
-  // as they follow every display change.
-  RefreshToolbar();
+  // A new document starts with its own undo history and selection: the buttons of a shown
+  // toolbar follow it as they follow every display change (a converter that never shows
+  // the editor does not pay for states nobody sees).
+  if (surface_.Visible()) RefreshToolbar();
 }
 
 void Quillet::Timer1_Timer() {

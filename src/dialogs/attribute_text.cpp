@@ -1,5 +1,6 @@
 #include "dialogs/attribute_text.h"
 
+#include "html/xml_text.h"
 #include "platform/text/text.h"
 
 namespace quillet::dialogs {
@@ -10,24 +11,8 @@ std::u16string AttributeText(std::u16string_view name, std::u16string_view value
   written += u' ';
   written += text::ToLower(name);
   written += u"=\"";
-  for (const char16_t c : value) {
-    switch (c) {
-      case u'&':
-        written += u"&amp;";
-        break;
-      case u'"':
-        written += u"&quot;";
-        break;
-      case u'<':
-        written += u"&lt;";
-        break;
-      case u'>':
-        written += u"&gt;";
-        break;
-      default:
-        written += c;
-    }
-  }
+  // "&", '"', "<" and ">" as references: the value is written once and never read as markup.
+  html::AppendXmlEscaped(written, value, true);
   written += u'"';
   return written;
 }

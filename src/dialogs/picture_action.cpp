@@ -64,7 +64,8 @@ std::u16string UnmanagedAttributes(const engine::ElementPtr& picture) {
     if (a.hasValue) {
       written += AttributeText(a.name, a.value);
     } else {
-      written += u" " + text::ToLower(a.name);
+      written += u' ';
+      written += text::ToLower(a.name);
     }
   }
   return written;

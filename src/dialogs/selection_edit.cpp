@@ -73,7 +73,9 @@ void CollectLeaves(const Element& e, const Boundary& start, const Boundary& end,
       if (Within(*c, start, end) && !InAnchor(*c)) leaves.push_back(c);
       continue;
     }
-    const Element& ce = *c->asElement();
+    const Element* element = c->asElement();
+    if (element == nullptr) continue;
+    const Element& ce = *element;
     if (ce.isVoid() || editing::IsObjectElement(ce)) {
       if (!editing::IsBlockElement(ce) && Within(*c, start, end) && !InAnchor(*c))
         leaves.push_back(c);

@@ -350,7 +350,7 @@ void CDhtmlEdit::PrepareOutgoingHtml() {
   // a copy, so that reading the value leaves the person's document, caret and selection as
   // they were. The minimal mode only writes the body out (unless scripts are taken out).
   engine::ElementPtr copy;
-  if (options.mode != u"minimal" || options.scriptFree)
+  if (!readsInPlace_ && (options.mode != u"minimal" || options.scriptFree))
     copy = std::static_pointer_cast<engine::Element>(editing::CloneNode(*live, true));
   engine::Element& body = copy ? *copy : *live;
   std::u16string face = defaultFontName_;

@@ -54,8 +54,14 @@ class CDhtmlEdit : public config::LongTask {
   // The body's HTML without editor markers, read in the visual view.
   std::u16string BodyHTML();
 
-  // Runs the output pipeline and hands out its result.
+  // Runs the output pipeline and hands out its result. The clean-up works on a copy of the
+  // body, so that reading leaves the person's document, caret and selection as they were,
+  // unless reads may work in place.
   std::u16string OutgoingBodyHtml();
+  // For a container that reads the value once and then discards the control (a
+  // converter): the clean-up rewrites the live body instead of a copy, which saves the
+  // copy's time and memory.
+  void SetReadsInPlace(bool inPlace) { readsInPlace_ = inPlace; }
 
   // Offers to clean office markup in the loaded body: kNotAsked when in source view or
   // when there is none, else the answer (6 yes, 7 no).
@@ -95,6 +101,7 @@ class CDhtmlEdit : public config::LongTask {
   engine::Element* Body() const;
 
   bool sourceView_ = false;
+  bool readsInPlace_ = false;
   std::shared_ptr<config::CXml> options_;
   bool backgroundSpelling_ = false;
   Task pendingTask_ = Task::None;
