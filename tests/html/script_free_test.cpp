@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "html/element_access.h"
+#include "html/protect_content.h"
 #include "platform/engine/document.h"
 #include "platform/text/text.h"
 #include "support/rewrite_cases.h"
@@ -42,6 +43,23 @@ TEST(RemoveScripting, ActiveElementsGoWithTheirContent) {
        u"<DIV><TABLE><TR><TD>cell</TD></TR></TABLE></DIV>"},
   };
   ExpectScriptFree(cases);
+}
+
+// The editing surface keeps scripts, applets and embeds as protected raw text that the
+// outgoing pipeline writes back as it came: script-free values leave them out too (the
+// wrapper inside a paragraph reads back with the engine's stray end tag).
+TEST(RemoveScripting, ProtectedScriptsGoWithTheirWrappers) {
+  const testing::RewriteCase cases[] = {
+      {u"<P>before<SCRIPT>alert(1)</SCRIPT>after</P>", u"<P>before</P>after</P>"},
+      {u"<P>a<EMBED src=x.swf>b</P>", u"<P>a</P>b</P>"},
+      {u"<P>a<APPLET code=X.class></APPLET>b</P>", u"<P>a</P>b</P>"},
+      {u"<P>a<COMMENT><SCRIPT>alert(1)</SCRIPT></COMMENT>b</P>", u"<P>ab</P>"},
+  };
+  testing::ExpectRewrites(cases, [](std::u16string& html) {
+    ProtectSpecialContent(html);
+    html = ScriptFree(html);
+    StripEditorMarkers(html);
+  });
 }
 
 TEST(RemoveScripting, HandlersAndScriptAddressesGoFromTheirElements) {
