@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "html/protect_content.h"
+
 namespace quillet::html {
 namespace {
 
@@ -36,9 +38,19 @@ bool IsOneOf(std::u16string_view name, const std::array<std::u16string_view, N>&
                      [name](std::u16string_view lower) { return EqualsLower(name, lower); });
 }
 
-constexpr std::array<std::u16string_view, 11> kActiveElements = {
+constexpr std::array<std::u16string_view, 12> kActiveElements = {
     u"script", u"noscript", u"iframe", u"frame", u"frameset", u"object",
-    u"embed",  u"applet",   u"base",   u"link",  u"meta"};
+    u"embed",  u"applet",   u"base",   u"link",  u"meta",     u"comment"};
+
+// The editing surface holds scripts, applets and embeds wrapped as raw text that is
+// written back out as it came (protect_content.h): the wrapper goes whole.
+bool IsProtectionWrapper(const engine::Element& element) {
+  return std::any_of(element.childNodes().begin(), element.childNodes().end(),
+                     [](const engine::NodePtr& child) {
+                       const engine::Element* inner = child->asElement();
+                       return inner != nullptr && IsProtectedContent(*inner);
+                     });
+}
 
 constexpr std::array<std::u16string_view, 17> kAddressAttributes = {
     u"href",       u"src",    u"action",  u"formaction", u"data",       u"codebase",
@@ -93,7 +105,7 @@ void RemoveScripting(engine::Element& element) {
     for (std::size_t i = children.size(); i-- > 0;) {
       engine::Element* child = children[i]->asElement();
       if (child == nullptr || child->isMarkup()) continue;
-      if (IsOneOf(child->TagName(), kActiveElements)) {
+      if (IsOneOf(child->TagName(), kActiveElements) || IsProtectionWrapper(*child)) {
         parent.removeChildAt(i);
         continue;
       }

@@ -16,9 +16,9 @@ namespace quillet::html {
 bool IsScriptAddress(std::u16string_view address);
 
 // Removes scripting below element (not the element itself): script, noscript, iframe,
-// frame, frameset, object, embed, applet, base, link and meta elements with their
-// content; on* attributes; srcdoc; addresses that are script addresses; styles with
-// expression(, behaviours, bindings or script addresses.
+// frame, frameset, object, embed, applet, base, link, meta and comment elements and the
+// editing surface's protection wrappers with their content; on* attributes; srcdoc; addresses that
+// are script addresses; styles with expression(, behaviours, bindings or script addresses.
 void RemoveScripting(engine::Element& element);
 
 }  // namespace quillet::html

@@ -13,10 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "../platform/registry/temp_dir.h"
+#include "platform/text/text.h"
+#include "support/loopback_listener.h"
 #include "web/session.h"
+#include "web/uploads.h"
 #include "web_fixture.h"
 
 namespace quillet::web {
@@ -49,6 +53,18 @@ class ServerTest : public ::testing::Test {
     options.factory = testing::MakeControl;
     options.limits.maxMessage = maxMessage;
     options.limits.maxBody = maxBody;
+    server_ = std::make_unique<Server>(std::move(options));
+    server_->Start();
+    hostPort_ = "127.0.0.1:" + std::to_string(server_->Port());
+  }
+
+  // A server under the operator's configuration (its limits included).
+  void StartServer(ServerConfig config) {
+    ServerOptions options;
+    options.webRoot = dir_ / "web";
+    options.factory = testing::MakeControl;
+    options.limits = config.limits;
+    options.config = std::make_shared<const ServerConfig>(std::move(config));
     server_ = std::make_unique<Server>(std::move(options));
     server_->Start();
     hostPort_ = "127.0.0.1:" + std::to_string(server_->Port());
@@ -127,6 +143,60 @@ class ServerTest : public ::testing::Test {
   static void Write(Socket& socket, const json::Value& message) {
     socket.ws.text(true);
     socket.ws.write(asio::buffer(json::Write(message)));
+  }
+
+  // An editor whose page said hello with value: its socket and its session's id.
+  std::pair<std::unique_ptr<Socket>, std::string> OpenEditor(const std::string& value) {
+    auto socket = Connect(server_->Secret(), Origin());
+    EXPECT_TRUE(socket->open);
+    if (!socket->open) return {std::move(socket), std::string()};
+    Write(*socket,
+          testing::Message({{"type", "hello"}, {"params", json::Object()}, {"value", value}}));
+    const json::Value ready = ReadMessage(*socket, "ready");
+    return {std::move(socket), text::ToUtf8(ready["session"].Text().value_or(u""))};
+  }
+
+  // The /picture addresses of the pictures in the view the first states show.
+  static std::vector<std::string> PictureAddresses(Socket& socket, std::size_t count) {
+    std::vector<std::string> addresses;
+    while (addresses.size() < count) {
+      const json::Value state = ReadMessage(socket, "state");
+      if (state.IsNull()) break;
+      const std::string text = json::Write(state);
+      const std::string_view source = R"(["src",")";
+      for (std::size_t at = 0; (at = text.find(source, at)) != std::string::npos;) {
+        const std::size_t start = at + source.size();
+        const std::size_t end = text.find('"', start);
+        addresses.push_back(text.substr(start, end - start));
+        at = end;
+      }
+    }
+    return addresses;
+  }
+
+  // POST /upload of bytes into session under name, from origin.
+  http::response<http::string_body> Upload(const std::string& session, const std::string& name,
+                                           const std::string& bytes, const std::string& origin) {
+    tcp::socket socket(io_);
+    socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    http::request<http::string_body> request{http::verb::post,
+                                             "/upload?s=" + session + "&name=" + name, 11};
+    request.set(http::field::host, hostPort_);
+    request.set(http::field::origin, origin);
+    request.set(http::field::content_type, "application/octet-stream");
+    request.body() = bytes;
+    request.prepare_payload();
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code ec;
+    http::read(socket, buffer, response, ec);
+    return response;
+  }
+
+  std::string SampleGif() const {
+    std::ifstream in(dir_ / "web" / "sample.gif", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   quillet::testing::TempDir dir_;
@@ -340,6 +410,280 @@ TEST_F(ServerTest, PicturesOfTheViewLoadThroughTheServerAndOnlyPictures) {
   std::string otherSession = addresses[0];
   otherSession.replace(otherSession.find("s=") + 2, 4, "0000");
   EXPECT_EQ(Request(http::verb::get, otherSession).result(), http::status::not_found);
+}
+
+// A PNG of width x height pixels that is nothing but its header: a server that decoded it
+// before looking at its size would set aside width x height x 4 bytes.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  const auto crc32 = [](std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+      crc ^= static_cast<unsigned char>(c);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  const auto bigEndian = [](std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out += static_cast<char>((value >> shift) & 0xFF);
+  };
+  std::string header = "IHDR";
+  bigEndian(header, width);
+  bigEndian(header, height);
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  bigEndian(png, 13);
+  png += header;
+  bigEndian(png, crc32(header));
+  bigEndian(png, 0);
+  png += "IEND";
+  bigEndian(png, crc32("IEND"));
+  return png;
+}
+
+// A picture at a host the configuration does not list is refused over /picture, and
+// nobody connects to that host; listed, the same picture comes through.
+TEST_F(ServerTest, PicturesComeOnlyFromListedHosts) {
+  const std::string gif = SampleGif();
+  const quillet::testing::LoopbackListener host(
+      "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+      std::to_string(gif.size()) + "\r\nConnection: close\r\n\r\n" + gif);
+  struct Case {
+    bool listed;
+    http::status status;
+    int connections;
+  };
+  for (const Case c : {Case{false, http::status::not_found, 0}, Case{true, http::status::ok, 1}}) {
+    SCOPED_TRACE(c.listed);
+    ServerConfig config;
+    config.fetchHosts = {"images.example.com"};
+    if (c.listed) config.fetchHosts.push_back(host.HostPort());
+    StartServer(std::move(config));
+    auto [socket, session] =
+        OpenEditor("<p><img src=\"http://" + host.HostPort() + "/a.gif\"></p>");
+    const auto addresses = PictureAddresses(*socket, 1);
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(Request(http::verb::get, addresses[0]).result(), c.status);
+    EXPECT_EQ(host.Accepted(), c.connections);
+    server_->Stop();
+  }
+}
+
+// A picture whose header announces 20,000 x 20,000 pixels is refused before it is
+// decoded, whether it comes from the web folder through /picture or from the page.
+TEST_F(ServerTest, AHugePictureIsRefusedByItsHeader) {
+  const std::string huge = PngHeaderOnly(20'000, 20'000);
+  std::ofstream(dir_ / "web" / "huge.png", std::ios::binary) << huge;
+  StartServer(ServerConfig{});
+  auto [socket, session] = OpenEditor("<p><img src=\"huge.png\"><img src=\"sample.gif\"></p>");
+  const auto addresses = PictureAddresses(*socket, 2);
+  ASSERT_EQ(addresses.size(), 2u);
+  EXPECT_EQ(Request(http::verb::get, addresses[0]).result(), http::status::not_found);
+  EXPECT_EQ(Request(http::verb::get, addresses[1]).result(), http::status::ok);
+  EXPECT_EQ(Upload(session, "huge.png", huge, Origin()).result(),
+            http::status::unsupported_media_type);
+  EXPECT_EQ(Upload(session, "small.gif", SampleGif(), Origin()).result(), http::status::ok);
+}
+
+// Fetches that stall hold only the worker pool: the network threads go on answering.
+// A liveness check, not a measurement of speed.
+TEST_F(ServerTest, StaticFilesAnswerWhilePictureFetchesStall) {
+  std::ofstream(dir_ / "web" / "quillet-editor.css") << "quillet-editor { display: block }";
+  const quillet::testing::LoopbackListener stalled;  // accepts, never answers
+  ServerConfig config;
+  config.fetchHosts = {stalled.HostPort()};
+  config.limits.fetchTimeout = std::chrono::seconds(15);
+  StartServer(config);
+  std::string value = "<p>";
+  for (int i = 0; i < 10; ++i)
+    value += "<img src=\"http://" + stalled.HostPort() + "/" + std::to_string(i) + ".png\">";
+  auto [socket, session] = OpenEditor(value + "</p>");
+  const auto addresses = PictureAddresses(*socket, 10);
+  ASSERT_EQ(addresses.size(), 10u);
+  std::vector<tcp::socket> waiting;
+  for (const std::string& address : addresses) {
+    waiting.emplace_back(io_);
+    waiting.back().connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    http::request<http::empty_body> request{http::verb::get, address, 11};
+    request.set(http::field::host, hostPort_);
+    http::write(waiting.back(), request);
+  }
+  // Every worker waits on the stalled host.
+  const auto busy = std::min<int>(10, static_cast<int>(config.limits.fetchWorkers));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (stalled.Accepted() < busy && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(stalled.Accepted(), busy);
+  const auto start = std::chrono::steady_clock::now();
+  const auto css = Request(http::verb::get, "/quillet-editor.css");
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::cout << "GET /quillet-editor.css with " << addresses.size()
+            << " picture fetches stalled: " << took.count() << " ms\n";
+  EXPECT_EQ(css.result(), http::status::ok);
+  EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+// Only the session's own page uploads into it, only pictures of a bounded size, under a
+// plain name; the session's folder goes with the session.
+TEST_F(ServerTest, UploadsAreBoundedAndLeaveWithTheSession) {
+  ServerConfig config;
+  config.uploadsFolder = dir_ / "sessions";
+  config.limits.maxUploadBytes = 4096;
+  StartServer(config);
+  auto [socket, session] = OpenEditor("<p>x</p>");
+  const std::string gif = SampleGif();
+  ASSERT_LT(gif.size(), 4096u);
+  struct Case {
+    std::string session;
+    std::string name;
+    std::string bytes;
+    std::string origin;
+    http::status status;
+  };
+  const Case cases[] = {
+      {session, "notes.txt", "just some text, no picture", Origin(),
+       http::status::unsupported_media_type},
+      {session, "fake.gif", "GIF89a but not really", Origin(),
+       http::status::unsupported_media_type},
+      {session, "big.gif", gif + std::string(8192, '\0'), Origin(),
+       http::status::payload_too_large},
+      {session, "a.gif", gif, "http://evil.example", http::status::forbidden},
+      {session, "a.gif", gif, "", http::status::forbidden},
+      {"0123456789abcdef0123456789abcdef", "a.gif", gif, Origin(), http::status::not_found},
+      {"", "a.gif", gif, Origin(), http::status::not_found},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Upload(c.session, c.name, c.bytes, c.origin).result(), c.status)
+        << c.name << " " << c.origin;
+
+  const std::filesystem::path folder = dir_ / "sessions" / ("quillet-session-" + session);
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const std::string name :
+       {"..%2F..%2Fescape.gif", "%2Fetc%2Fcron.d%2Fx.gif", ".hidden.gif", "a%5Cb.gif"}) {
+    const auto stored = Upload(session, name, gif, Origin());
+    ASSERT_EQ(stored.result(), http::status::ok) << name;
+    const auto answer = json::Parse(stored.body());
+    ASSERT_TRUE(answer.has_value()) << stored.body();
+    const std::u16string plain = (*answer)["name"].Text().value_or(u"");
+    EXPECT_TRUE(IsPlainFileName(plain)) << name << " stored as " << text::ToUtf8(plain);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "uploads" / text::ToUtf8(plain))) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "escape.gif"));
+  beast::error_code ec;
+  socket->ws.close(websocket::close_code::normal, ec);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the session's folder goes with it";
+}
+
+// With script-free values configured, no value the control hands out carries a script;
+// ordinary markup stays.
+TEST_F(ServerTest, ScriptFreeValuesCarryNoScript) {
+  struct Case {
+    std::string html;
+    std::string gone;  // lower case
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"<p>before<script>alert(1)</script>after</p>", "<script", "before"},
+      {"<p onclick=\"alert(1)\">clicked</p>", "onclick", "clicked"},
+      {"<p><a href=\"javascript:alert(1)\">link</a></p>", "javascript:", "link"},
+      {"<p><a href=\" JaVa&#09;Script:alert(1)\">link</a></p>", "script:", "link"},
+      {"<p>framed<iframe src=\"http://evil.example/\"></iframe></p>", "<iframe", "framed"},
+      {"<p><img src=\"x.gif\" onerror=\"alert(1)\">pic</p>", "onerror", "x.gif"},
+      {"<p><b>bold</b> and <i>it</i></p>", "<script", "<b>bold</b>"},
+  };
+  for (const bool scriptFree : {false, true}) {
+    SCOPED_TRACE(scriptFree);
+    ServerConfig config;
+    config.scriptFree = scriptFree;
+    StartServer(config);
+    auto [socket, session] = OpenEditor("<p>start</p>");
+    int request = 0;
+    std::size_t scriptsSeen = 0;
+    for (const Case& c : cases) {
+      Write(*socket, testing::Message({{"type", "set-value"}, {"html", c.html}}));
+      Write(*socket, testing::Message({{"type", "get-value"}, {"req", ++request}}));
+      const std::string html =
+          text::ToUtf8(text::ToLower(ReadMessage(*socket, "value")["html"].Text().value_or(u"")));
+      EXPECT_NE(html.find(text::ToUtf8(text::ToLower(text::FromUtf8(c.kept)))), std::string::npos)
+          << html;
+      const bool present = html.find(c.gone) != std::string::npos;
+      if (scriptFree) {
+        EXPECT_FALSE(present) << c.html << " gave " << html;
+      }
+      scriptsSeen += present ? 1 : 0;
+    }
+    // Without the flag the control keeps what it was given: the flag is what removes it.
+    if (!scriptFree) {
+      EXPECT_GT(scriptsSeen, 0u);
+    }
+    server_->Stop();
+  }
+}
+
+// One session over the configured maximum hears why and is closed; so is one connection
+// over the maximum of an address.
+TEST_F(ServerTest, SessionsAndConnectionsOverTheLimitAreRefused) {
+  ServerConfig config;
+  config.limits.maxSessions = 2;
+  config.limits.maxConnectionsPerAddress = 4;
+  StartServer(config);
+  auto first = OpenEditor("<p>1</p>");
+  auto second = OpenEditor("<p>2</p>");
+  EXPECT_EQ(server_->SessionCount(), 2u);
+  const auto third = Connect(server_->Secret(), Origin());
+  ASSERT_TRUE(third->open);
+  const json::Value error = ReadMessage(*third, "error");
+  EXPECT_NE(text::ToUtf8(error["message"].Text().value_or(u"")).find("as many editors"),
+            std::string::npos)
+      << json::Write(error);
+  EXPECT_EQ(server_->SessionCount(), 2u);
+  beast::flat_buffer rest;
+  beast::error_code closed;
+  while (!closed)
+    third->ws.read(rest, closed);
+
+  // Two editors and the refused one's connection, if it is still open, count: kept-alive
+  // connections fill the address up to its maximum.
+  std::vector<tcp::socket> open;
+  const auto answered = [this](tcp::socket& socket) {
+    http::request<http::empty_body> request{http::verb::get, "/quillet-editor.js", 11};
+    request.set(http::field::host, hostPort_);
+    request.keep_alive(true);
+    beast::error_code ec;
+    http::write(socket, request, ec);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    if (!ec) http::read(socket, buffer, response, ec);
+    return !ec && response.result() == http::status::ok;
+  };
+  for (int i = 0; i < 8; ++i) {
+    open.emplace_back(io_);
+    open.back().connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    if (!answered(open.back())) {
+      open.pop_back();
+      break;
+    }
+  }
+  EXPECT_GE(open.size(), 1u);
+  EXPECT_LE(open.size(), 2u) << "two editors hold two of the four";
+  tcp::socket over(io_);
+  over.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+  EXPECT_FALSE(answered(over)) << "one connection over the maximum";
+  // A connection that closes makes room.
+  open.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool roomAgain = false;
+  while (!roomAgain && std::chrono::steady_clock::now() < deadline) {
+    tcp::socket again(io_);
+    again.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    roomAgain = answered(again);
+  }
+  EXPECT_TRUE(roomAgain);
 }
 
 }  // namespace

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../platform/registry/temp_dir.h"
 #include "platform/text/text.h"
 #include "platform/ui/host_services.h"
+#include "web/uploads.h"
 #include "web_fixture.h"
 
 namespace quillet::web {
@@ -33,9 +39,17 @@ class SessionTest : public ::testing::Test {
     if (session_) session_->Close();
   }
 
-  void Start(std::u16string_view value, json::Value params = json::Object()) {
-    session_ = std::make_unique<Session>(
-        SessionSetup{testing::MakeControl, u"http://127.0.0.1:9/", "sid", {}, {}, {}}, recorder_);
+  // A session as the server makes it, with setup's configuration, folder and policy.
+  void Open(SessionSetup setup = {}) {
+    setup.factory = testing::MakeControl;
+    setup.pageUrl = u"http://127.0.0.1:9/";
+    setup.id = "sid";
+    session_ = std::make_unique<Session>(std::move(setup), recorder_);
+  }
+
+  void Start(std::u16string_view value, json::Value params = json::Object(),
+             SessionSetup setup = {}) {
+    Open(std::move(setup));
     Send(Message({{"type", "hello"}, {"params", std::move(params)}, {"value", value}}));
     const json::Value ready = recorder_->NextOfType("ready");
     EXPECT_EQ(ready["session"], json::Value("sid"));
@@ -74,6 +88,29 @@ class SessionTest : public ::testing::Test {
         };
     walk(recorder_->page.view.children);
     return found;
+  }
+
+  // A control of the open form (null when there is none).
+  json::Value FormControl(std::string_view form, std::string_view name) const {
+    const json::Value shown = recorder_->page.Form(form);
+    for (const json::Value& control : shown["controls"].Items()) {
+      if (control["name"] == json::Value(name)) return control;
+    }
+    return json::Value();
+  }
+
+  void FormAction(std::string_view form, std::string_view action, std::string_view name,
+                  json::Value value = {}) {
+    json::Value message = Message({{"type", "form"},
+                                   {"form", recorder_->page.Form(form)["id"]},
+                                   {"action", action},
+                                   {"name", name}});
+    if (!value.IsNull()) message.Set("value", std::move(value));
+    Send(message);
+  }
+
+  void WaitForForm(std::string_view form) {
+    recorder_->Until([form](const PageModel& page) { return !page.Form(form).IsNull(); });
   }
 
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
@@ -351,6 +388,164 @@ TEST_F(SessionTest, AnInputBoxInsideADialogWaitsAndTheFormFollows) {
   Send(Message({{"type", "form"}, {"form", id}, {"action", "escape"}}));
   recorder_->Until([](const PageModel& page) { return page.forms.Items().empty(); });
   EXPECT_TRUE(Contains(Html(), u"name=renamed"));
+}
+
+// Each attack names a file, folder, server or account in the element's attributes: the
+// hello is refused with an error naming the property, the control is not created, and
+// nothing of the named file reaches the page. The page's language is its to choose.
+TEST_F(SessionTest, AHelloNamingAFileOrServerIsRefusedAndReadsNothing) {
+  const quillet::testing::TempDir dir;
+  const std::string marker = "quillet-marker-5d1e0c7a";
+  const std::filesystem::path file = dir / "options.xml";
+  std::ofstream(file) << "<options>\n" << marker << "\n</options>\n";
+  const std::string folder = "file://" + dir.path().string() + "/";
+  struct Case {
+    const char* name;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"options", "file://" + file.string()},
+      {"Options", file.string()},
+      {"locale", file.string()},
+      {"locale", folder},
+      {"ImagesPath", folder},
+      {"FTPServer", "ftp://127.0.0.1:1/"},
+      {"PostingAcceptor", "http://127.0.0.1:1/post"},
+      {"Username", "admin"},
+      {"Password", "secret"},
+      {"WDDX", "file://" + file.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (session_) session_->Close();
+    recorder_ = std::make_shared<Recorder>();
+    Open();
+    Send(Message(
+        {{"type", "hello"}, {"params", Message({{c.name, c.value}})}, {"value", "<p>x</p>"}}));
+    const std::string error =
+        text::ToUtf8(recorder_->NextOfType("error")["message"].Text().value_or(u""));
+    EXPECT_NE(error.find(c.name), std::string::npos) << error;
+    // Nothing was created: the session still waits for a hello.
+    Send(Message({{"type", "get-value"}, {"req", 1}}));
+    const std::string next =
+        text::ToUtf8(recorder_->NextOfType("error")["message"].Text().value_or(u""));
+    EXPECT_NE(next.find("hello comes first"), std::string::npos) << next;
+    // The language is the page's to choose.
+    Send(Message(
+        {{"type", "hello"}, {"params", Message({{"locale", "de-DE"}})}, {"value", "<p>x</p>"}}));
+    EXPECT_FALSE(recorder_->NextOfType("ready").IsNull());
+    EXPECT_TRUE(Contains(Html(), u">x</"));
+    for (const std::string& message : recorder_->Received())
+      EXPECT_EQ(message.find(marker), std::string::npos) << message;
+  }
+}
+
+// The file chooser is the person's own file picker: the picture upload dialog's Browse
+// takes the name of a file uploaded into the session, never a path on the server; a
+// refused answer leaves the chooser open.
+TEST_F(SessionTest, TheFileChooserTakesOnlyAFileUploadedIntoTheSession) {
+  const quillet::testing::TempDir dir;
+  auto config = std::make_shared<ServerConfig>();
+  config->properties = {{u"FTPServer", u"ftp://127.0.0.1:1/images"},
+                        {u"ImagesPath", u"http://www.example.com/images"}};
+  SessionSetup setup;
+  setup.config = config;
+  setup.folder = dir / "session";
+  const std::filesystem::path uploads = UploadsFolderOf(setup);
+  std::ifstream picture(
+      std::filesystem::path(QUILLET_SOURCE_DIR) / "tests" / "drive" / "upload" / "sample.gif",
+      std::ios::binary);
+  std::ostringstream bytes;
+  bytes << picture.rdbuf();
+  ASSERT_EQ(StoreUpload(uploads, u"dot.gif", bytes.str()), u"dot.gif");
+  std::ofstream(dir / "session" / "outside.gif") << bytes.str();
+
+  Start(u"<p>Picture here</p>", json::Object(), std::move(setup));
+  Send(Message({{"type", "click"}, {"key", "Picture"}}));
+  WaitForForm("frmImage");
+  FormAction("frmImage", "click", "cmdSelect");
+  WaitForForm("frmImageCopy");
+  FormAction("frmImageCopy", "click", "cmdBrowse");
+  recorder_->Until(
+      [](const PageModel& page) { return page.dialog["kind"] == json::Value("file"); });
+  const std::string refused[] = {"/etc/passwd",
+                                 "../outside.gif",
+                                 "..",
+                                 (uploads / "dot.gif").string(),
+                                 "file://" + (uploads / "dot.gif").string(),
+                                 "uploads/dot.gif",
+                                 "never-uploaded.gif",
+                                 ""};
+  for (const std::string& answer : refused) {
+    Send(Message({{"type", "answer"}, {"kind", "file"}, {"value", answer}}));
+    const std::string error =
+        text::ToUtf8(recorder_->NextOfType("error")["message"].Text().value_or(u""));
+    EXPECT_NE(error.find("file chooser"), std::string::npos) << answer << ": " << error;
+    EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("file"))
+        << answer << ": the chooser stays open";
+  }
+  Send(Message({{"type", "answer"}, {"kind", "file"}, {"value", "dot.gif"}}));
+  recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
+  recorder_->Until([this](const PageModel&) {
+    return FormControl("frmImageCopy", "RemoteFilename")["text"] == json::Value("dot.gif");
+  });
+  EXPECT_EQ(FormControl("frmImageCopy", "LocalFilename")["text"],
+            json::Value((uploads / "dot.gif").string()));
+}
+
+// Each session keeps the dialogs' remembered settings in its own folder: what one person
+// saves, another never sees.
+TEST_F(SessionTest, SettingsArePerPerson) {
+  const quillet::testing::TempDir dir;
+  // Opens Insert Table, answers the rows it shows; with rows, OK saves them as the defaults.
+  const auto insertTable = [this](std::u16string_view rows) {
+    Send(Message({{"type", "click"}, {"key", "Table"}}));
+    recorder_->Until([](const PageModel& page) { return !page.menu.IsNull(); });
+    std::optional<int> entry;
+    const auto& items = recorder_->page.menu["items"].Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i]["caption"] == json::Value("Insert Table...")) entry = static_cast<int>(i);
+    }
+    EXPECT_TRUE(entry.has_value());
+    Send(Message({{"type", "menu"}, {"index", entry.value_or(0)}}));
+    // The dialog fills its fields once shown.
+    recorder_->Until([this](const PageModel&) {
+      return !FormControl("frmTable", "NumRows")["text"].Text().value_or(u"").empty();
+    });
+    const std::u16string shown = FormControl("frmTable", "NumRows")["text"].Text().value_or(u"");
+    if (rows.empty()) {
+      FormAction("frmTable", "escape", "");
+    } else {
+      FormAction("frmTable", "set", "NumRows", rows);
+      FormAction("frmTable", "click", "cmdOk");
+    }
+    recorder_->Until([](const PageModel& page) { return page.forms.Items().empty(); });
+    return shown;
+  };
+  struct Person {
+    std::shared_ptr<Recorder> recorder;
+    std::unique_ptr<Session> session;
+  };
+  Person first, second;
+  const auto become = [this](Person& person) {
+    std::swap(recorder_, person.recorder);
+    std::swap(session_, person.session);
+  };
+  SessionSetup setup;
+  setup.folder = dir / "first";
+  Start(u"<p>first</p>", json::Object(), std::move(setup));
+  EXPECT_NE(insertTable(u"7"), u"7");
+  become(first);
+
+  recorder_ = std::make_shared<Recorder>();
+  setup = {};
+  setup.folder = dir / "second";
+  Start(u"<p>second</p>", json::Object(), std::move(setup));
+  EXPECT_NE(insertTable(u""), u"7") << "another session's defaults";
+  become(second);
+
+  become(first);
+  EXPECT_EQ(insertTable(u""), u"7") << "the person's own defaults are remembered";
 }
 
 }  // namespace

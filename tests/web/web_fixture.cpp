@@ -148,6 +148,11 @@ void Recorder::Send(std::string message) {
   arrived_.notify_all();
 }
 
+std::vector<std::string> Recorder::Received() {
+  const std::lock_guard lock(mutex_);
+  return messages_;
+}
+
 json::Value Recorder::Next(const std::function<bool(const json::Value&)>& matches,
                            std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -59,6 +59,9 @@ class Recorder : public Transport {
   void Until(const std::function<bool(const PageModel&)>& holds,
              std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+  // Every message received so far, as sent.
+  std::vector<std::string> Received();
+
   PageModel page;
 
  private:

@@ -16,6 +16,18 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
+// Whether a part of path is a link: after weakly_canonical only links whose target does
+// not exist are left, and writing through one creates a file wherever it points.
+bool HasLink(const fs::path& path) {
+  fs::path prefix;
+  for (const fs::path& part : path) {
+    prefix /= part;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(prefix, ec))) return true;
+  }
+  return false;
+}
+
 bool InsideAny(const fs::path& path, const std::vector<fs::path>& folders) {
   return std::any_of(folders.begin(), folders.end(),
                      [&path](const fs::path& folder) { return IsInside(path, folder); });
@@ -39,7 +51,7 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
   if (path.empty() || folder.empty()) return false;
   std::error_code ec;
   const fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) return false;
+  if (ec || HasLink(file)) return false;
   const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
   if (ec) return false;
   auto fileAt = file.begin();
