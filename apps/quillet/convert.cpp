@@ -91,11 +91,11 @@ Conversion ConvertDocument(std::u16string html, const ConversionOptions& options
     }
     quillet->Load(bag);
 
+    // The value is read once and the control discarded: the clean-up may work in place.
+    quillet->Control().Wrapper().SetReadsInPlace(true);
     // Handed over whole rather than through a property put, which would copy it: a long
     // document is then held once while the control loads it. Setting the text reports no
     // errors of its own; its steps go to the host's message boxes.
-    // The value is read once and the control discarded: the clean-up may work in place.
-    quillet->Control().Wrapper().SetReadsInPlace(true);
     quillet->Control().SetTextHTML(std::move(html));
     ui::DoEvents();                   // the document completes
     ui::ThreadLoop().AdvanceBy(400);  // the start-up checks run
