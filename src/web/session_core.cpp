@@ -157,7 +157,14 @@ void SessionCore::Handle(std::string_view text) {
     return;
   }
   const std::string* type = (*message)["type"].String();
-  const CauseScope scope(*this, CauseOf(type ? *type : std::string_view()));
+  const Cause cause = CauseOf(type ? *type : std::string_view());
+  // What the timers changed since the last state goes first, so that it is not taken for
+  // the person's change.
+  if (cause == Cause::Person && hosted_.control && !closing_) {
+    const CauseScope timers(*this, Cause::Timer);
+    SendState();
+  }
+  const CauseScope scope(*this, cause);
   try {
     Dispatch(*message);
   } catch (const std::bad_alloc&) {
@@ -533,7 +540,9 @@ void SessionCore::ReadOnly(const json::Value& message) {
 }
 
 bool SessionCore::DocumentChanged() {
-  if (cause_ == Cause::OwnRead) return false;
+  // The timers change only what the value leaves out (the spelling marks); reading the
+  // value takes the marks away and starts marking again, so a push for them would never end.
+  if (cause_ == Cause::OwnRead || cause_ == Cause::Timer) return false;
   valueChanged_ = true;
   personChanged_ = personChanged_ || cause_ == Cause::Person;
   // Each change restarts the idle time.

@@ -134,8 +134,8 @@ class SessionCore : public ui::HostServices {
     Cause before_;
   };
   static Cause CauseOf(std::string_view type);
-  // The view changed: the value is pushed after the idle time (restarted by each change).
-  // True when the person made the change.
+  // The view changed: unless the timers or a read changed it, the value is pushed after
+  // the idle time (restarted by each change). True when the person made the change.
   bool DocumentChanged();
   // Sends the control's value unasked once the document has been left alone for the idle
   // time and no modal loop waits; marked as input when the person changed it.
