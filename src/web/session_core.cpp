@@ -26,7 +26,7 @@ namespace {
 // are looked for while the page sends nothing.
 constexpr ui::Millis kStateInterval = 200;
 // How long the document is left alone before its value is pushed to the page.
-constexpr ui::Millis kValueIdle = 200;
+constexpr ui::Millis kValueIdle = 150;
 
 // A failure the page hears about as an error message.
 class PageError : public std::runtime_error {
