@@ -178,6 +178,28 @@ function controlKey(control) {
     : `${control.name}(${control.index})`;
 }
 
+// Whether a value is an empty document, for `required`: no text but blanks and no-break
+// spaces, and no picture or table. Parsed inert (nothing in it runs or loads); the text of
+// style sheets and scripts is not the document's text.
+function isEmptyDocument(html) {
+  const body = new DOMParser().parseFromString(String(html), 'text/html').body;
+  if (!body) return true;
+  if (body.querySelector('img, table, input[type="image" i]')) return false;
+  for (const node of body.querySelectorAll('script, style, template, noscript')) node.remove();
+  return body.textContent.replace(/[\s\u00a0]+/g, '') === '';
+}
+
+// The browser's own message for a required field left empty (as a textarea shows it).
+let requiredMessage = null;
+function valueMissingMessage() {
+  if (requiredMessage === null) {
+    const probe = document.createElement('textarea');
+    probe.required = true;
+    requiredMessage = probe.validationMessage || 'Please fill out this field.';
+  }
+  return requiredMessage;
+}
+
 // A form with editors posts the TextHTML each control holds at the moment of submission:
 // the first submit is held until every editor has fetched its value, then sent again.
 const watchedForms = new WeakSet();
@@ -207,6 +229,7 @@ function watchSubmissions(form) {
 
 class QuilletEditor extends HTMLElement {
   static formAssociated = true;
+  static observedAttributes = ['readonly', 'required'];
 
   #internals;
   #root;
@@ -219,6 +242,17 @@ class QuilletEditor extends HTMLElement {
   #session = null;
   #nextRequest = 1;
   #pending = new Map();
+
+  // As a textarea: change fires on leaving after the person changed the value.
+  #focused = false;
+  #valueAtFocus = '';
+  #edited = false;         // the person changed the value since focus or the last change
+  #awaitingPush = false;   // the server said the person edited; its value is on its way
+  #changeOnPush = false;   // the element was left before that value came
+  #formDisabled = false;
+  #lockSent = null;        // the read-only flag the server holds (null: not connected)
+  #customError = '';
+  #toolbarModel = [];
 
   // The view: server ids to nodes and back.
   #frame;
@@ -256,6 +290,27 @@ class QuilletEditor extends HTMLElement {
     this.#root.append(el(doc, 'div', { class: 'q-editor' }, [
       this.#toolbar, this.#frame, this.#status, this.#message, this.#overlay,
     ]));
+    this.addEventListener('focusin', () => this.#entered());
+    this.addEventListener('focusout', () => this.#mayHaveLeft());
+  }
+
+  // Focus came into the element: into its chrome (focusin) or the view's frame (whose
+  // window has the focus events).
+  #entered() {
+    if (this.#focused) return;
+    this.#focused = true;
+    this.#valueAtFocus = this.#value;
+  }
+
+  // Focus moving inside the element (the view, a dialog) or away from the window is not
+  // leaving: after the move the element is still the page's active element.
+  #mayHaveLeft() {
+    setTimeout(() => {
+      if (!this.#focused || document.activeElement === this) return;
+      this.#focused = false;
+      if (this.#awaitingPush) this.#changeOnPush = true;
+      else this.#fireChangeIfChanged();
+    }, 0);
   }
 
   connectedCallback() {
@@ -266,6 +321,7 @@ class QuilletEditor extends HTMLElement {
       this.#value = this.#initialValue;
     }
     this.#internals.setFormValue(this.#value);
+    this.#updateValidity();
     this.#frameReady = this.#prepareFrame();
     this.#watchForm();
     this.#connect();
@@ -285,6 +341,10 @@ class QuilletEditor extends HTMLElement {
   set value(html) {
     this.#value = String(html ?? '');
     this.#internals.setFormValue(this.#value);
+    this.#updateValidity();
+    // A script's write is not the person's change: no input, and no change on leaving.
+    this.#edited = false;
+    this.#valueAtFocus = this.#value;
     if (!this.#send({ type: 'set-value', html: this.#value }) && !this.#closed) {
       this.#helloValue = this.#value;
     }
@@ -296,6 +356,72 @@ class QuilletEditor extends HTMLElement {
 
   get name() {
     return this.getAttribute('name');
+  }
+
+  set name(name) {
+    this.setAttribute('name', name);
+  }
+
+  get defaultValue() {
+    return this.#initialValue;
+  }
+
+  get readOnly() {
+    return this.hasAttribute('readonly');
+  }
+
+  set readOnly(on) {
+    this.toggleAttribute('readonly', !!on);
+  }
+
+  get required() {
+    return this.hasAttribute('required');
+  }
+
+  set required(on) {
+    this.toggleAttribute('required', !!on);
+  }
+
+  get disabled() {
+    return this.hasAttribute('disabled');
+  }
+
+  set disabled(on) {
+    this.toggleAttribute('disabled', !!on);
+  }
+
+  get labels() {
+    return this.#internals.labels;
+  }
+
+  get validity() {
+    return this.#internals.validity;
+  }
+
+  get validationMessage() {
+    return this.#internals.validationMessage;
+  }
+
+  get willValidate() {
+    return this.#internals.willValidate;
+  }
+
+  checkValidity() {
+    return this.#internals.checkValidity();
+  }
+
+  reportValidity() {
+    return this.#internals.reportValidity();
+  }
+
+  setCustomValidity(message) {
+    this.#customError = String(message ?? '');
+    this.#updateValidity();
+  }
+
+  attributeChangedCallback(name) {
+    if (name === 'readonly') this.#applyLock();
+    if (name === 'required') this.#updateValidity();
   }
 
   get type() {
@@ -340,8 +466,65 @@ class QuilletEditor extends HTMLElement {
   }
 
   formDisabledCallback(disabled) {
+    this.#formDisabled = disabled;
     this.toggleAttribute('aria-disabled', disabled);
-    if (this.#doc?.body) this.#doc.body.contentEditable = disabled ? 'false' : 'true';
+    this.#applyLock();
+  }
+
+  // Disabled (itself or by its fieldset) or read-only: the person can read and select, not
+  // edit; the server is told too and refuses editing messages.
+  #locked() {
+    return this.#formDisabled || this.hasAttribute('readonly');
+  }
+
+  #applyLock() {
+    const locked = this.#locked();
+    this.toggleAttribute('aria-readonly', this.hasAttribute('readonly'));
+    if (this.#doc?.body) this.#doc.body.contentEditable = locked || this.#closed ? 'false' : 'true';
+    this.#renderToolbar(this.#toolbarModel);
+    if (this.#lockSent !== null && this.#lockSent !== locked &&
+        this.#send({ type: 'readonly', value: locked })) {
+      this.#lockSent = locked;
+    }
+  }
+
+  // A document that must not be empty is invalid while it is (the browser's own message);
+  // a script's custom message applies on top.
+  #updateValidity() {
+    const missing = this.hasAttribute('required') && isEmptyDocument(this.#value);
+    if (!missing && !this.#customError) {
+      this.#internals.setValidity({});
+      return;
+    }
+    const flags = { valueMissing: missing, customError: !!this.#customError };
+    this.#internals.setValidity(flags, this.#customError || valueMissingMessage(), this.#frame);
+  }
+
+  // A value from the server: an answer to get-value or one it pushed after the document
+  // changed (input: the person changed it).
+  #takeValue(message) {
+    if (typeof message.html === 'string') {
+      this.#value = message.html;
+      this.#internals.setFormValue(message.html);
+      this.#updateValidity();
+    }
+    if (message.req !== undefined) return;
+    this.#awaitingPush = false;
+    if (message.input === true) {
+      this.#edited = true;
+      this.dispatchEvent(new InputEvent('input', { bubbles: true, composed: true }));
+    }
+    if (this.#changeOnPush) {
+      this.#changeOnPush = false;
+      this.#fireChangeIfChanged();
+    }
+  }
+
+  #fireChangeIfChanged() {
+    if (!this.#edited || this.#value === this.#valueAtFocus) return;
+    this.#edited = false;
+    this.#valueAtFocus = this.#value;
+    this.dispatchEvent(new Event('change', { bubbles: true }));
   }
 
   formStateRestoreCallback(state) {
@@ -452,6 +635,8 @@ class QuilletEditor extends HTMLElement {
     switch (message.type) {
       case 'ready':
         this.#session = message.session ?? null;
+        this.#lockSent = false;
+        this.#applyLock();
         this.dispatchEvent(new CustomEvent('quillet-ready'));
         break;
       case 'state':
@@ -461,10 +646,7 @@ class QuilletEditor extends HTMLElement {
       case 'value': {
         const waiter = this.#pending.get(message.req);
         this.#pending.delete(message.req);
-        if (typeof message.html === 'string') {
-          this.#value = message.html;
-          this.#internals.setFormValue(message.html);
-        }
+        this.#takeValue(message);
         waiter?.resolve(this.#value);
         break;
       }
@@ -478,6 +660,7 @@ class QuilletEditor extends HTMLElement {
   }
 
   #applyState(state) {
+    if (state.edited) this.#awaitingPush = true;
     if (state.toolbar) this.#renderToolbar(state.toolbar);
     if (state.view) this.#applyView(state.view);
     if (state.selection) this.#applySelection(state.selection);
@@ -499,6 +682,8 @@ class QuilletEditor extends HTMLElement {
   // --- toolbar ---
 
   #renderToolbar(buttons) {
+    this.#toolbarModel = buttons;
+    const locked = this.#locked();
     const doc = document;
     const nodes = [];
     for (const button of buttons) {
@@ -515,7 +700,7 @@ class QuilletEditor extends HTMLElement {
         type: 'button',
         class: `q-button q-kind-${button.kind ?? 'button'}`,
         title: button.tip ?? '',
-        disabled: button.enabled === false,
+        disabled: button.enabled === false || locked,
         'data-key': key,
         'aria-label': button.tip || key,
       });
@@ -528,7 +713,9 @@ class QuilletEditor extends HTMLElement {
       if (button.caption) node.append(el(doc, 'span', { class: 'q-caption', text: button.caption }));
       if (button.kind === 'menu') node.append(el(doc, 'span', { class: 'q-arrow', 'aria-hidden': 'true' }));
       node.addEventListener('mousedown', (event) => event.preventDefault());
-      node.addEventListener('click', () => this.#send({ type: 'click', key }));
+      node.addEventListener('click', () => {
+        if (!this.#locked()) this.#send({ type: 'click', key });
+      });
       nodes.push(node);
     }
     if (nodes.at(-1)?.classList.contains('q-separator')) nodes.pop();
@@ -574,7 +761,7 @@ class QuilletEditor extends HTMLElement {
     const body = doc.body;
     for (const { name } of [...body.attributes]) body.removeAttribute(name);
     for (const [name, value] of full.bodyAttrs ?? []) this.#setAttribute(body, name, value);
-    body.contentEditable = this.matches(':disabled') || this.#closed ? 'false' : 'true';
+    body.contentEditable = this.#locked() || this.#closed ? 'false' : 'true';
     body.spellcheck = false;
     this.#remember(this.#bodyId, body);
     body.replaceChildren(...(full.children ?? []).map((node) => this.#build(node)));
@@ -716,6 +903,8 @@ class QuilletEditor extends HTMLElement {
   }
 
   #hookView(doc) {
+    doc.defaultView.addEventListener('focus', () => this.#entered());
+    doc.defaultView.addEventListener('blur', () => this.#mayHaveLeft());
     doc.addEventListener('selectionchange', () => {
       clearTimeout(this.#selectionTimer);
       this.#selectionTimer = setTimeout(() => {
@@ -751,7 +940,7 @@ class QuilletEditor extends HTMLElement {
 
   #onBeforeInput(event) {
     event.preventDefault();
-    if (this.#closed) return;
+    if (this.#closed || this.#locked()) return;
     const op = event.inputType;
     switch (op) {
       case 'insertText':
@@ -813,14 +1002,14 @@ class QuilletEditor extends HTMLElement {
     const shortcut = ctrl && !event.altKey && SHORTCUT_KEYS.has(letter);
     // Other keys (arrows, Home, End, Tab) are the browser's: the caret it moves is reported
     // as the selection.
-    if (!shortcut) return;
+    if (!shortcut || this.#locked()) return;
     event.preventDefault();
     this.#send({ type: 'key', key: letter, ctrl, shift: event.shiftKey, alt: event.altKey });
   }
 
   #onContextMenu(event) {
     event.preventDefault();
-    if (this.#closed) return;
+    if (this.#closed || this.#locked()) return;
     const doc = this.#doc;
     let point = null;
     const caret = doc.caretPositionFromPoint?.(event.clientX, event.clientY);

@@ -25,6 +25,8 @@ namespace {
 // How often timers' changes (the background spell check's marks, a dialog filling a list)
 // are looked for while the page sends nothing.
 constexpr ui::Millis kStateInterval = 200;
+// How long the document is left alone before its value is pushed to the page.
+constexpr ui::Millis kValueIdle = 150;
 
 // A failure the page hears about as an error message.
 class PageError : public std::runtime_error {
@@ -113,14 +115,20 @@ SessionCore::SessionCore(const SessionSetup& setup, Transport& transport, Pictur
   };
   stateTimer_ = std::make_unique<ui::Timer>();
   stateTimer_->Tick = [this] {
-    if (hosted_.control && !closing_) SendState();
+    if (!hosted_.control || closing_ || reading_) return;
+    const CauseScope scope(*this, Cause::Timer);
+    SendState();
   };
   stateTimer_->SetInterval(kStateInterval);
   stateTimer_->SetEnabled(true);
+  valueTimer_ = std::make_unique<ui::Timer>();
+  valueTimer_->Tick = [this] { PushValue(); };
+  valueTimer_->SetInterval(kValueIdle);
 }
 
 SessionCore::~SessionCore() {
   stateTimer_.reset();
+  valueTimer_.reset();
   config::frmMsgDlg::ThreadStatusEcho() = nullptr;
   if (hosted_.control) {
     hosted_.control->SetSite(nullptr);
@@ -137,6 +145,10 @@ editing::EditingComponent& SessionCore::Component() {
 }
 
 void SessionCore::Handle(std::string_view text) {
+  if (reading_) {
+    deferred_.emplace_back(text);
+    return;
+  }
   std::string why;
   const int maxDepth = setup_.config ? setup_.config->limits.maxJsonDepth : Limits{}.maxJsonDepth;
   const auto message = json::Parse(text, &why, maxDepth);
@@ -144,6 +156,15 @@ void SessionCore::Handle(std::string_view text) {
     SendError("bad message: " + (message ? std::string("not an object") : why));
     return;
   }
+  const std::string* type = (*message)["type"].String();
+  const Cause cause = CauseOf(type ? *type : std::string_view());
+  // What the timers changed since the last state goes first, so that it is not taken for
+  // the person's change.
+  if (cause == Cause::Person && hosted_.control && !closing_) {
+    const CauseScope timers(*this, Cause::Timer);
+    SendState();
+  }
+  const CauseScope scope(*this, cause);
   try {
     Dispatch(*message);
   } catch (const std::bad_alloc&) {
@@ -152,6 +173,21 @@ void SessionCore::Handle(std::string_view text) {
     SendError(e.what());
   }
   if (hosted_.control && !closing_) SendState();
+  HandleDeferred();
+}
+
+void SessionCore::HandleDeferred() {
+  while (!reading_ && !deferred_.empty()) {
+    const std::string next = std::move(deferred_.front());
+    deferred_.erase(deferred_.begin());
+    Handle(next);
+  }
+}
+
+SessionCore::Cause SessionCore::CauseOf(std::string_view type) {
+  if (type == "hello" || type == "set-value") return Cause::Page;
+  if (type == "get-value") return Cause::OwnRead;
+  return Cause::Person;
 }
 
 void SessionCore::Dispatch(const json::Value& message) {
@@ -159,6 +195,7 @@ void SessionCore::Dispatch(const json::Value& message) {
   if (type == nullptr) throw PageError("a message needs a type");
   if (*type == "hello") return Hello(message);
   if (!hosted_.control) throw PageError("hello comes first");
+  if (*type == "readonly") return ReadOnly(message);
   // The context menu stays open only for its answer.
   if (*type != "menu") contextMenu_ = json::Value();
   // While a dialog, message box or menu waits, the editor takes no input, as under a modal
@@ -168,6 +205,14 @@ void SessionCore::Dispatch(const json::Value& message) {
     if (*type != "menu" && *type != "form" && *type != "answer" && *type != "get-value") {
       throw PageError(*type + ": a dialog is open");
     }
+  }
+  // Read-only: the person may select and read, not edit (the page's set-value still
+  // writes, as a script writes a read-only textarea).
+  const bool moves = *type == "key" && (message["key"] == json::Value("ArrowLeft") ||
+                                        message["key"] == json::Value("ArrowRight"));
+  if (readOnly_ && !moves &&
+      (*type == "input" || *type == "key" || *type == "click" || *type == "context")) {
+    throw PageError(*type + ": the document is read-only");
   }
   if (*type == "select") return Select(message);
   if (*type == "select-control") return SelectControl(message);
@@ -478,16 +523,86 @@ void SessionCore::GetValue(const json::Value& message) {
   json::Value value;
   value.Set("type", "value");
   value.Set("req", message["req"]);
-  value.Set("html", GetProperty(u"TextHTML"));
-  // Reading may touch the document (the spelling marks are taken away and put back): the
-  // page hears of that before the value, so that what it holds is current when it acts.
-  SendState();
+  pageValue_ = ReadValue();
+  value.Set("html", pageValue_);
   Send(value);
 }
 
 void SessionCore::SetValue(const json::Value& message) {
   PutProperty(u"TextHTML", TextOf(message, "html"));
   ui::DoEvents();
+}
+
+void SessionCore::ReadOnly(const json::Value& message) {
+  const auto value = message["value"].Bool();
+  if (!value) throw PageError("readonly needs a value true or false");
+  readOnly_ = *value;
+}
+
+bool SessionCore::DocumentChanged() {
+  // The timers change only what the value leaves out (the spelling marks); reading the
+  // value takes the marks away and starts marking again, so a push for them would never end.
+  if (cause_ == Cause::OwnRead || cause_ == Cause::Timer) return false;
+  valueChanged_ = true;
+  personChanged_ = personChanged_ || cause_ == Cause::Person;
+  // Each change restarts the idle time.
+  valueTimer_->SetEnabled(false);
+  valueTimer_->SetEnabled(true);
+  return cause_ == Cause::Person;
+}
+
+void SessionCore::PushValue() {
+  if (!hosted_.control || closing_ || !valueChanged_) {
+    valueTimer_->SetEnabled(false);
+    return;
+  }
+  // A dialog or menu waiting for the page may read or change the document itself when it
+  // closes: the value waits for it (the timer ticks on).
+  if (ui::ThreadLoop().ModalDepth() > 0 || reading_) return;
+  valueTimer_->SetEnabled(false);
+  const bool input = std::exchange(personChanged_, false);
+  valueChanged_ = false;
+  std::u16string html;
+  try {
+    html = ReadValue();
+  } catch (const PageError& e) {
+    SendError(e.what());
+    HandleDeferred();
+    return;
+  }
+  // The page's own writes and the timers' changes that leave the value as it was are not
+  // news; every change of the person's is (the page tells its listeners of each).
+  if (input || html != pageValue_) {
+    pageValue_ = std::move(html);
+    json::Value value;
+    value.Set("type", "value");
+    value.Set("html", pageValue_);
+    if (input) value.Set("input", true);
+    Send(value);
+  }
+  HandleDeferred();
+}
+
+std::u16string SessionCore::ReadValue() {
+  // Reading shows the control's progress dialog for a large document and runs its modal
+  // loop: the page is not shown that dialog, and its messages wait rather than be refused
+  // as input under a dialog. The status line stays as the person last saw it.
+  const CauseScope scope(*this, Cause::OwnRead);
+  const std::u16string status = status_;
+  std::u16string html;
+  {
+    reading_ = true;
+    struct Done {
+      bool& reading;
+      ~Done() { reading = false; }
+    } done{reading_};
+    html = GetProperty(u"TextHTML");
+  }
+  status_ = status;
+  // Reading may touch the document (the spelling marks are taken away and put back): the
+  // page hears of that before the value, so that what it holds is current when it acts.
+  SendState();
+  return html;
 }
 
 std::u16string SessionCore::GetProperty(std::u16string_view name) {
@@ -599,6 +714,8 @@ bool SessionCore::ShellOpen(std::u16string_view address) {
 
 void SessionCore::FormShown(ui::Form& form) {
   if (hosted_.control && &form == &Control().Surface()) return;
+  // The progress of reading the value closes by itself before the page could see it.
+  if (reading_) return;
   if (closing_) {
     // Shown while the page is gone: it closes at once.
     ui::ThreadLoop().Post([&form, life = form.LifeToken()] {
@@ -724,15 +841,20 @@ void SessionCore::SendState() {
     // The head's style sheets and the body's attributes rarely change: when they do, the
     // page gets the whole view again.
     const ViewTree outside = BuildHeadAndBody(head.get(), *body, picture);
+    std::string view;
     if (!viewSent_ || outside.head != view_.head ||
         outside.bodyAttributes != view_.bodyAttributes) {
       view_ = BuildView(head.get(), *body, ids_, picture);
-      state += ",\"view\":";
-      state += FullViewJson(view_);
+      view = FullViewJson(view_);
       viewSent_ = true;
     } else if (const auto splices = Reconcile(view_, *body, ids_, picture); !splices.empty()) {
+      view = SpliceJson(splices);
+    }
+    if (!view.empty()) {
       state += ",\"view\":";
-      state += SpliceJson(splices);
+      state += view;
+      // The page knows its value is about to change by the person's hand.
+      if (DocumentChanged()) state += ",\"edited\":true";
     }
     // Ids of nodes that are gone are dropped now and then.
     if (++builds_ % 64 == 0) ids_.Prune();

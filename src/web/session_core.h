@@ -1,7 +1,9 @@
 // One page's control on the session's thread: it answers the page's messages as a
 // person's actions on the control, acts as the control's host (message boxes, menus and
 // dialogs go to the page, and their modal loops wait for the page's answer), and after
-// each message sends one state with what changed. Everything here runs on that thread.
+// each message sends one state with what changed. A short idle time after the document
+// changed it sends the control's value unasked, so that the page's copy stays current.
+// Everything here runs on that thread.
 #pragma once
 
 #include <filesystem>
@@ -108,6 +110,40 @@ class SessionCore : public ui::HostServices {
   void Answer(const json::Value& message);
   void GetValue(const json::Value& message);
   void SetValue(const json::Value& message);
+  void ReadOnly(const json::Value& message);
+
+  // Who made the view changes that SendState finds.
+  enum class Cause {
+    Timer,    // the control's own timers (the spelling marks, a dialog filling a list)
+    Page,     // the page's script: the first value, set-value
+    Person,   // the person's typing, clicks and dialog answers
+    OwnRead,  // reading the value (the spelling marks taken away and put back)
+  };
+  // Sets the cause for the scope, and the one before it back at its end.
+  class CauseScope {
+   public:
+    CauseScope(SessionCore& core, Cause cause) : core_(core), before_(core.cause_) {
+      core.cause_ = cause;
+    }
+    ~CauseScope() { core_.cause_ = before_; }
+    CauseScope(const CauseScope&) = delete;
+    CauseScope& operator=(const CauseScope&) = delete;
+
+   private:
+    SessionCore& core_;
+    Cause before_;
+  };
+  static Cause CauseOf(std::string_view type);
+  // The view changed: unless the timers or a read changed it, the value is pushed after
+  // the idle time (restarted by each change). True when the person made the change.
+  bool DocumentChanged();
+  // Sends the control's value unasked once the document has been left alone for the idle
+  // time and no modal loop waits; marked as input when the person changed it.
+  void PushValue();
+  // Reads TextHTML without showing the page the control's progress dialog; messages that
+  // come meanwhile wait for HandleDeferred.
+  std::u16string ReadValue();
+  void HandleDeferred();
 
   // Asks the page and waits in a modal loop for the answer (null when dismissed).
   json::Value Ask(std::string kind, json::Value shown);
@@ -143,6 +179,14 @@ class SessionCore : public ui::HostServices {
   json::Value dialog_;                // the open message box or chooser, or null
   bool closing_ = false;
   std::unique_ptr<ui::Timer> stateTimer_;
+  Cause cause_ = Cause::Timer;
+  bool valueChanged_ = false;   // the view changed since the value was last pushed
+  bool personChanged_ = false;  // ... and the person changed it
+  std::u16string pageValue_;    // the value the page was last sent
+  std::unique_ptr<ui::Timer> valueTimer_;
+  bool reading_ = false;               // ReadValue runs
+  std::vector<std::string> deferred_;  // messages that came while it ran
+  bool readOnly_ = false;              // editing messages are refused
 };
 
 }  // namespace quillet::web

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "../platform/registry/temp_dir.h"
 #include "platform/text/text.h"
@@ -546,6 +548,104 @@ TEST_F(SessionTest, SettingsArePerPerson) {
 
   become(first);
   EXPECT_EQ(insertTable(u""), u"7") << "the person's own defaults are remembered";
+// A value the session sends unasked (not an answer to get-value).
+bool IsPushedValue(const json::Value& message) {
+  return message["type"] == json::Value("value") && !message.Has("req");
+}
+
+TEST_F(SessionTest, TheValueFollowsTheDocumentUnaskedAndTellsThePersonsChanges) {
+  Start(u"<p>Hello</p>");
+  const json::Value first = recorder_->Next(IsPushedValue);
+  EXPECT_TRUE(Contains(first["html"].Text().value_or(u""), u"hello"));
+  EXPECT_FALSE(first.Has("input")) << "the first value is the page's, not the person's";
+  struct Case {
+    const char* what;
+    json::Value message;
+    bool input;
+    std::u16string_view shows;  // in the pushed HTML, lower case
+  };
+  const Case kCases[] = {
+      {"typing", Message({{"type", "input"}, {"op", "insertText"}, {"text", "Typed "}}), true,
+       u"typed"},
+      {"a toolbar command", Message({{"type", "click"}, {"key", "Bold"}}), true, u"<b>hello</b>"},
+      {"the script's write", Message({{"type", "set-value"}, {"html", "<p>Written</p>"}}), false,
+       u"written"},
+  };
+  for (const Case& c : kCases) {
+    if (c.message["type"] == json::Value("click")) SelectText(u"Hello");
+    Send(c.message);
+    bool edited = false;
+    const json::Value pushed = recorder_->Next([&](const json::Value& m) {
+      edited = edited || m["edited"] == json::Value(true);
+      return IsPushedValue(m);
+    });
+    EXPECT_EQ(pushed["input"] == json::Value(true), c.input) << c.what;
+    EXPECT_EQ(edited, c.input) << c.what << ": the state tells the page a push is coming";
+    EXPECT_TRUE(Contains(pushed["html"].Text().value_or(u""), c.shows))
+        << c.what << ": " << text::ToUtf8(pushed["html"].Text().value_or(u""));
+  }
+}
+
+TEST_F(SessionTest, AReadOnlyDocumentRefusesEditingButNotSelectingOrTheScriptsWrite) {
+  Start(u"<p>Keep me</p>");
+  Send(Message({{"type", "readonly"}, {"value", true}}));
+  const NodeId keep = recorder_->page.TextNode(u"Keep");
+  struct Case {
+    json::Value message;
+    bool refused;
+  };
+  const Case kCases[] = {
+      {Message({{"type", "input"}, {"op", "insertText"}, {"text", "x"}}), true},
+      {Message({{"type", "key"}, {"key", "Backspace"}}), true},
+      {Message({{"type", "key"}, {"key", "b"}, {"ctrl", true}}), true},
+      {Message({{"type", "click"}, {"key", "Bold"}}), true},
+      {Message({{"type", "context"}, {"node", keep}, {"offset", 1}, {"x", 1}, {"y", 1}}), true},
+      {Message({{"type", "key"}, {"key", "ArrowRight"}}), false},
+      {Message({{"type", "select"}, {"anchor", Point(keep, 0)}, {"focus", Point(keep, 4)}}), false},
+      {Message({{"type", "set-value"}, {"html", "<p>Set by the script</p>"}}), false},
+  };
+  for (const Case& c : kCases) {
+    Send(c.message);
+    Send(Message({{"type", "get-value"}, {"req", ++request_}}));
+    bool refused = false;
+    const json::Value value = recorder_->Next([&](const json::Value& m) {
+      refused = refused || m["type"] == json::Value("error");
+      return m["type"] == json::Value("value") && m["req"].Integer() == request_;
+    });
+    EXPECT_EQ(refused, c.refused) << json::Write(c.message);
+    EXPECT_FALSE(Contains(value["html"].Text().value_or(u""), u"x"));
+  }
+  EXPECT_TRUE(Contains(Html(), u"set by the script"));
+  Send(Message({{"type", "readonly"}, {"value", false}}));
+  Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "Now "}}));
+  EXPECT_TRUE(Contains(Html(), u"now set by the script"));
+}
+
+TEST_F(SessionTest, PushingALargeValueShowsNoProgressAndLosesNoKeys) {
+  // Reading a document this large runs the control's progress dialog; keys that come
+  // while it runs are kept for after it, and the page never sees the dialog.
+  std::u16string large;
+  for (int i = 0; i < 60; ++i)
+    large += u"<p>A paragraph that makes the document long enough.</p>";
+  Start(large);
+  bool refused = false;
+  bool formShown = false;
+  const auto watch = [&](const json::Value& m) {
+    refused = refused || m["type"] == json::Value("error");
+    formShown = formShown || !m["forms"].Items().empty();
+  };
+  // Keys a little more than the idle time apart land on or near the pushes' reads.
+  constexpr int kKeys = 8;
+  for (int i = 0; i < kKeys; ++i) {
+    Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 + 10 * i));
+  }
+  recorder_->Next([&](const json::Value& m) {
+    watch(m);
+    return IsPushedValue(m) && Contains(m["html"].Text().value_or(u""), u"kkkkkkkk");
+  });
+  EXPECT_FALSE(refused) << "a key was refused while the value was read";
+  EXPECT_FALSE(formShown) << "the page was shown the progress dialog";
 }
 
 }  // namespace
