@@ -548,6 +548,8 @@ TEST_F(SessionTest, SettingsArePerPerson) {
 
   become(first);
   EXPECT_EQ(insertTable(u""), u"7") << "the person's own defaults are remembered";
+}
+
 // A value the session sends unasked (not an answer to get-value).
 bool IsPushedValue(const json::Value& message) {
   return message["type"] == json::Value("value") && !message.Has("req");
