@@ -35,7 +35,9 @@ class SessionTest : public ::testing::Test {
 
   void Start(std::u16string_view value, json::Value params = json::Object()) {
     session_ = std::make_unique<Session>(
-        SessionSetup{testing::MakeControl, u"http://127.0.0.1:9/", "sid", {}, {}, {}}, recorder_);
+        SessionSetup{
+            testing::MakeControl, u"http://127.0.0.1:9/", "sid", {}, {}, {}, {}, false, {}},
+        recorder_);
     Send(Message({{"type", "hello"}, {"params", std::move(params)}, {"value", value}}));
     const json::Value ready = recorder_->NextOfType("ready");
     EXPECT_EQ(ready["session"], json::Value("sid"));
