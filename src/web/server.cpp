@@ -91,6 +91,14 @@ std::string_view HeaderOf(const Request& request, std::string_view name) {
   return {value.data(), value.size()};
 }
 
+// The element's own files (its modules, styles and icons) hold nothing of anyone's: any
+// page may load them, also one whose origin the server then refuses, so that the element
+// can tell that page why.
+Response Public(Response response) {
+  response.set(http::field::access_control_allow_origin, "*");
+  return response;
+}
+
 Response Refuse(const Request& request, http::status status) {
   std::string text(http::obsolete_reason(status));
   text += '\n';
@@ -589,10 +597,11 @@ void Accept(Server::State& state) {
 
 std::optional<Response> Server::State::Handle(const Request& request, const ClientView& client) {
   auto response = Route(request, client);
-  // What the element fetches itself (its modules, the upload's answer) may be read by the
-  // pages of the origins the operator lets embed it; nothing for anyone else.
+  // What the element asks the server (an upload) may be read by the pages of the origins
+  // the operator lets embed it; nothing for anyone else.
   const std::string_view origin = HeaderOf(request, http::field::origin);
-  if (response && !origin.empty() && KnownOrigin(origin)) {
+  if (response && !origin.empty() && KnownOrigin(origin) &&
+      response->find(http::field::access_control_allow_origin) == response->end()) {
     response->set(http::field::access_control_allow_origin,
                   beast::string_view(origin.data(), origin.size()));
     response->set(http::field::vary, "Origin");
@@ -638,7 +647,8 @@ std::optional<Response> Server::State::Route(const Request& request, const Clien
   if (path == "/ws") return Refuse(request, http::status::bad_request);
   // The view's allow-list, written from the server's own table for the page's element.
   if (path == "/quillet-view-rules.js") {
-    return Reply(request, http::status::ok, "text/javascript; charset=utf-8", view_rules::Module());
+    return Public(
+        Reply(request, http::status::ok, "text/javascript; charset=utf-8", view_rules::Module()));
   }
   return Static(request, path);
 }
@@ -656,7 +666,7 @@ Response Server::State::Static(const Request& request, std::string_view target) 
   if (!bytes) return Refuse(request, http::status::not_found);
   const std::string_view type = ContentTypeOf(relative->c_str());
   if (!type.starts_with("text/html"))
-    return Reply(request, http::status::ok, type, std::move(*bytes));
+    return Public(Reply(request, http::status::ok, type, std::move(*bytes)));
   // The demo pages carry the secret only to a page of this server loaded by the person
   // (never to a request another site's page makes), and no other site may frame them.
   const std::string_view site(request["Sec-Fetch-Site"].data(), request["Sec-Fetch-Site"].size());
