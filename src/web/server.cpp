@@ -636,12 +636,12 @@ std::optional<Response> Server::State::Route(const Request& request, const Clien
       return Refuse(request, http::status::method_not_allowed);
     return Echo(request);
   }
+  if (request.method() == http::verb::options) return Preflight(request, path);
   if (path == "/upload") {
     if (request.method() != http::verb::post)
       return Refuse(request, http::status::method_not_allowed);
     return Upload(request, query, client);
   }
-  if (request.method() == http::verb::options) return Preflight(request, path);
   if (!get) return Refuse(request, http::status::method_not_allowed);
   if (path == "/picture") return std::nullopt;
   if (path == "/ws") return Refuse(request, http::status::bad_request);
