@@ -5,6 +5,10 @@
 //   <script type="module" src="/quillet-editor.js"></script>
 //   <quillet-editor name="body" options="..."><template>first HTML</template></quillet-editor>
 //
+// On a host's own pages the element loads from the editor's server and proves its person
+// with a token from the host's backend: token="..." or token-url="/my/token" (fetched with
+// the page's cookies; the answer is the token's text or JSON {"token": "..."}).
+//
 // The surface is a sandboxed frame without scripts, built with DOM methods; the element
 // keeps the server's node ids in maps, never in the content.
 
@@ -17,7 +21,7 @@ const STYLES_URL = new URL('quillet-editor.css', MODULE_URL);
 // Attributes that belong to the element or to its host page, not to the control's property
 // bag (the server accepts only the presentation properties it knows).
 const OWN_ATTRIBUTES = new Set([
-  'name', 'value', 'id', 'class', 'style', 'secret', 'required', 'disabled', 'readonly',
+  'name', 'value', 'id', 'class', 'style', 'secret', 'token', 'token-url', 'required', 'disabled', 'readonly',
   'hidden', 'title', 'tabindex', 'lang', 'dir', 'slot', 'part', 'autofocus', 'form',
   'placeholder', 'inputmode', 'is', 'translate', 'accesskey', 'draggable', 'spellcheck',
 ]);
@@ -40,6 +44,9 @@ const MSGBOX_BUTTONS = [
 const BODY_ID = 0;
 const SUBMIT_WAIT_MS = 15000;
 const ERROR_SHOWN_MS = 6000;
+// A token this close to its expiry is fetched anew; a fetched one is renewed this long
+// before it expires, so that a new connection always has one that is still good.
+const TOKEN_MARGIN_MS = 30000;
 const SHORTCUT_KEYS = new Set(['z', 'y', 'b', 'i', 'u']);
 // What the file chooser offers and sends (the server checks both again).
 const PICTURE_TYPES = 'image/png,image/jpeg,image/gif,image/bmp';
@@ -200,6 +207,18 @@ function valueMissingMessage() {
   return requiredMessage;
 }
 
+// When a token expires (ms since 1970), from its "exp" claim; Infinity when it has none
+// the page can read (the server checks it anyway).
+function tokenExpiry(token) {
+  try {
+    const payload = token.split('.')[1].replace(/-/g, '+').replace(/_/g, '/');
+    const exp = JSON.parse(atob(payload)).exp;
+    return typeof exp === 'number' ? exp * 1000 : Infinity;
+  } catch {
+    return Infinity;
+  }
+}
+
 // A form with editors posts the TextHTML each control holds at the moment of submission:
 // the first submit is held until every editor has fetched its value, then sent again.
 const watchedForms = new WeakSet();
@@ -241,6 +260,14 @@ class QuilletEditor extends HTMLElement {
   #helloValue = null;
   #session = null;
   #nextRequest = 1;
+  // The host's token for this person and when it expires (ms), from token-url.
+  #token = null;
+  #tokenExpires = 0;
+  #tokenTimer = undefined;
+  // Why the server refused this page, told before it closed the connection.
+  #refusal = null;
+  // The host's token makes this person's document read-only.
+  #readOnly = false;
   #pending = new Map();
 
   // As a textarea: change fires on leaving after the person changed the value.
@@ -329,6 +356,7 @@ class QuilletEditor extends HTMLElement {
 
   disconnectedCallback() {
     this.#closed = true;
+    clearTimeout(this.#tokenTimer);
     if (this.#socket) this.#socket.close(1000, 'element removed');
   }
 
@@ -474,7 +502,7 @@ class QuilletEditor extends HTMLElement {
   // Disabled (itself or by its fieldset) or read-only: the person can read and select, not
   // edit; the server is told too and refuses editing messages.
   #locked() {
-    return this.#formDisabled || this.hasAttribute('readonly');
+    return this.#formDisabled || this.hasAttribute('readonly') || this.#readOnly;
   }
 
   #applyLock() {
@@ -547,6 +575,33 @@ class QuilletEditor extends HTMLElement {
     return params;
   }
 
+  // The token the connection carries: the attribute's, or one from token-url that is still
+  // good (fetched anew near its expiry); null when the page gives neither.
+  async #currentToken() {
+    if (this.hasAttribute('token')) return this.getAttribute('token');
+    const source = this.getAttribute('token-url');
+    if (!source) return null;
+    if (this.#token && this.#tokenExpires - Date.now() > TOKEN_MARGIN_MS) return this.#token;
+    const response = await fetch(new URL(source, document.baseURI), {
+      credentials: 'include', cache: 'no-store', headers: { Accept: 'application/json, text/plain' },
+    });
+    if (!response.ok) throw new Error(`the page's token address answered ${response.status}`);
+    const text = (await response.text()).trim();
+    let token = text;
+    if (text.startsWith('{')) token = JSON.parse(text).token;
+    if (typeof token !== 'string' || token === '') throw new Error('the page\'s token address gave no token');
+    this.#token = token;
+    this.#tokenExpires = tokenExpiry(token);
+    clearTimeout(this.#tokenTimer);
+    if (Number.isFinite(this.#tokenExpires)) {
+      const renewIn = Math.max(this.#tokenExpires - Date.now() - 2 * TOKEN_MARGIN_MS, TOKEN_MARGIN_MS);
+      this.#tokenTimer = setTimeout(() => {
+        if (!this.#closed) this.#currentToken().catch(() => {});
+      }, renewIn);
+    }
+    return token;
+  }
+
   #secret() {
     return this.getAttribute('secret') ??
       document.querySelector('meta[name="quillet-secret"]')?.content ?? '';
@@ -559,10 +614,19 @@ class QuilletEditor extends HTMLElement {
 
   // --- connection ---
 
-  #connect() {
+  async #connect() {
     const url = new URL('ws', MODULE_URL);
     url.protocol = MODULE_URL.protocol === 'https:' ? 'wss:' : 'ws:';
-    url.searchParams.set('secret', this.#secret());
+    let token;
+    try {
+      token = await this.#currentToken();
+    } catch (error) {
+      this.#lost(`The editor could not get its token: ${error.message}.`);
+      return;
+    }
+    if (this.#closed) return;
+    if (token !== null) url.searchParams.set('token', token);
+    else url.searchParams.set('secret', this.#secret());
     let socket;
     try {
       socket = new WebSocket(url);
@@ -589,9 +653,9 @@ class QuilletEditor extends HTMLElement {
     socket.addEventListener('close', () => {
       this.#socket = null;
       if (this.#closed) return;
-      this.#lost(opened
+      this.#lost(this.#refusal ?? (opened
         ? 'The connection to the editor server was lost. Reload the page to edit again.'
-        : 'The editor could not open its connection to the server. Reload the page to try again.');
+        : 'The editor could not open its connection to the server. Reload the page to try again.'));
     });
   }
 
@@ -635,6 +699,7 @@ class QuilletEditor extends HTMLElement {
     switch (message.type) {
       case 'ready':
         this.#session = message.session ?? null;
+        if (message.readOnly === true) this.#showReadOnly();
         this.#lockSent = false;
         this.#applyLock();
         this.dispatchEvent(new CustomEvent('quillet-ready'));
@@ -651,12 +716,26 @@ class QuilletEditor extends HTMLElement {
         break;
       }
       case 'error':
+        // The server refused the page itself (its origin or token): told for good.
+        if (message.fatal === true) {
+          this.#refusal = String(message.message ?? 'The editor server refused this page.');
+          this.#showMessage(this.#refusal);
+          break;
+        }
         // A refused action (say, typing while a dialog waits) is told for a moment.
         this.#showMessage(String(message.message ?? 'The editor server reported an error.'), ERROR_SHOWN_MS);
         break;
       default:
         break;
     }
+  }
+
+  // The document is only shown: no typing, no toolbar.
+  #showReadOnly() {
+    this.#readOnly = true;
+    this.classList.add('q-readonly');
+    this.#root.querySelector('.q-editor').classList.add('q-readonly');
+    if (this.#doc?.body) this.#doc.body.contentEditable = 'false';
   }
 
   #applyState(state) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "apps/quillet/control_host.h"
+#include "web/embedding.h"
 #include "web/server.h"
 
 namespace quillet::app {
@@ -14,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kServeUsage =
-    "usage: quillet serve [--config FILE] [--port N] [--host ADDRESS] [--web FOLDER]\n";
+    "usage: quillet serve [--config FILE] [--port N] [--host ADDRESS] [--web FOLDER]\n"
+    "                     [--public-url URL] [--tls-cert FILE --tls-key FILE]\n";
 
 constexpr const char* kServeHelp =
     "Serves a demo page with the Quillet editor element and the element's files; each\n"
@@ -29,6 +31,10 @@ constexpr const char* kServeHelp =
     "  --port N          the port (default 8080; 0 picks a free one)\n"
     "  --host ADDRESS    the address to listen on (default 127.0.0.1, this machine only)\n"
     "  --web FOLDER      the folder of the page's files (default: found beside the program)\n"
+    "  --public-url URL  the address pages use when a proxy stands in front (https://...);\n"
+    "                    see docs/embedding.md for pages of other sites and their tokens\n"
+    "  --tls-cert FILE   serve https and wss: with this certificate (PEM) ...\n"
+    "  --tls-key FILE    ... and its private key (PEM)\n"
     "  -h, --help        print this help and stop\n";
 
 struct ServeSettings {
@@ -36,6 +42,8 @@ struct ServeSettings {
   std::string host = "127.0.0.1";
   unsigned short port = 8080;
   std::optional<fs::path> web;
+  std::optional<std::string> publicUrl;
+  std::optional<fs::path> tlsCert, tlsKey;
   bool help = false;
 };
 
@@ -62,10 +70,22 @@ ServeSettings ParseServeArgs(const std::vector<std::string>& args) {
       settings.config = fs::path(value());
     } else if (arg == "--web") {
       settings.web = fs::path(value());
+    } else if (arg == "--public-url") {
+      const std::string& url = value();
+      settings.publicUrl = web::NormalPublicUrl(url);
+      if (!settings.publicUrl || settings.publicUrl->empty())
+        throw std::invalid_argument("--public-url takes an http or https address, not \"" + url +
+                                    "\"");
+    } else if (arg == "--tls-cert") {
+      settings.tlsCert = fs::path(value());
+    } else if (arg == "--tls-key") {
+      settings.tlsKey = fs::path(value());
     } else {
       throw std::invalid_argument("unknown option " + arg);
     }
   }
+  if (settings.tlsCert.has_value() != settings.tlsKey.has_value())
+    throw std::invalid_argument("--tls-cert and --tls-key go together");
   return settings;
 }
 
@@ -122,6 +142,10 @@ int RunServe(const std::vector<std::string>& args, const fs::path& self, std::os
     }
   }
 
+  if (settings.publicUrl) config->publicUrl = *settings.publicUrl;
+  if (settings.tlsCert) config->tls = web::TlsFiles{*settings.tlsCert, *settings.tlsKey};
+
+  const std::string publicUrl = config->publicUrl;
   web::ServerOptions options;
   options.limits = config->limits;
   options.config = std::move(config);
@@ -144,6 +168,7 @@ int RunServe(const std::vector<std::string>& args, const fs::path& self, std::os
     return 1;
   }
   out << "Quillet serving " << server.Url() << std::endl;
+  if (!publicUrl.empty()) out << "Pages address it as " << publicUrl << std::endl;
   int received = 0;
   sigwait(&stopSignals, &received);
   server.Stop();

@@ -7,7 +7,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -23,6 +25,7 @@
 #include "platform/net/url.h"
 #include "platform/text/text.h"
 #include "platform/ui/picture.h"
+#include "web/embedding.h"
 #include "web/http_text.h"
 #include "web/session.h"
 #include "web/uploads.h"
@@ -36,6 +39,9 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+namespace ssl = asio::ssl;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 namespace fs = std::filesystem;
 
 using Request = http::request<http::string_body>;
@@ -76,6 +82,23 @@ std::string QueryOf(const Request& request) {
   return split ? split->query : std::string();
 }
 
+std::string_view HeaderOf(const Request& request, http::field field) {
+  const auto value = request[field];
+  return {value.data(), value.size()};
+}
+std::string_view HeaderOf(const Request& request, std::string_view name) {
+  const auto value = request[beast::string_view(name.data(), name.size())];
+  return {value.data(), value.size()};
+}
+
+// The element's own files (its modules, styles and icons) hold nothing of anyone's: any
+// page may load them, also one whose origin the server then refuses, so that the element
+// can tell that page why.
+Response Public(Response response) {
+  response.set(http::field::access_control_allow_origin, "*");
+  return response;
+}
+
 Response Refuse(const Request& request, http::status status) {
   std::string text(http::obsolete_reason(status));
   text += '\n';
@@ -96,8 +119,6 @@ std::string RandomSecret() {
   return secret;
 }
 
-class WsConnection;
-
 // Threads that end sessions whose connection is gone.
 constexpr std::size_t kClosingThreads = 2;
 
@@ -107,6 +128,11 @@ struct Server::State {
   fs::path root;                               // the web folder, canonical
   std::string hostPort;
   unsigned short port = 0;
+  bool loopback = true;  // listening on a loopback address only
+  // The server's own pages' origins: its listening address, and its public URL's.
+  std::vector<std::string> ownOrigins;
+  std::string publicHost;  // the public URL's host[:port], or empty
+  std::optional<ssl::context> tls;
   mutable std::mutex mutex;
   std::map<std::string, std::shared_ptr<Session>> sessions;  // guarded by mutex
   std::map<std::string, std::size_t> connections;  // open connections by client address; mutex
@@ -126,6 +152,7 @@ struct Server::State {
   // anything else is a page of another name pointed at this address.
   bool OwnHost(std::string_view host) const {
     if (host == hostPort) return true;
+    if (!publicHost.empty() && host == publicHost) return true;
     const std::string ownPort = ":" + std::to_string(port);
     for (const std::string_view name : {"127.0.0.1", "localhost", "[::1]"}) {
       std::string candidate(name);
@@ -142,6 +169,49 @@ struct Server::State {
     const std::lock_guard lock(mutex);
     const auto found = sessions.find(id);
     return found == sessions.end() ? nullptr : found->second;
+  }
+
+  // The scheme, host and client address of a request from peer (a proxy's word counts only
+  // from a configured proxy).
+  ClientView Client(const Request& request, std::string_view peer) const {
+    return SeenClient(peer, tls.has_value(), HeaderOf(request, http::field::host),
+                      HeaderOf(request, "X-Forwarded-For"), HeaderOf(request, "X-Forwarded-Proto"),
+                      HeaderOf(request, "X-Forwarded-Host"), config->proxies);
+  }
+  bool IsProxy(std::string_view peer) const {
+    return std::find(config->proxies.begin(), config->proxies.end(), peer) != config->proxies.end();
+  }
+
+  // Whether origin is the server's own pages' or one the operator lets embed the editor.
+  bool KnownOrigin(std::string_view origin) const {
+    const auto normal = NormalOrigin(origin);
+    if (!normal) return false;
+    const auto& embedding = config->embedding.origins;
+    return std::find(ownOrigins.begin(), ownOrigins.end(), *normal) != ownOrigins.end() ||
+           std::find(embedding.begin(), embedding.end(), *normal) != embedding.end();
+  }
+
+  // Lets the page of a WebSocket request in, or says why not.
+  Admission AdmitSocket(const Request& request, const ClientView& client) const {
+    Gate gate;
+    gate.ownOrigins = ownOrigins;
+    if (const auto seen = NormalOrigin(client.scheme + "://" + client.host);
+        seen && OwnHost(client.host))
+      gate.ownOrigins.push_back(*seen);
+    gate.origins = config->embedding.origins;
+    gate.tokenKey = config->embedding.tokenKey;
+    gate.secret = options.secret;
+    gate.secretAllowed =
+        config->embedding.demoSecret.value_or(loopback && config->publicUrl.empty());
+    const auto split =
+        net::SplitRequestTarget(std::string_view(request.target().data(), request.target().size()));
+    const std::string_view query = split ? std::string_view(split->query) : std::string_view();
+    const auto token = QueryField(query, "token");
+    const auto secret = QueryField(query, "secret");
+    Credentials credentials{HeaderOf(request, http::field::origin), std::nullopt, std::nullopt};
+    if (token) credentials.token = *token;
+    if (secret) credentials.secret = *secret;
+    return Admit(credentials, gate, std::chrono::system_clock::now());
   }
 
   // Counts a connection from address; false (and nothing counted) when that address has
@@ -183,15 +253,22 @@ struct Server::State {
 
   // The answer to a request that needs no waiting; nullopt for one that goes to the
   // worker pool (a picture).
-  std::optional<Response> Handle(const Request& request);
+  std::optional<Response> Handle(const Request& request, const ClientView& client);
+  std::optional<Response> Route(const Request& request, const ClientView& client);
+  Response Preflight(const Request& request, std::string_view path);
   Response Static(const Request& request, std::string_view target);
   Response Picture(const Request& request, std::string_view query);
-  Response Upload(const Request& request, std::string_view query);
+  Response Upload(const Request& request, std::string_view query, const ClientView& client);
   Response Echo(const Request& request);
   std::optional<std::string> PictureBytes(const Session& session, const PictureSource& source);
   std::optional<std::string> LocalPicture(const fs::path& file) const;
   // Whether an address names this server (its pictures are files of the web folder).
   bool IsOwnAddress(const net::UrlParts& address) const;
+  // The address of the page the control acts on: the public URL, or the listening address.
+  std::string PageUrl() const {
+    if (!config->publicUrl.empty()) return config->publicUrl;
+    return std::string(tls ? "https://" : "http://") + hostPort + "/";
+  }
 };
 
 namespace {
@@ -203,6 +280,7 @@ class ConnectionTicket {
   ConnectionTicket(Server::State& state, std::string address)
       : state_(state), address_(std::move(address)) {}
   ~ConnectionTicket() { state_.CloseConnection(address_); }
+  const std::string& Address() const { return address_; }
   ConnectionTicket(const ConnectionTicket&) = delete;
   ConnectionTicket& operator=(const ConnectionTicket&) = delete;
 
@@ -211,29 +289,42 @@ class ConnectionTicket {
   std::string address_;
 };
 
+// The TCP stream under a plain or TLS stream.
+template <class Stream>
+beast::tcp_stream& TcpOf(Stream& stream) {
+  return beast::get_lowest_layer(stream);
+}
+
 // The session's messages go out through the connection's strand, one write at a time.
-class WsConnection : public std::enable_shared_from_this<WsConnection> {
+// Stream: a plain TCP stream or TLS over one.
+template <class Stream>
+class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
  public:
-  WsConnection(tcp::socket socket, Server::State& state, std::shared_ptr<ConnectionTicket> ticket)
-      : ws_(std::move(socket)),
+  WsConnection(Stream stream, Server::State& state, std::shared_ptr<ConnectionTicket> ticket)
+      : ws_(std::move(stream)),
         strand_(ws_.get_executor()),
         state_(state),
         ticket_(std::move(ticket)) {}
 
-  void Accept(Request request) {
+  // Takes the upgrade; a page the admission refused hears why, and the connection closes.
+  void Accept(Request request, Admission admission) {
     // Messages are counted here, so that one too big is closed with a reason.
     ws_.read_message_max(0);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "Quillet"); }));
-    ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+    ws_.async_accept(request, [self = this->shared_from_this(),
+                               admission = std::move(admission)](beast::error_code ec) mutable {
       if (ec) return;
-      self->Open();
+      if (!admission.admitted)
+        return self->Refuse("The editor refused this page: " + admission.why + ".",
+                            websocket::close_code::policy_error);
+      self->Open(std::move(admission.claims));
     });
   }
 
   void Send(std::string message) {
-    asio::post(strand_, [self = shared_from_this(), message = std::move(message)]() mutable {
+    asio::post(strand_, [self = this->shared_from_this(), message = std::move(message)]() mutable {
       if (self->closed_) return;
       self->outbox_.push_back(std::move(message));
       if (self->outbox_.size() == 1) self->Write();
@@ -252,19 +343,21 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
     std::weak_ptr<WsConnection> connection_;
   };
 
-  void Open() {
+  void Open(std::optional<TokenClaims> claims) {
     SessionSetup setup;
     setup.factory = state_.options.factory;
-    setup.pageUrl = std::u16string(u"http://");
-    for (const char c : state_.hostPort)
-      setup.pageUrl += static_cast<char16_t>(c);
-    setup.pageUrl += u'/';
+    setup.pageUrl = text::FromUtf8(state_.PageUrl());
     setup.id = RandomSecret();
     setup.config = state_.config;
+    if (claims) {
+      setup.user = claims->user;
+      setup.readOnly = claims->readOnly;
+      setup.fixedParams = std::move(claims->params);
+    }
     try {
       folder_ = MakeSessionFolder(state_.config->uploadsFolder, setup.id);
     } catch (const fs::filesystem_error&) {
-      return Refuse("the server cannot keep a session now");
+      return Refuse("the server cannot keep a session now", websocket::close_code::try_again_later);
     }
     setup.folder = folder_;
     setup.access = state_.SessionAccess(folder_);
@@ -272,10 +365,11 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
       const std::lock_guard lock(state_.mutex);
       if (state_.stopping || state_.sessions.size() >= state_.options.limits.maxSessions) {
         RemoveSessionFolder(folder_);
-        return Refuse("the server holds as many editors as it may; try again later");
+        return Refuse("the server holds as many editors as it may; try again later",
+                      websocket::close_code::try_again_later);
       }
-      session_ =
-          std::make_shared<Session>(std::move(setup), std::make_shared<Outlet>(weak_from_this()));
+      session_ = std::make_shared<Session>(std::move(setup),
+                                           std::make_shared<Outlet>(this->weak_from_this()));
       state_.sessions.emplace(session_->Id(), session_);
     }
     ws_.text(true);
@@ -285,7 +379,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   void Read() {
     ws_.async_read_some(
         buffer_, kReadChunk,
-        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
@@ -293,7 +387,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
     if (buffer_.size() > state_.options.limits.maxMessage) {
       buffer_.consume(buffer_.size());
       ws_.async_close(websocket::close_reason(websocket::close_code::too_big, "message too big"),
-                      [self = shared_from_this()](beast::error_code) { self->Finish(); });
+                      [self = this->shared_from_this()](beast::error_code) { self->Finish(); });
       return;
     }
     if (ws_.is_message_done()) {
@@ -307,7 +401,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
 
   void Write() {
     ws_.async_write(asio::buffer(outbox_.front()),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                       self->outbox_.pop_front();
                       if (ec) {
                         self->closed_ = true;
@@ -318,16 +412,17 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
                     });
   }
 
-  // The server takes no new session: the page hears why, and the connection closes.
-  void Refuse(std::string_view why) {
+  // No session for this page: it hears why, and the connection closes with code.
+  void Refuse(std::string_view why, websocket::close_code code) {
     json::Value error;
     error.Set("type", "error");
     error.Set("message", why);
+    error.Set("fatal", true);
     ws_.text(true);
     auto message = std::make_shared<std::string>(json::Write(error));
-    ws_.async_write(asio::buffer(*message), [self = shared_from_this(), message](beast::error_code,
-                                                                                 std::size_t) {
-      self->ws_.async_close(websocket::close_code::try_again_later, [self](beast::error_code) {});
+    ws_.async_write(asio::buffer(*message), [self = this->shared_from_this(), message, code](
+                                                beast::error_code, std::size_t) {
+      self->ws_.async_close(code, [self](beast::error_code) {});
     });
   }
 
@@ -345,7 +440,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
     state_.CloseSession(std::move(session_));
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Stream> ws_;
   const asio::any_io_executor strand_;  // the connection's strand, for other threads' posts
   Server::State& state_;
   beast::flat_buffer buffer_;
@@ -356,22 +451,42 @@ class WsConnection : public std::enable_shared_from_this<WsConnection> {
   bool closed_ = false;
 };
 
-class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+template <class Stream>
+class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
  public:
-  HttpConnection(tcp::socket socket, Server::State& state, std::shared_ptr<ConnectionTicket> ticket)
-      : stream_(std::move(socket)), state_(state), ticket_(std::move(ticket)) {}
+  HttpConnection(Stream stream, Server::State& state, std::string peer,
+                 std::shared_ptr<ConnectionTicket> ticket)
+      : stream_(std::move(stream)),
+        state_(state),
+        peer_(std::move(peer)),
+        ticket_(std::move(ticket)) {}
+
+  // Reads the first request (after the TLS handshake on a TLS stream).
+  void Start() {
+    if constexpr (std::is_same_v<Stream, TlsStream>) {
+      TcpOf(stream_).expires_after(kIdle);
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                if (!ec) self->Read();
+                              });
+    } else {
+      Read();
+    }
+  }
+
+ private:
+  static constexpr std::chrono::seconds kIdle{60};
 
   void Read() {
     parser_.emplace();
     parser_->body_limit(state_.options.limits.maxBody);
     parser_->header_limit(64 * 1024);
-    stream_.expires_after(std::chrono::seconds(60));
+    TcpOf(stream_).expires_after(kIdle);
     http::async_read(
         stream_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
- private:
   void OnRead(beast::error_code ec) {
     if (ec == http::error::body_limit) {
       Request request;
@@ -381,47 +496,57 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     }
     if (ec) return Close();
     Request request = parser_->release();
-    if (websocket::is_upgrade(request)) return Upgrade(std::move(request));
-    if (auto response = state_.Handle(request)) return Write(std::move(*response));
+    const ClientView client = state_.Client(request, peer_);
+    // Behind a proxy, each client it forwards counts against its own limit.
+    if (state_.IsProxy(peer_) && !CountClient(client.address)) {
+      request.keep_alive(false);
+      return Write(Refuse(request, http::status::too_many_requests));
+    }
+    if (websocket::is_upgrade(request)) return Upgrade(std::move(request), client);
+    if (auto response = state_.Handle(request, client)) return Write(std::move(*response));
     // A picture: fetched on the worker pool, answered back on this connection's strand.
     auto shared = std::make_shared<Request>(std::move(request));
-    asio::post(*state_.fetchers, [self = shared_from_this(), shared] {
+    asio::post(*state_.fetchers, [self = this->shared_from_this(), shared] {
       auto response = std::make_shared<Response>(self->state_.Picture(*shared, QueryOf(*shared)));
       asio::post(self->stream_.get_executor(),
                  [self, response] { self->Write(std::move(*response)); });
     });
   }
 
-  void Upgrade(Request request) {
+  // Holds a counted connection for address (the one counted before goes); false when that
+  // address has as many open as it may.
+  bool CountClient(const std::string& address) {
+    if (ticket_ && ticket_->Address() == address) return true;
+    ticket_.reset();
+    if (!state_.OpenConnection(address)) return false;
+    ticket_ = std::make_shared<ConnectionTicket>(state_, address);
+    return true;
+  }
+
+  void Upgrade(Request request, const ClientView& client) {
     const std::string_view target(request.target().data(), request.target().size());
     const auto split = net::SplitRequestTarget(target);
     const std::string_view path = split ? std::string_view(split->path) : std::string_view();
-    const std::string_view query = split ? std::string_view(split->query) : std::string_view();
-    const std::string_view host(request[http::field::host].data(),
-                                request[http::field::host].size());
-    const std::string_view origin(request[http::field::origin].data(),
-                                  request[http::field::origin].size());
-    std::string ownOrigin = "http://";
-    ownOrigin += host;
-    const auto secret = QueryField(query, "secret");
     if (path != "/ws") {
       request.keep_alive(false);
       return Write(Refuse(request, http::status::not_found));
     }
-    if (!state_.OwnHost(host) || origin != ownOrigin || !secret ||
-        *secret != state_.options.secret) {
+    // A page of another name pointed at this address is no page of this server's.
+    if (!state_.OwnHost(HeaderOf(request, http::field::host)) || !state_.OwnHost(client.host)) {
       request.keep_alive(false);
       return Write(Refuse(request, http::status::forbidden));
     }
-    stream_.expires_never();
-    std::make_shared<WsConnection>(stream_.release_socket(), state_, std::move(ticket_))
-        ->Accept(std::move(request));
+    // Refused pages get a WebSocket too: only through it can they learn why.
+    Admission admission = state_.AdmitSocket(request, client);
+    TcpOf(stream_).expires_never();
+    std::make_shared<WsConnection<Stream>>(std::move(stream_), state_, std::move(ticket_))
+        ->Accept(std::move(request), std::move(admission));
   }
 
   void Write(Response response) {
     response_ = std::make_shared<Response>(std::move(response));
     http::async_write(stream_, *response_,
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                      [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                         if (ec || !self->response_->keep_alive()) return self->Close();
                         self->Read();
                       });
@@ -429,11 +554,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
   void Close() {
     beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    TcpOf(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
-  beast::tcp_stream stream_;
+  Stream stream_;
   Server::State& state_;
+  std::string peer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<Response> response_;
@@ -447,12 +573,21 @@ void Accept(Server::State& state) {
         if (!ec) {
           beast::error_code peerError;
           const std::string address = socket.remote_endpoint(peerError).address().to_string();
-          // One address holds only so many connections; more are closed at once.
-          if (!peerError && state.OpenConnection(address)) {
-            auto ticket = std::make_shared<ConnectionTicket>(state, address);
-            std::make_shared<HttpConnection>(std::move(socket), state, std::move(ticket))->Read();
-          } else {
+          // One address holds only so many connections; more are closed at once. A proxy's
+          // connections are counted by the clients it forwards, request by request.
+          std::shared_ptr<ConnectionTicket> ticket;
+          if (!peerError && !state.IsProxy(address) && state.OpenConnection(address))
+            ticket = std::make_shared<ConnectionTicket>(state, address);
+          if (peerError || (!ticket && !state.IsProxy(address))) {
             socket.close(peerError);
+          } else if (state.tls) {
+            std::make_shared<HttpConnection<TlsStream>>(TlsStream(std::move(socket), *state.tls),
+                                                        state, address, std::move(ticket))
+                ->Start();
+          } else {
+            std::make_shared<HttpConnection<PlainStream>>(PlainStream(std::move(socket)), state,
+                                                          address, std::move(ticket))
+                ->Start();
           }
         }
         if (state.acceptor && state.acceptor->is_open()) Accept(state);
@@ -461,9 +596,36 @@ void Accept(Server::State& state) {
 
 }  // namespace
 
-std::optional<Response> Server::State::Handle(const Request& request) {
-  const std::string_view host(request[http::field::host].data(), request[http::field::host].size());
-  if (!OwnHost(host)) return Refuse(request, http::status::forbidden);
+std::optional<Response> Server::State::Handle(const Request& request, const ClientView& client) {
+  auto response = Route(request, client);
+  // What the element asks the server (an upload) may be read by the pages of the origins
+  // the operator lets embed it; nothing for anyone else.
+  const std::string_view origin = HeaderOf(request, http::field::origin);
+  if (response && !origin.empty() && KnownOrigin(origin) &&
+      response->find(http::field::access_control_allow_origin) == response->end()) {
+    response->set(http::field::access_control_allow_origin,
+                  beast::string_view(origin.data(), origin.size()));
+    response->set(http::field::vary, "Origin");
+  }
+  return response;
+}
+
+// The browser's question before a cross-origin upload (its picture's content type is no
+// simple one); other paths take no such requests.
+Response Server::State::Preflight(const Request& request, std::string_view path) {
+  if (path != "/upload") return Refuse(request, http::status::method_not_allowed);
+  if (!KnownOrigin(HeaderOf(request, http::field::origin)))
+    return Refuse(request, http::status::forbidden);
+  Response response = Reply(request, http::status::no_content, "text/plain", std::string());
+  response.set(http::field::access_control_allow_methods, "POST");
+  response.set(http::field::access_control_allow_headers, "Content-Type");
+  response.set(http::field::access_control_max_age, "600");
+  return response;
+}
+
+std::optional<Response> Server::State::Route(const Request& request, const ClientView& client) {
+  if (!OwnHost(HeaderOf(request, http::field::host)) || !OwnHost(client.host))
+    return Refuse(request, http::status::forbidden);
   const std::string_view target(request.target().data(), request.target().size());
   const auto split = net::SplitRequestTarget(target);
   if (!split) return Refuse(request, http::status::bad_request);
@@ -475,17 +637,19 @@ std::optional<Response> Server::State::Handle(const Request& request) {
       return Refuse(request, http::status::method_not_allowed);
     return Echo(request);
   }
+  if (request.method() == http::verb::options) return Preflight(request, path);
   if (path == "/upload") {
     if (request.method() != http::verb::post)
       return Refuse(request, http::status::method_not_allowed);
-    return Upload(request, query);
+    return Upload(request, query, client);
   }
   if (!get) return Refuse(request, http::status::method_not_allowed);
   if (path == "/picture") return std::nullopt;
   if (path == "/ws") return Refuse(request, http::status::bad_request);
   // The view's allow-list, written from the server's own table for the page's element.
   if (path == "/quillet-view-rules.js") {
-    return Reply(request, http::status::ok, "text/javascript; charset=utf-8", view_rules::Module());
+    return Public(
+        Reply(request, http::status::ok, "text/javascript; charset=utf-8", view_rules::Module()));
   }
   return Static(request, path);
 }
@@ -503,7 +667,7 @@ Response Server::State::Static(const Request& request, std::string_view target) 
   if (!bytes) return Refuse(request, http::status::not_found);
   const std::string_view type = ContentTypeOf(relative->c_str());
   if (!type.starts_with("text/html"))
-    return Reply(request, http::status::ok, type, std::move(*bytes));
+    return Public(Reply(request, http::status::ok, type, std::move(*bytes)));
   // The demo pages carry the secret only to a page of this server loaded by the person
   // (never to a request another site's page makes), and no other site may frame them.
   const std::string_view site(request["Sec-Fetch-Site"].data(), request["Sec-Fetch-Site"].size());
@@ -516,10 +680,19 @@ Response Server::State::Static(const Request& request, std::string_view target) 
 }
 
 bool Server::State::IsOwnAddress(const net::UrlParts& address) const {
-  std::string authority = address.host + ":" + std::to_string(address.port);
-  for (char& c : authority)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return address.scheme == "http" && authority == hostPort;
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  if ((address.scheme == "http" || address.scheme == "https") &&
+      lower(address.host + ":" + std::to_string(address.port)) == hostPort) {
+    return true;
+  }
+  if (config->publicUrl.empty()) return false;
+  const auto own = net::ParseUrl(config->publicUrl);
+  return own && own->scheme == address.scheme && lower(own->host) == lower(address.host) &&
+         own->port == address.port;
 }
 
 std::optional<std::string> Server::State::LocalPicture(const fs::path& file) const {
@@ -593,11 +766,14 @@ Response Server::State::Picture(const Request& request, std::string_view query) 
   return Reply(request, http::status::ok, type, std::move(*bytes));
 }
 
-Response Server::State::Upload(const Request& request, std::string_view query) {
-  // Only the session's own page sends files into it: its origin and its session id.
-  const std::string_view origin(request[http::field::origin].data(),
-                                request[http::field::origin].size());
-  if (origin != "http://" + hostPort) return Refuse(request, http::status::forbidden);
+Response Server::State::Upload(const Request& request, std::string_view query,
+                               const ClientView& client) {
+  // Only the session's own page sends files into it: a page of this server or of an origin
+  // allowed to embed the editor, with its session id.
+  const std::string_view origin = HeaderOf(request, http::field::origin);
+  const auto seen = NormalOrigin(client.scheme + "://" + client.host);
+  if (!KnownOrigin(origin) && !(seen && NormalOrigin(origin) == seen))
+    return Refuse(request, http::status::forbidden);
   const auto id = QueryField(query, "s");
   const auto session = id ? FindSession(*id) : nullptr;
   if (!session || session->UploadsFolder().empty()) return Refuse(request, http::status::not_found);
@@ -646,6 +822,21 @@ void Server::Start() {
   State& state = *state_;
   std::error_code fsError;
   state.root = fs::weakly_canonical(state.options.webRoot, fsError);
+  if (const auto& files = state.config->tls) {
+    state.tls.emplace(ssl::context::tls_server);
+    state.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                           ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                           ssl::context::no_tlsv1_1);
+    beast::error_code tlsError;
+    state.tls->use_certificate_chain_file(files->certificate.string(), tlsError);
+    if (!tlsError)
+      state.tls->use_private_key_file(files->key.string(), ssl::context::pem, tlsError);
+    if (tlsError) {
+      state.tls.reset();
+      throw std::runtime_error("cannot use the TLS certificate " + files->certificate.string() +
+                               " and key " + files->key.string() + ": " + tlsError.message());
+    }
+  }
   beast::error_code ec;
   const auto address = asio::ip::make_address(state.options.host, ec);
   if (ec) throw std::runtime_error("not an address: " + state.options.host);
@@ -662,6 +853,19 @@ void Server::Start() {
   const std::string host = address.is_v6() ? "[" + state.options.host + "]" : state.options.host;
   state.port = state.acceptor->local_endpoint().port();
   state.hostPort = host + ":" + std::to_string(state.port);
+  state.loopback = address.is_loopback();
+  const ServerConfig& config = *state.config;
+  state.ownOrigins.clear();
+  for (const std::string scheme : {"http://", "https://"}) {
+    if (const auto own = NormalOrigin(scheme + state.hostPort)) state.ownOrigins.push_back(*own);
+  }
+  if (!config.publicUrl.empty()) {
+    const std::string origin = OriginOf(config.publicUrl);
+    state.ownOrigins.push_back(origin);
+    const std::string hostPart = origin.substr(origin.find("://") + 3);
+    // The Host a browser sends names the port only when it is not the scheme's own.
+    state.publicHost = hostPart;
+  }
   state.fetchers.emplace(std::max<std::size_t>(1, state.options.limits.fetchWorkers));
   state.closers.emplace(kClosingThreads);
   Accept(state);
@@ -697,7 +901,7 @@ unsigned short Server::Port() const {
 }
 
 std::string Server::Url() const {
-  return "http://" + state_->hostPort + "/";
+  return std::string(state_->tls ? "https://" : "http://") + state_->hostPort + "/";
 }
 
 const std::string& Server::Secret() const {

@@ -6,6 +6,7 @@
 
 #include "platform/text/text.h"
 #include "platform/xml/xml_document.h"
+#include "web/embedding.h"
 #include "web/page_params.h"
 
 namespace quillet::web {
@@ -129,6 +130,56 @@ void ReadFolders(const xml::XmlNode& node, const fs::path& folder, ServerConfig&
   }
 }
 
+std::string FileOrText(const xml::XmlNode& node, const fs::path& folder) {
+  const auto file = node.Attribute(u"file");
+  if (!file) return Utf8(node.Text());
+  const fs::path path = Resolved(*file, folder);
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw ConfigError("<" + Utf8(node.Name()) + " file=\"" + Utf8(*file) + "\">: cannot read " +
+                      path.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+// Keys shorter than this are too easy to guess for HS256.
+constexpr std::size_t kMinTokenKeyBytes = 32;
+
+void ReadEmbedding(const xml::XmlNode& node, const fs::path& folder, ServerConfig& config) {
+  EmbeddingConfig& embedding = config.embedding;
+  if (node.Attribute(u"demo-secret")) embedding.demoSecret = YesNo(node, u"demo-secret");
+  for (const xml::XmlNode& child : node.Children()) {
+    if (child.Type() != xml::NodeType::Element) continue;
+    const std::u16string name = child.Name();
+    if (name == u"origin") {
+      const auto origin = NormalOrigin(Utf8(child.Text()));
+      if (!origin) {
+        throw ConfigError("<origin>" + Utf8(child.Text()) +
+                          "</origin>: an origin, like https://cms.example.com");
+      }
+      embedding.origins.push_back(*origin);
+    } else if (name == u"token-key") {
+      std::string key = FileOrText(child, folder);
+      while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+      if (key.size() < kMinTokenKeyBytes) {
+        throw ConfigError("<token-key>: at least " + std::to_string(kMinTokenKeyBytes) + " bytes");
+      }
+      embedding.tokenKey = std::move(key);
+    } else {
+      throw ConfigError("<embedding> has no <" + Utf8(name) + ">");
+    }
+  }
+}
+
+void ReadTls(const xml::XmlNode& node, const fs::path& folder, ServerConfig& config) {
+  const auto cert = node.Attribute(u"cert");
+  const auto key = node.Attribute(u"key");
+  if (!cert || !key) throw ConfigError("<tls> needs cert=\"FILE\" and key=\"FILE\"");
+  config.tls = TlsFiles{Resolved(*cert, folder), Resolved(*key, folder)};
+}
+
 }  // namespace
 
 ServerConfig ParseServerConfig(std::u16string_view xmlText, const fs::path& folder) {
@@ -159,6 +210,20 @@ ServerConfig ParseServerConfig(std::u16string_view xmlText, const fs::path& fold
       config.scriptFree = YesNo(node, u"script-free");
     } else if (name == u"limits") {
       ReadLimits(node, config.limits);
+    } else if (name == u"embedding") {
+      ReadEmbedding(node, folder, config);
+    } else if (name == u"public-url") {
+      const auto url = NormalPublicUrl(Utf8(node.Text()));
+      if (!url) {
+        throw ConfigError("<public-url>" + Utf8(node.Text()) +
+                          "</public-url>: an http or https address");
+      }
+      config.publicUrl = *url;
+    } else if (name == u"proxy") {
+      config.proxies.push_back(Utf8(node.Text()));
+      if (config.proxies.back().empty()) throw ConfigError("<proxy> names no address");
+    } else if (name == u"tls") {
+      ReadTls(node, folder, config);
     } else {
       throw ConfigError("<quillet-serve> has no <" + Utf8(name) + ">");
     }

@@ -15,10 +15,18 @@
 //     </folders>
 //     <values script-free="yes"/>
 //     <limits max-sessions="500" fetch-timeout-seconds="15" .../>
+//     <embedding demo-secret="no">                        pages of other sites
+//       <origin>https://cms.example.com</origin>          an origin allowed to embed
+//       <token-key file="jwt.key"/>                       the HS256 key hosts sign with
+//     </embedding>
+//     <public-url>https://editor.example.com/</public-url> the address pages use
+//     <proxy>127.0.0.1</proxy>                            a proxy whose X-Forwarded-* count
+//     <tls cert="cert.pem" key="key.pem"/>                TLS without a proxy
 //   </quillet-serve>
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +36,23 @@
 #include "web/limits.h"
 
 namespace quillet::web {
+
+// Pages of other sites that embed the editor, and how they prove their people.
+struct EmbeddingConfig {
+  // Origins allowed to embed ("https://cms.example.com": lower case, no default port).
+  std::vector<std::string> origins;
+  // The key of the HS256 tokens hosts sign; empty: no tokens are taken.
+  std::string tokenKey;
+  // Whether the per-run secret alone (the demo page) lets a page in; none: only while the
+  // server listens on a loopback address and has no public URL.
+  std::optional<bool> demoSecret;
+};
+
+// The server's certificate and key (PEM files) for TLS without a proxy.
+struct TlsFiles {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+};
 
 struct ServerConfig {
   // Property bag entries every control starts with, in the document's order: the
@@ -49,6 +74,13 @@ struct ServerConfig {
   // script links.
   bool scriptFree = false;
   Limits limits;
+  EmbeddingConfig embedding;
+  // The address pages use for the server ("https://editor.example.com/"), when a proxy
+  // stands in front of it; empty: the address it listens on.
+  std::string publicUrl;
+  // Peer addresses whose X-Forwarded-For, -Proto and -Host headers are believed.
+  std::vector<std::string> proxies;
+  std::optional<TlsFiles> tls;
 };
 
 // A configuration document that cannot be used: the message says where and why.

@@ -85,7 +85,8 @@ void Session::Run() {
   // What the control may reach, and where its person's settings go, hold for the whole
   // thread.
   const access::ScopedAccess access(setup_.access);
-  if (!setup_.folder.empty()) registry::ThreadUserStore() = setup_.folder / "settings.db";
+  if (const auto store = SettingsStoreOf(setup_); !store.empty())
+    registry::ThreadUserStore() = store;
   try {
     SessionCore core(setup_, *transport_, pictures_);
     const ui::ScopedThreadHost host(core);

@@ -97,6 +97,12 @@ std::filesystem::path UploadsFolderOf(const SessionSetup& setup) {
   return setup.folder.empty() ? std::filesystem::path() : setup.folder / "uploads";
 }
 
+std::filesystem::path SettingsStoreOf(const SessionSetup& setup) {
+  if (setup.user && setup.config && !setup.config->settingsFolder.empty())
+    return setup.config->settingsFolder / PersonStoreName(*setup.user);
+  return setup.folder.empty() ? std::filesystem::path() : setup.folder / "settings.db";
+}
+
 std::optional<std::filesystem::path> UploadedFile(const SessionSetup& setup,
                                                   std::u16string_view name) {
   const std::filesystem::path folder = UploadsFolderOf(setup);
@@ -206,6 +212,12 @@ void SessionCore::Dispatch(const json::Value& message) {
       throw PageError(*type + ": a dialog is open");
     }
   }
+  // A read-only session (the token says so) only shows the document: the person may select
+  // and the page may read the value, nothing else.
+  if (setup_.readOnly && *type != "select" && *type != "select-control" && *type != "get-value" &&
+      *type != "readonly") {
+    throw PageError(*type + ": the document is read-only");
+  }
   // Read-only: the person may select and read, not edit (the page's set-value still
   // writes, as a script writes a read-only textarea).
   const bool moves = *type == "key" && (message["key"] == json::Value("ArrowLeft") ||
@@ -233,11 +245,18 @@ void SessionCore::Hello(const json::Value& message) {
   // The page's params are checked before anything is created: one the page may not set
   // refuses the whole hello.
   PageSettings page;
+  PageSettings fixed;
   try {
     page = CheckPageParams(message["params"]);
   } catch (const std::invalid_argument& e) {
     throw PageError(std::string("hello: ") + e.what());
   }
+  try {
+    fixed = CheckPageParams(setup_.fixedParams);
+  } catch (const std::invalid_argument& e) {
+    throw PageError(std::string("the token's params: ") + e.what());
+  }
+  if (fixed.localeId) page.localeId = fixed.localeId;
   if (page.localeId) config::ThreadLocaleState().userLocaleId = page.localeId;
   hosted_ = setup_.factory(setup_.pageUrl);
   if (!hosted_.control) throw PageError("the control could not be created");
@@ -253,7 +272,10 @@ void SessionCore::Hello(const json::Value& message) {
     for (const auto& [name, value] : setup_.config->properties)
       apply(name, value);
   }
+  // The token's params last: what the host fixes for its person wins over the page.
   for (const auto& [name, value] : page.properties)
+    apply(name, value);
+  for (const auto& [name, value] : fixed.properties)
     apply(name, value);
   // Messages come from the documents beside the module unless the operator names some:
   // the control does not ask this server for them.
@@ -270,6 +292,7 @@ void SessionCore::Hello(const json::Value& message) {
   json::Value ready;
   ready.Set("type", "ready");
   ready.Set("session", setup_.id);
+  if (setup_.readOnly) ready.Set("readOnly", true);
   Send(ready);
 }
 

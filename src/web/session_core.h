@@ -48,7 +48,19 @@ struct SessionSetup {
   std::filesystem::path folder;
   // What the control's thread may read, write and fetch (none: no restriction).
   std::optional<access::AccessPolicy> access;
+  // The person the host's token names: their settings persist in the configuration's
+  // settings folder. None: someone the server does not know.
+  std::optional<std::string> user;
+  // The token makes the document read-only: every editing message is refused.
+  bool readOnly = false;
+  // Presentation params the token fixes (an object, or null): they override the page's.
+  json::Value fixedParams;
 };
+
+// Where the person's settings are kept during the session: <settings folder>/<safe name of
+// the user>.db for a person the host names (when the configuration has a settings
+// folder), otherwise the session's own folder; empty when the session has no folder.
+std::filesystem::path SettingsStoreOf(const SessionSetup& setup);
 
 // The folder of a session's uploaded files.
 std::filesystem::path UploadsFolderOf(const SessionSetup& setup);

@@ -1,5 +1,7 @@
 #include "web/uploads.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -85,6 +87,37 @@ void RemoveSessionFolder(const fs::path& folder) {
   if (folder.empty()) return;
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+std::string PersonStoreName(std::string_view user) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  constexpr std::size_t kMaxLength = 150;
+  std::string name;
+  for (const char c : user) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (kept) {
+      name += c;
+    } else {
+      name += '%';
+      name += kHex[byte >> 4];
+      name += kHex[byte & 0xF];
+    }
+  }
+  if (name.size() > kMaxLength) {
+    // FNV-1a over the whole name: long names that share their start still differ.
+    std::uint64_t digest = 14695981039346656037ull;
+    for (const char c : user) {
+      digest ^= static_cast<unsigned char>(c);
+      digest *= 1099511628211ull;
+    }
+    name.resize(kMaxLength);
+    name += '~';
+    for (int shift = 60; shift >= 0; shift -= 4)
+      name += kHex[(digest >> shift) & 0xF];
+  }
+  return name + ".db";
 }
 
 }  // namespace quillet::web

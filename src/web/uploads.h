@@ -23,6 +23,11 @@ std::u16string SafeFileName(std::u16string_view given);
 std::optional<std::u16string> StoreUpload(const std::filesystem::path& folder,
                                           std::u16string_view given, std::string_view bytes);
 
+// The file name a person's settings store has: letters, digits, - and _ kept, every other
+// byte of the name's UTF-8 as %XX (so two names never share a file), cut to 150
+// characters with a digest of the whole name after the cut; ".db" follows.
+std::string PersonStoreName(std::string_view user);
+
 // A new folder only this process's user may enter, below parent (the system's temporary
 // folder when parent is empty), named quillet-session-<random>; throws
 // std::filesystem::filesystem_error when it cannot be made.

@@ -118,14 +118,14 @@ test('the element\'s value and the view follow each other', async () => {
 test('a refused or lost connection is said in the element', async () => {
   const context = await quillet.browser.newContext();
   const page = await openDemo(context, quillet.server.url);
-  // A wrong secret is refused.
+  // A wrong secret is refused, and the element says why.
   await page.evaluate(() => {
     const node = document.createElement('quillet-editor');
     node.setAttribute('secret', 'wrong');
     document.body.append(node);
   });
   await editor(page, 1).locator('.q-message').waitFor();
-  assert.match(await editor(page, 1).locator('.q-message').textContent(), /could not open its connection/);
+  assert.match(await editor(page, 1).locator('.q-message').textContent(), /refused this page: the page's secret is not this server's/);
   await context.close();
 
   // A server that goes away.

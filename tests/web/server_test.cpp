@@ -301,13 +301,35 @@ TEST_F(ServerTest, TheEchoPageShowsThePostedFieldsAndBodiesAreBounded) {
 
 TEST_F(ServerTest, TheWebSocketNeedsTheSecretAndTheServersOwnOrigin) {
   StartServer();
-  EXPECT_EQ(UpgradeStatus("0123", Origin()), http::status::forbidden);
-  EXPECT_EQ(UpgradeStatus("", Origin()), http::status::forbidden);
-  EXPECT_EQ(UpgradeStatus(server_->Secret(), "http://evil.example"), http::status::forbidden);
-  EXPECT_EQ(UpgradeStatus(server_->Secret(), "null"), http::status::forbidden);
-  EXPECT_EQ(UpgradeStatus(server_->Secret(), Origin()), http::status::switching_protocols);
-  EXPECT_FALSE(Connect("0123", Origin())->open);
-  EXPECT_TRUE(Connect(server_->Secret(), Origin())->open);
+  // A refused page still gets its WebSocket: the first message says why, then it closes.
+  const struct {
+    std::string secret;
+    std::string origin;
+    std::string_view why;
+  } refused[] = {
+      {"0123", Origin(), "secret"},
+      {"", Origin(), "secret"},
+      {server_->Secret(), "http://evil.example", "may not embed"},
+      {server_->Secret(), "null", "may not embed"},
+  };
+  for (const auto& page : refused) {
+    SCOPED_TRACE(page.origin + " " + page.secret);
+    EXPECT_EQ(UpgradeStatus(page.secret, page.origin), http::status::switching_protocols);
+    const auto socket = Connect(page.secret, page.origin);
+    ASSERT_TRUE(socket->open);
+    const json::Value error = ReadMessage(*socket, "error");
+    EXPECT_NE(error["message"].String()->find(page.why), std::string::npos);
+    EXPECT_EQ(error["fatal"], json::Value(true));
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    socket->ws.read(buffer, ec);
+    EXPECT_EQ(ec, websocket::error::closed);
+  }
+  EXPECT_EQ(server_->SessionCount(), 0u);
+  const auto socket = Connect(server_->Secret(), Origin());
+  ASSERT_TRUE(socket->open);
+  Write(*socket, json::Value(json::Object{{"type", "hello"}}));
+  EXPECT_EQ(ReadMessage(*socket, "ready")["type"], json::Value("ready"));
 }
 
 TEST_F(ServerTest, ATooBigMessageClosesTheConnectionWithAReason) {

@@ -27,7 +27,7 @@ async function loadPlaywright() {
   }
 }
 
-export async function launchBrowser() {
+export async function launchBrowser(extraArgs = []) {
   if (!existsSync(chromiumPath)) {
     throw new Error(`Chromium is missing at ${chromiumPath}: run scripts/install-deps ` +
       '(or set QUILLET_CHROMIUM to a Chromium executable)');
@@ -37,7 +37,7 @@ export async function launchBrowser() {
     executablePath: chromiumPath,
     headless: true,
     timeout: waitMs(60000),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', ...extraArgs],
   });
 }
 
@@ -129,7 +129,7 @@ export async function startQuillet({ binary = process.env.QUILLET_BIN, args = []
       waitMs(30000));
     const look = (chunk) => {
       output += chunk;
-      const match = /Quillet serving (http:\/\/\S+\/)/.exec(output);
+      const match = /Quillet serving (https?:\/\/\S+\/)/.exec(output);
       if (match) {
         clearTimeout(timer);
         resolveUrl(match[1]);
