@@ -109,6 +109,23 @@ const Element* TableOffGrid(const Element& e) {
   return nullptr;
 }
 
+// A stray end tag below an element of its name: a reload reads it as that element's end.
+const Element* StrayThatCloses(const Element& e) {
+  if (e.isStrayEndTag()) {
+    const std::u16string_view name = e.TagName().substr(1);
+    for (const Element* p = e.parentRaw(); p != nullptr && p->tagId() != engine::TagId::BODY;
+         p = p->parentRaw()) {
+      if (text::EqualsIgnoreCase(p->TagName(), name)) return &e;
+    }
+  }
+  for (const NodePtr& c : e.childNodes()) {
+    if (const Element* ce = c->asElement()) {
+      if (const Element* found = StrayThatCloses(*ce)) return found;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::u16string BodyTree(const EditingComponent& editor) {
@@ -122,11 +139,20 @@ std::string BrokenTree(const EditingComponent& editor, bool tables) {
     return "void element " + text::ToUtf8(e->TagName()) + " has content";
   if (const Element* table = tables ? TableOffGrid(*editor.DOM().body()) : nullptr)
     return "table off its grid: " + text::ToUtf8(table->outerHTML());
+  if (const Element* stray = StrayThatCloses(*editor.DOM().body())) {
+    return "stray end tag " + text::ToUtf8(stray->TagName()) +
+           " inside an element it closes: " + text::ToUtf8(stray->parentRaw()->outerHTML());
+  }
   EditingComponent reloaded([](std::function<void()>) {});
-  reloaded.DocumentHTML(editor.DocumentHTML());
+  const std::u16string saved = editor.DocumentHTML();
+  reloaded.DocumentHTML(saved);
   if (BodyTree(reloaded) != BodyTree(editor)) {
     return "reload changes the tree:\n  " + text::ToUtf8(BodyTree(editor)) + "\n  " +
            text::ToUtf8(BodyTree(reloaded));
+  }
+  if (const std::u16string again = reloaded.DocumentHTML(); again != saved) {
+    return "saving the reloaded document writes\n  " + text::ToUtf8(again) + "\n  instead of\n  " +
+           text::ToUtf8(saved);
   }
   return {};
 }
