@@ -245,8 +245,19 @@ void EditingComponent::Edited() {
       doc_->SetSelection({placeholder, 0}, {placeholder, 0});
     }
   }
+  DropStrayEndTagsThatClose();
   KeepSpacesAtBlockEnds(*doc_->body());
   Changed();
+}
+
+void EditingComponent::DropStrayEndTagsThatClose() {
+  const std::vector<ElementPtr> strays = StrayEndTagsThatClose(*doc_->body());
+  if (strays.empty()) return;
+  // They hold no text: every range keeps its place in the text.
+  EditableDocument::Keeper keeper(*doc_, *doc_->body(), nullptr);
+  for (const ElementPtr& stray : strays)
+    stray->remove();
+  keeper.RestoreUnchanged();
 }
 
 void EditingComponent::SelectionMoved() {

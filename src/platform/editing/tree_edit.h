@@ -51,6 +51,10 @@ void GatherTableParts(Element& holder);
 // end of a line does.
 void KeepSpacesAtBlockEnds(Element& root);
 
+// The stray end tags below root that stand inside an element of their name: a reload
+// would read each as that element's end, so an edit that put one there drops it.
+std::vector<ElementPtr> StrayEndTagsThatClose(const Element& root);
+
 // Removes empty text nodes among an element's children.
 void DropEmptyText(Element& e);
 // Moves every child of e into its parent in its place and removes e.

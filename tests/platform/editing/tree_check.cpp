@@ -126,6 +126,20 @@ const Element* StrayThatCloses(const Element& e) {
   return nullptr;
 }
 
+std::size_t FirstDifference(std::u16string_view a, std::u16string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i])
+    ++i;
+  return i;
+}
+
+// The text around offset at, for a report.
+std::string Around(std::u16string_view s, std::size_t at) {
+  const std::size_t from = at > 60 ? at - 60 : 0;
+  return (from > 0 ? "..." : "") + text::ToUtf8(s.substr(from, 120)) +
+         (from + 120 < s.size() ? "..." : "");
+}
+
 }  // namespace
 
 std::u16string BodyTree(const EditingComponent& editor) {
@@ -151,8 +165,9 @@ std::string BrokenTree(const EditingComponent& editor, bool tables) {
            text::ToUtf8(BodyTree(reloaded));
   }
   if (const std::u16string again = reloaded.DocumentHTML(); again != saved) {
-    return "saving the reloaded document writes\n  " + text::ToUtf8(again) + "\n  instead of\n  " +
-           text::ToUtf8(saved);
+    return "saving the reloaded document writes\n  " +
+           Around(again, FirstDifference(again, saved)) + "\n  instead of\n  " +
+           Around(saved, FirstDifference(again, saved));
   }
   return {};
 }
