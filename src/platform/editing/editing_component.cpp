@@ -96,6 +96,13 @@ Boundary DropEmptyLists(Boundary caret) {
   }
 }
 
+// Blocks whose inline content the block commands put in paragraphs: the body, cells,
+// quotations and the like, not lists.
+bool HoldsParagraphs(const Element& e) {
+  return IsBlockElement(e) && !IsParagraphBlock(e) && !IsList(e) &&
+         (!IsTablePart(e) || e.tagId() == TagId::TD || e.tagId() == TagId::TH);
+}
+
 // A body left with nothing to show gets one empty paragraph for the caret, as after
 // loading an empty document; true when it did.
 bool KeepsCaretParagraph(EditableDocument& doc) {
@@ -617,6 +624,13 @@ void EditingComponent::CaretIntoEmptyBlock() {
     } else if (at.offset < e->childNodes().size()) {
       block = e->childNodes()[at.offset]->asElement();
     }
+  }
+  if (Element* e = at.node->asElement();
+      e != nullptr && block == nullptr && HoldsParagraphs(*e) && !HasVisibleContent(*e)) {
+    // An empty cell or quotation gets the paragraph.
+    ElementPtr paragraph = engine::CreateElement(TagId::P);
+    e->appendChild(paragraph);
+    block = paragraph.get();
   }
   if (block == nullptr || !IsParagraphBlock(*block) || HasVisibleContent(*block)) return;
   FillIfEmpty(*block);

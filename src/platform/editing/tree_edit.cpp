@@ -293,18 +293,20 @@ Boundary InsertText(const Boundary& at, std::u16string_view text) {
   return {node, text.size()};
 }
 
-namespace {
-
-// A block, or an inline element with a block inside (a B around paragraphs).
 bool HoldsBlock(const Element& e) {
-  if (IsBlockElement(e)) return true;
-  for (const NodePtr& c : e.childNodes()) {
-    if (const Element* ce = c->asElement(); ce && HoldsBlock(*ce)) return true;
+  std::vector<const Element*> stack{&e};  // deep trees do not take the call stack
+  while (!stack.empty()) {
+    const Element& top = *stack.back();
+    stack.pop_back();
+    if (IsBlockElement(top)) return true;
+    for (const NodePtr& c : top.childNodes()) {
+      if (const Element* ce = c->asElement()) stack.push_back(ce);
+    }
   }
   return false;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 ElementPtr ParseFragment(std::u16string_view html) {
   ElementPtr holder = engine::CreateElement(TagId::DIV);

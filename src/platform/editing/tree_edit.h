@@ -13,6 +13,9 @@ namespace quillet::editing {
 // Blocks that hold a paragraph of text: P, headings, PRE, ADDRESS, LI, DIV, DT and DD.
 bool IsParagraphBlock(const engine::Element& e);
 
+// A block, or an inline element with a block inside (a B around paragraphs).
+bool HoldsBlock(const engine::Element& e);
+
 // A copy of a node (with its subtree when deep).
 NodePtr CloneNode(const Node& node, bool deep);
 ElementPtr CloneElementShallow(const Element& e);
