@@ -632,10 +632,21 @@ void EditingComponent::CaretIntoEmptyBlock() {
     e->appendChild(paragraph);
     block = paragraph.get();
   }
-  if (block == nullptr || !IsParagraphBlock(*block) || HasVisibleContent(*block)) return;
-  FillIfEmpty(*block);
-  const NodePtr placeholder = block->childNodes().back();
-  doc.SetSelection({placeholder, 0}, {placeholder, 0});
+  if (block == nullptr || !IsParagraphBlock(*block)) block = BlockOf(*at.node).get();
+  if (block == nullptr || !IsParagraphBlock(*block)) return;
+  if (!HasVisibleContent(*block)) {
+    FillIfEmpty(*block);
+    const NodePtr placeholder = block->childNodes().back();
+    doc.SetSelection({placeholder, 0}, {placeholder, 0});
+  } else if (StreamText(*block).empty()) {
+    // Nothing in it shows (an empty SPAN, a comment): the placeholder goes at the caret,
+    // or at the start of the paragraph the caret stands before.
+    const Boundary where = IsInclusiveAncestor(*block, *at.node)
+                               ? OutsideVoid(at)
+                               : Boundary{block->shared_from_this(), 0};
+    const Boundary after = InsertText(where, u"\u00A0");
+    doc.SetSelection({after.node, after.offset - 1}, {after.node, after.offset - 1});
+  }
 }
 
 void EditingComponent::StepOutOfVoid() {

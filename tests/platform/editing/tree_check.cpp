@@ -136,8 +136,8 @@ std::size_t FirstDifference(std::u16string_view a, std::u16string_view b) {
 // The text around offset at, for a report.
 std::string Around(std::u16string_view s, std::size_t at) {
   const std::size_t from = at > 60 ? at - 60 : 0;
-  return (from > 0 ? "..." : "") + text::ToUtf8(s.substr(from, 120)) +
-         (from + 120 < s.size() ? "..." : "");
+  return (from > 0 ? "..." : "") + text::ToUtf8(s.substr(from, 240)) +
+         (from + 240 < s.size() ? "..." : "");
 }
 
 }  // namespace
@@ -161,8 +161,9 @@ std::string BrokenTree(const EditingComponent& editor, bool tables) {
   const std::u16string saved = editor.DocumentHTML();
   reloaded.DocumentHTML(saved);
   if (BodyTree(reloaded) != BodyTree(editor)) {
+    const std::u16string body = editor.DOM().body()->innerHTML();
     return "reload changes the tree:\n  " + text::ToUtf8(BodyTree(editor)) + "\n  " +
-           text::ToUtf8(BodyTree(reloaded));
+           text::ToUtf8(BodyTree(reloaded)) + "\n  saved as " + Around(body, 0);
   }
   if (const std::u16string again = reloaded.DocumentHTML(); again != saved) {
     return "saving the reloaded document writes\n  " +
