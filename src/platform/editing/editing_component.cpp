@@ -96,6 +96,13 @@ Boundary DropEmptyLists(Boundary caret) {
   }
 }
 
+// Blocks whose inline content the block commands put in paragraphs: the body, cells,
+// quotations and the like, not lists.
+bool HoldsParagraphs(const Element& e) {
+  return IsBlockElement(e) && !IsParagraphBlock(e) && !IsList(e) &&
+         (!IsTablePart(e) || e.tagId() == TagId::TD || e.tagId() == TagId::TH);
+}
+
 // A body left with nothing to show gets one empty paragraph for the caret, as after
 // loading an empty document; true when it did.
 bool KeepsCaretParagraph(EditableDocument& doc) {
@@ -245,8 +252,19 @@ void EditingComponent::Edited() {
       doc_->SetSelection({placeholder, 0}, {placeholder, 0});
     }
   }
+  DropStrayEndTagsThatClose();
   KeepSpacesAtBlockEnds(*doc_->body());
   Changed();
+}
+
+void EditingComponent::DropStrayEndTagsThatClose() {
+  const std::vector<ElementPtr> strays = StrayEndTagsThatClose(*doc_->body());
+  if (strays.empty()) return;
+  // They hold no text: every range keeps its place in the text.
+  EditableDocument::Keeper keeper(*doc_, *doc_->body(), nullptr);
+  for (const ElementPtr& stray : strays)
+    stray->remove();
+  keeper.RestoreUnchanged();
 }
 
 void EditingComponent::SelectionMoved() {
@@ -607,10 +625,28 @@ void EditingComponent::CaretIntoEmptyBlock() {
       block = e->childNodes()[at.offset]->asElement();
     }
   }
-  if (block == nullptr || !IsParagraphBlock(*block) || HasVisibleContent(*block)) return;
-  FillIfEmpty(*block);
-  const NodePtr placeholder = block->childNodes().back();
-  doc.SetSelection({placeholder, 0}, {placeholder, 0});
+  if (Element* e = at.node->asElement();
+      e != nullptr && block == nullptr && HoldsParagraphs(*e) && !HasVisibleContent(*e)) {
+    // An empty cell or quotation gets the paragraph.
+    ElementPtr paragraph = engine::CreateElement(TagId::P);
+    e->appendChild(paragraph);
+    block = paragraph.get();
+  }
+  if (block == nullptr || !IsParagraphBlock(*block)) block = BlockOf(*at.node).get();
+  if (block == nullptr || !IsParagraphBlock(*block)) return;
+  if (!HasVisibleContent(*block)) {
+    FillIfEmpty(*block);
+    const NodePtr placeholder = block->childNodes().back();
+    doc.SetSelection({placeholder, 0}, {placeholder, 0});
+  } else if (StreamText(*block).empty()) {
+    // Nothing in it shows (an empty SPAN, a comment): the placeholder goes at the caret,
+    // or at the start of the paragraph the caret stands before.
+    const Boundary where = IsInclusiveAncestor(*block, *at.node)
+                               ? OutsideVoid(at)
+                               : Boundary{block->shared_from_this(), 0};
+    const Boundary after = InsertText(where, u"\u00A0");
+    doc.SetSelection({after.node, after.offset - 1}, {after.node, after.offset - 1});
+  }
 }
 
 void EditingComponent::StepOutOfVoid() {

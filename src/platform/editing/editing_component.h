@@ -108,6 +108,10 @@ class EditingComponent {
   void Changed();
   // After an edit: the content is tidied for saving, then the display follows.
   void Edited();
+  // Edits that moved content (a joined block, a new paragraph around a run) can put a
+  // stray end tag inside an element of its name, where a reload would read it as that
+  // element's end: such end tags go.
+  void DropStrayEndTagsThatClose();
   void SelectionMoved();
   int InlineStatus(engine::TagId tag) const;
   void BeginStep(const Element& scope);

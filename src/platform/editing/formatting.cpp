@@ -141,29 +141,58 @@ void Isolate(const TextPtr& t, Element* a) {
   if (piece->isElement()) UnwrapElement(*piece->asElement());
 }
 
+bool IsList(const Element& e) {
+  const TagId id = e.tagId();
+  return id == TagId::UL || id == TagId::OL || id == TagId::DL || id == TagId::DIR ||
+         id == TagId::MENU;
+}
+
+bool IsCell(const Element& e) {
+  return e.tagId() == TagId::TD || e.tagId() == TagId::TH;
+}
+
+// Whether block commands make paragraphs for content in p (BODY, a cell, BLOCKQUOTE, ...).
+bool IsContainer(const Element& p) {
+  return IsBlockElement(p) && !IsParagraphBlock(p) && (!IsTablePart(p) || IsCell(p));
+}
+
 // The paragraph holding n; inline content lying directly in a container is first put
-// into a new P. A container itself stands for its first (or last) paragraph.
-ElementPtr ParagraphOf(const Node& n, bool fromEnd) {
+// (or an inline element around blocks) into a new P, and an empty container gets an empty P (with a
+// placeholder space). A container itself stands for its first (or last) paragraph. Without `make`
+// nothing is made: the container that would hold the new P stands for it, as the status of the
+// block commands reads it.
+ElementPtr ParagraphOf(const Node& n, bool fromEnd, bool make = true) {
   for (Element* p = n.isElement() ? const_cast<Element*>(n.asElement()) : n.parentRaw();
        p != nullptr; p = p->parentRaw()) {
     if (IsParagraphBlock(*p)) return std::static_pointer_cast<Element>(p->shared_from_this());
-    if (!IsBlockElement(*p)) continue;
+    // An inline element around blocks (a FONT around paragraphs) holds its inline
+    // runs as a container does.
+    const bool inlineHolder = !IsBlockElement(*p);
+    if (inlineHolder && !HoldsBlock(*p)) continue;
+    if (p == &n && p->hasChildNodes())
+      return ParagraphOf(fromEnd ? *p->lastChild() : *p->firstChild(), fromEnd, make);
+    if (!inlineHolder && !IsContainer(*p)) return nullptr;
+    const auto self = std::static_pointer_cast<Element>(p->shared_from_this());
     if (p == &n) {
-      if (!p->hasChildNodes()) return nullptr;
-      return ParagraphOf(fromEnd ? *p->lastChild() : *p->firstChild(), fromEnd);
+      if (!make) return self;
+      if (IsList(*p)) return nullptr;
+      ElementPtr paragraph = engine::CreateElement(TagId::P);
+      paragraph->appendChild(engine::CreateText(u"\u00A0"));
+      p->appendChild(paragraph);
+      return paragraph;
     }
-    if (IsTablePart(*p) && p->tagId() != TagId::TD && p->tagId() != TagId::TH) return nullptr;
-    // p is a container (BODY, TD, BLOCKQUOTE, ...): wrap the inline run holding n.
+    if (!make) return self;
+    // p is a container: wrap the inline run holding n.
     const Node* top = &n;
     while (top->parentRaw() != p)
       top = top->parentRaw();
-    if (top->isElement() && IsBlockElement(*top->asElement())) return nullptr;
+    if (top->isElement() && HoldsBlock(*top->asElement())) return nullptr;
     const auto& kids = p->childNodes();
     std::size_t first = top->indexInParent();
     std::size_t last = first;
     auto inlineAt = [&](std::size_t i) {
       const Element* e = kids[i]->asElement();
-      return e == nullptr || !IsBlockElement(*e);
+      return e == nullptr || !HoldsBlock(*e);
     };
     while (first > 0 && inlineAt(first - 1))
       --first;
@@ -183,26 +212,29 @@ const Node& NodeAt(const Boundary& b, bool isEnd) {
   return *kids[std::min(b.offset, kids.size() - 1)];
 }
 
-// Where block statuses are read from: the element holding the selection's start, or the
-// empty paragraph a caret stands at (it then sits beside it, in its parent), which the
-// block commands work on.
+// Where a selection's content starts: a range that starts after the end of a block's
+// content (as one set through the object model may) starts in the next run. A caret
+// stays where it is, beside an empty paragraph too.
+Boundary ContentStart(const EditableDocument& doc, const RangeState& sel) {
+  if (sel.start == sel.end) return sel.start;
+  return Canonicalize(sel.start, *doc.body());
+}
+
+// Where block statuses are read from: the first block the block commands work on (or
+// the container they would make it in), else the element holding the selection's start.
 Element* StatusStart(EditableDocument& doc) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
-  Element* container = ContainerElement(sel.start).get();
-  const Node& at = NodeAt(sel.start, false);
-  if (const Element* e = at.asElement();
-      e != nullptr && e != container && IsParagraphBlock(*e) && at.parentRaw() == container) {
-    return const_cast<Element*>(e);
-  }
-  return container;
+  const Boundary start = ContentStart(doc, sel);
+  if (ElementPtr block = ParagraphOf(NodeAt(start, false), false, false)) return block.get();
+  return ContainerElement(start).get();
 }
 
 std::vector<ElementPtr> SelectedBlocks(EditableDocument& doc) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   std::vector<ElementPtr> out;
-  ElementPtr first = ParagraphOf(NodeAt(sel.start, false), false);
+  ElementPtr first = ParagraphOf(NodeAt(ContentStart(doc, sel), false), false);
   doc.Validate(sel);
   ElementPtr last = ParagraphOf(NodeAt(sel.end, true), true);
   if (!first) return out;
@@ -381,12 +413,22 @@ void MoveBlocksOut(Element& paragraph) {
   if (!paragraph.hasChildNodes()) paragraph.remove();
 }
 
+// The list item holding a block (the block itself when it is one), within its cell.
+Element* ItemOf(Element& block) {
+  for (Element* p = &block; p != nullptr; p = p->parentRaw()) {
+    if (p->tagId() == TagId::LI) return p;
+    if (IsTablePart(*p) || p->tagId() == TagId::BODY) return nullptr;
+  }
+  return nullptr;
+}
+
 void ToggleList(EditableDocument& doc, TagId list) {
   KeepingRanges(doc, *doc.body(), [&] {
     const auto blocks = SelectedBlocks(doc);
     if (blocks.empty()) return;
-    Element* first = blocks.front().get();
-    if (first->tagId() == TagId::LI && first->parentRaw() != nullptr) {
+    // A paragraph or division inside an item belongs to that item's list.
+    Element* first = ItemOf(*blocks.front());
+    if (first != nullptr && first->parentRaw() != nullptr && IsList(*first->parentRaw())) {
       Element* listElement = first->parentRaw();
       if (listElement->tagId() == list) {
         for (std::size_t i = 0; i < listElement->childNodes().size(); ++i) {
@@ -396,11 +438,12 @@ void ToggleList(EditableDocument& doc, TagId list) {
           }
         }
         UnwrapElement(*listElement);
-      } else if (listElement->tagId() == TagId::OL || listElement->tagId() == TagId::UL) {
-        ElementPtr keep = Rename(*listElement, list);
+      } else {
+        Rename(*listElement, list);
       }
       return;
     }
+    first = blocks.front().get();
     Element* parent = first->parentRaw();
     ElementPtr listElement = engine::CreateElement(list);
     parent->insertChildAt(first->indexInParent(), listElement);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/collection.h"
 #include "platform/engine/parser.h"
+#include "platform/text/text.h"
 
 namespace quillet::editing {
 namespace {
@@ -292,18 +293,20 @@ Boundary InsertText(const Boundary& at, std::u16string_view text) {
   return {node, text.size()};
 }
 
-namespace {
-
-// A block, or an inline element with a block inside (a B around paragraphs).
 bool HoldsBlock(const Element& e) {
-  if (IsBlockElement(e)) return true;
-  for (const NodePtr& c : e.childNodes()) {
-    if (const Element* ce = c->asElement(); ce && HoldsBlock(*ce)) return true;
+  std::vector<const Element*> stack{&e};  // deep trees do not take the call stack
+  while (!stack.empty()) {
+    const Element& top = *stack.back();
+    stack.pop_back();
+    if (IsBlockElement(top)) return true;
+    for (const NodePtr& c : top.childNodes()) {
+      if (const Element* ce = c->asElement()) stack.push_back(ce);
+    }
   }
   return false;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 ElementPtr ParseFragment(std::u16string_view html) {
   ElementPtr holder = engine::CreateElement(TagId::DIV);
@@ -478,8 +481,13 @@ void KeepSpacesAtBlockEnds(Element& root) {
   };
   for (const NodePtr& c : root.childNodes()) {
     if (Text* t = c->asText()) {
-      // White space alone between tags is no content: it is left as it is.
-      if (t->raw() || std::all_of(t->data().begin(), t->data().end(), IsAsciiBlank)) continue;
+      // Line breaks and tabs alone between tags are no content: they are left as they
+      // are. Spaces alone are, when an edit leaves them at the start or end of a line.
+      if (t->raw() || t->data().empty()) continue;
+      if (std::all_of(t->data().begin(), t->data().end(), IsAsciiBlank) &&
+          t->data().find_first_not_of(u' ') != std::u16string::npos) {
+        continue;
+      }
       CollapseLineBreaks(t->mutableData());
       std::u16string& data = t->mutableData();
       for (std::size_t i = 1; i < data.size(); ++i) {
@@ -499,6 +507,31 @@ void KeepSpacesAtBlockEnds(Element& root) {
     KeepSpacesAtBlockEnds(e);
   }
   if (root.isBlock()) keepEnd();
+}
+
+std::vector<ElementPtr> StrayEndTagsThatClose(const Element& root) {
+  std::vector<ElementPtr> found;
+  std::vector<const Element*> stack{&root};
+  while (!stack.empty()) {
+    const Element& e = *stack.back();
+    stack.pop_back();
+    for (const NodePtr& c : e.childNodes()) {
+      const Element* ce = c->asElement();
+      if (ce == nullptr) continue;
+      if (!ce->isStrayEndTag()) {
+        stack.push_back(ce);
+        continue;
+      }
+      const std::u16string_view name = ce->TagName().substr(1);
+      for (const Element* p = &e; p != &root; p = p->parentRaw()) {
+        if (text::EqualsIgnoreCase(p->TagName(), name)) {
+          found.push_back(std::static_pointer_cast<Element>(c));
+          break;
+        }
+      }
+    }
+  }
+  return found;
 }
 
 void DropEmptyText(Element& e) {

@@ -13,6 +13,9 @@ namespace quillet::editing {
 // Blocks that hold a paragraph of text: P, headings, PRE, ADDRESS, LI, DIV, DT and DD.
 bool IsParagraphBlock(const engine::Element& e);
 
+// A block, or an inline element with a block inside (a B around paragraphs).
+bool HoldsBlock(const engine::Element& e);
+
 // A copy of a node (with its subtree when deep).
 NodePtr CloneNode(const Node& node, bool deep);
 ElementPtr CloneElementShallow(const Element& e);
@@ -50,6 +53,10 @@ void GatherTableParts(Element& holder);
 // starting a line, following a space) become non-breaking ones, as a typed space at the
 // end of a line does.
 void KeepSpacesAtBlockEnds(Element& root);
+
+// The stray end tags below root that stand inside an element of their name: a reload
+// would read each as that element's end, so an edit that put one there drops it.
+std::vector<ElementPtr> StrayEndTagsThatClose(const Element& root);
 
 // Removes empty text nodes among an element's children.
 void DropEmptyText(Element& e);

@@ -342,8 +342,9 @@ EditStatus Element::setInnerHTML(std::u16string_view html) {
   // it in case of a refusal.
   {
     Element shape(id_, isMarkup() ? std::u16string() : OwnText());
-    ParseFragmentShapeInto(shape, html, parent_);
-    if (!FitsIn(*this, shape.childNodes())) return EditStatus::Refused;  // a reload would differ
+    const bool fits = ParseFragmentShapeInto(shape, html, parent_);
+    if (!fits || !FitsIn(*this, shape.childNodes()))
+      return EditStatus::Refused;  // reads back differently
   }
   takeChildren();
   ParseFragmentInto(*this, html);
@@ -363,9 +364,9 @@ OuterHtmlResult Element::setOuterHTML(std::u16string_view html) {
   // Parse in a stand-in for the parent, so the same context rules apply.
   Element& parent = *parent_;
   Element context(parent.id_, parent.isMarkup() ? std::u16string() : parent.OwnText());
-  ParseFragmentInto(context, html, parent.parent_);
+  const bool fits = ParseFragmentInto(context, html, parent.parent_);
   result.nodes = context.takeChildren();
-  if (!FitsIn(parent, result.nodes)) {  // a tree a reload would not give back
+  if (!fits || !FitsIn(parent, result.nodes)) {  // a tree a reload would not give back
     result.nodes.clear();
     result.status = EditStatus::Refused;
     return result;

@@ -40,14 +40,19 @@ class Parser {
   // that a full parse would put there.
   void KeepShapeOnly() { shapeOnly_ = true; }
 
-  void ParseFragment(Element& base, const Element* ancestors) {
-    // Inside PRE or LISTING the content keeps its white space as written.
-    for (const Element* a = ancestors; a != nullptr; a = a->parentRaw()) {
-      if (HasFlag(a->tagId(), kPreformatted)) ++preformatted_;
-    }
-    Push(base, kNoKey);
+  // The base and its ancestors open below the fragment's content, as a reload reads
+  // it: end tags and implied ends see them (inside PRE or LISTING the content keeps its
+  // white space as written), but nothing closes them.
+  bool ParseFragment(Element& base, const Element* ancestors) {
+    std::vector<Element*> context{&base};
+    for (const Element* a = ancestors; a != nullptr; a = a->parentRaw())
+      context.push_back(const_cast<Element*>(a));  // never changed: context is not closed
+    for (auto it = context.rbegin(); it != context.rend(); ++it)
+      Push(**it, ContextKey(**it));
+    baseDepth_ = stack_.size();
     Run();
     Finish();
+    return !closesContext_;
   }
 
   ParsedDocument ParseWholeDocument() {
@@ -256,7 +261,7 @@ class Parser {
     ApplyImpliedEnds(id);
     Element& parent = Current();
     if (HasFlag(id, kBlock)) TrimTrailingSpace(parent);
-    const bool kept = !shapeOnly_ || stack_.size() == 1;
+    const bool kept = !shapeOnly_ || stack_.size() == baseDepth_;
     if (kept) parent.appendChild(element);
 
     if (HasFlag(id, kVoid)) return;
@@ -455,7 +460,25 @@ class Parser {
       }
       return;
     }
+    // An end tag of the base or an ancestor closes nothing the fragment holds; left in
+    // the content as a stray end tag it would close them on reload: it is dropped.
+    if (at - 1 < baseDepth_) return;
     CloseThrough(at - 1, true);
+  }
+
+  // The key an element of the context is found by; HTML and BODY have none (their end
+  // tags are ignored) and neither have "!" nodes and stray end tags.
+  std::uint32_t ContextKey(const Element& e) {
+    switch (e.tagId()) {
+      case TagId::HTML:
+      case TagId::HEAD:
+      case TagId::BODY:
+      case TagId::Markup:
+      case TagId::Stray:
+        return kNoKey;
+      default:
+        return KeyOf(e.tagId(), e.TagName(), true);
+    }
   }
 
   // ------------------------------------------------------------ implied ends
@@ -469,8 +492,15 @@ class Parser {
                      Last(TagId::MARQUEE)});
   }
 
+  // An implied end that reaches the base or an ancestor is not applied: the fragment
+  // then holds what a reload would read differently (a block in a P, an item in an item).
   void CloseIfAbove(std::uint32_t at, std::uint32_t floor) {
-    if (at != 0 && at > floor) CloseThrough(at - 1, false);
+    if (at == 0 || at <= floor) return;
+    if (at - 1 < baseDepth_) {
+      closesContext_ = true;
+      return;
+    }
+    CloseThrough(at - 1, false);
   }
 
   void ApplyImpliedEnds(TagId id) {
@@ -561,7 +591,7 @@ class Parser {
 
   void Finish() {
     FlushText();
-    while (stack_.size() > 1)
+    while (stack_.size() > baseDepth_)
       Pop(true);
     if (!stack_.empty()) {
       Element& base = *stack_.back().element;
@@ -662,24 +692,26 @@ class Parser {
   bool seenTag_ = false;
   bool shapeOnly_ = false;
   std::vector<ElementPtr> dropped_;  // the open elements that the shape leaves out
+  std::size_t baseDepth_ = 1;        // the open elements up to the base, which stay open
+  bool closesContext_ = false;
   ParsedDocument doc_;
 };
 
 }  // namespace
 
-void ParseFragmentInto(Element& base, std::u16string_view html) {
-  ParseFragmentInto(base, html, base.parentRaw());
+bool ParseFragmentInto(Element& base, std::u16string_view html) {
+  return ParseFragmentInto(base, html, base.parentRaw());
 }
 
-void ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors) {
+bool ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors) {
   Parser parser(html);
-  parser.ParseFragment(base, ancestors);
+  return parser.ParseFragment(base, ancestors);
 }
 
-void ParseFragmentShapeInto(Element& base, std::u16string_view html, const Element* ancestors) {
+bool ParseFragmentShapeInto(Element& base, std::u16string_view html, const Element* ancestors) {
   Parser parser(html);
   parser.KeepShapeOnly();
-  parser.ParseFragment(base, ancestors);
+  return parser.ParseFragment(base, ancestors);
 }
 
 ParsedDocument ParseDocument(std::u16string_view html) {

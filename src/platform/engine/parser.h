@@ -28,15 +28,19 @@
 namespace quillet::engine {
 
 // Parses html as content of base, appended after its current children. HTML, HEAD and
-// BODY tags are ignored; head elements stay where they are written.
-void ParseFragmentInto(Element& base, std::u16string_view html);
+// BODY tags are ignored; head elements stay where they are written. The base and its
+// ancestors count as open elements that the content cannot close: an end tag naming one
+// of them is dropped, and an implied end that would close one (a block start inside a P,
+// an LI inside an LI) is not applied. False when there was such an implied end: a reload
+// of the document would then read the content differently.
+bool ParseFragmentInto(Element& base, std::u16string_view html);
 // The same for a base that stands in for an element whose ancestors are `ancestors`
 // (innermost first, through parentRaw), as when outerHTML is set.
-void ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors);
+bool ParseFragmentInto(Element& base, std::u16string_view html, const Element* ancestors);
 // Appends to base only the elements that ParseFragmentInto would make its children, and
 // nothing inside them: enough to tell whether that content may stand in base, at a
 // fraction of the memory of the whole tree.
-void ParseFragmentShapeInto(Element& base, std::u16string_view html, const Element* ancestors);
+bool ParseFragmentShapeInto(Element& base, std::u16string_view html, const Element* ancestors);
 
 struct ParsedDocument {
   std::vector<NodePtr> prelude;  // "!" nodes before the first tag (DOCTYPE, comments)

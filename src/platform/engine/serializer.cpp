@@ -129,7 +129,9 @@ bool EndsImplicitly(const Element& e, const Element& next) {
     case TagId::OPTGROUP:
       return n == TagId::OPTGROUP;
     default:
-      return true;  // left as read
+      // Nothing else ends by what follows it: such an element was closed by its
+      // parent's end, so whatever an edit put after it needs its end tag.
+      return false;
   }
 }
 

@@ -2,14 +2,18 @@
 // paste and undo, checked after every step against properties the tree must keep. A
 // failing sequence is shrunk (steps dropped while it still fails) before it is
 // reported. QUILLET_EDIT_STEPS sets the number of steps per document (more on demand);
-// QUILLET_EDIT_CORPUS names a folder whose .htm/.html files are run as well.
+// QUILLET_EDIT_CORPUS names a folder whose .htm/.html files (in it and below it) are run
+// as well, after the built-in documents; QUILLET_EDIT_DOCUMENTS sets how many documents
+// that run takes, going round the list again with new seeds when it asks for more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,8 +40,10 @@ enum class Op {
   Copy,
   Paste,
   Undo,
+  WriteInnerHtml,
+  BackspaceAtEdge,
 };
-constexpr int kOpCount = 11;
+constexpr int kOpCount = 13;
 
 struct Step {
   Op op;
@@ -55,12 +61,67 @@ const int kCommands[] = {
     DECMD_DELETEROWS,    DECMD_DELETECOLS,   DECMD_ORDERLIST,   DECMD_UNORDERLIST,
     DECMD_INDENT,        DECMD_OUTDENT,      DECMD_CUT};
 
+// Content written through innerHTML: end tags that close nothing in it, some naming the
+// element written into or its ancestors.
+const char16_t* const kInnerHtml[] = {u"x</B>y",          u"</A>z",         u"<B>b</I>c</B>",
+                                      u"one</LI><LI>two", u"</P>p",         u"<A href=u>k</A></A>",
+                                      u"a</UL>b",         u"</TD>c",        u"<I>i</FONT>j",
+                                      u"d</DIV>",         u"<LI>item</OL>", u"<P>p</P></P>q",
+                                      u"s</SPAN>t",       u"</X>x",         u"<U>u</U>v",
+                                      u"w</H1>"};
+
+bool IsListItemOrAnchor(const Node& n) {
+  const Element* e = n.asElement();
+  return e != nullptr && (e->tagId() == TagId::LI || e->tagId() == TagId::A);
+}
+
 void Nodes(const NodePtr& n, std::vector<NodePtr>& out) {
   out.push_back(n);
   if (const Element* e = n->asElement()) {
     for (const NodePtr& c : e->childNodes())
       Nodes(c, out);
   }
+}
+
+// Whether a caret or selection starting at b lies in an item of a list of that tag.
+bool InList(const Boundary& b, TagId list) {
+  for (const Node* p = b.node.get(); p != nullptr; p = p->parentRaw()) {
+    const Element* e = p->asElement();
+    if (e == nullptr) continue;
+    if (e->tagId() == TagId::TD || e->tagId() == TagId::TH) return false;
+    if (e->tagId() == TagId::LI) return e->parentRaw() && e->parentRaw()->tagId() == list;
+  }
+  return false;
+}
+
+// The buttons after a block command that acted: what it made is what they show.
+std::string CommandStateBroken(const EditingComponent& editor, int command, int before) {
+  const int after = editor.QueryStatus(command);
+  const std::string name = std::to_string(command);
+  switch (command) {
+    case DECMD_INDENT:
+      if (editor.QueryStatus(DECMD_OUTDENT) < kEnabled) return "outdent disabled after indent";
+      break;
+    case DECMD_ORDERLIST:
+    case DECMD_UNORDERLIST: {
+      const TagId list = command == DECMD_ORDERLIST ? TagId::OL : TagId::UL;
+      const bool inList =
+          InList(Canonicalize(editor.SelectionRange().start(), *editor.DOM().body()), list);
+      if (after == before) return "list " + name + " status unchanged by the command";
+      if ((after == kLatched) != inList)
+        return "list " + name + " status " + std::to_string(after) + " with the selection " +
+               (inList ? "in" : "out of") + " such a list";
+      break;
+    }
+    case DECMD_JUSTIFYLEFT:
+    case DECMD_JUSTIFYCENTER:
+    case DECMD_JUSTIFYRIGHT:
+      if (after != kLatched) return "alignment " + name + " not latched after the command";
+      break;
+    default:
+      break;
+  }
+  return {};
 }
 
 std::string Run(EditingComponent& editor, const Step& s) {
@@ -124,6 +185,9 @@ std::string Run(EditingComponent& editor, const Step& s) {
           editor.SelectionRange().start() == start && editor.SelectionRange().end() == end) {
         return "command " + std::to_string(command) + " enabled but did nothing";
       }
+      if (enabled && !wasControl) {
+        if (std::string why = CommandStateBroken(editor, command, status); !why.empty()) return why;
+      }
       break;
     }
     case Op::Copy:
@@ -135,14 +199,33 @@ std::string Run(EditingComponent& editor, const Step& s) {
     case Op::Undo:
       editor.ExecCommand(DECMD_UNDO);
       break;
+    case Op::WriteInnerHtml:
+      if (Element* e = node->asElement()) {
+        editor.ChangeAsOneStep([&] { e->setInnerHTML(kInnerHtml[s.b % std::size(kInnerHtml)]); });
+      }
+      break;
+    case Op::BackspaceAtEdge: {
+      // The caret at one edge of a list item or a link: before or after it, at the start
+      // or the end of its content.
+      std::vector<NodePtr> edges;
+      std::copy_if(all.begin(), all.end(), std::back_inserter(edges),
+                   [](const NodePtr& n) { return IsListItemOrAnchor(*n); });
+      if (edges.empty()) break;
+      const NodePtr& e = edges[s.a % edges.size()];
+      const Boundary at[] = {BoundaryBefore(*e), {e, 0}, {e, NodeLength(*e)}, BoundaryAfter(*e)};
+      const Boundary caret = Canonicalize(at[s.b % std::size(at)], *editor.DOM().body());
+      editor.SelectRange(caret, caret);
+      editor.PressBackspace();
+      break;
+    }
   }
   return {};
 }
 
 std::string Describe(const Step& s) {
-  const char* names[] = {"select-range", "select-element", "select-control", "type", "enter",
-                         "backspace",    "delete",         "command",        "copy", "paste",
-                         "undo"};
+  const char* names[] = {"select-range", "select-element", "select-control",   "type", "enter",
+                         "backspace",    "delete",         "command",          "copy", "paste",
+                         "undo",         "inner-html",     "backspace-at-edge"};
   std::ostringstream out;
   out << names[static_cast<int>(s.op)] << "(" << s.a << "," << s.b << "," << s.c << ")";
   return out.str();
@@ -234,34 +317,91 @@ const char16_t* const kDocuments[] = {
     u"<H1>title</H1><P>text <I>more</I></P><PRE>a\r\nb</PRE>",
     u"<TABLE border=1><TR><TD rowspan=2>x</TD><TD>y</TD></TR><TR><TD>z</TD></TR></TABLE>",
     u"<OL><LI>one<UL><LI>two</LI></UL></LI><LI>three</LI></OL>",
+    // Lists whose items hold paragraphs and blocks, as office and web pages write them.
+    u"<UL><LI><P>one</P></LI><LI><DIV>two</DIV></LI></UL><P>three</P>",
+    u"<DIV align=center>a<UL><LI>b</LI></UL>c</DIV><MENU><LI>d</MENU>",
+    u"<P>see <A href=\"x.html\">the <B>link</B></A> here</P><UL><LI><A href=\"y\">y</A></LI></UL>",
+    u"<BLOCKQUOTE><P>quoted</P></BLOCKQUOTE><TABLE><TR><TD><OL><LI>in a "
+    u"cell</OL></TD></TR></TABLE>",
+};
+
+std::u16string WholeDocument(std::u16string_view body) {
+  return u"<HTML><BODY>" + std::u16string(body) + u"</BODY></HTML>";
+}
+
+// What a run found: one failure at most per document, counted by its first line.
+struct Findings {
+  std::size_t documents = 0;
+  std::map<std::string, std::size_t> kinds;
+
+  void Add(const std::string& failure) {
+    ++documents;
+    const std::size_t line = failure.find('\n');
+    std::string kind = line == std::string::npos ? failure : failure.substr(line + 1);
+    kind = kind.substr(0, std::min(kind.find('\n'), kind.find(':')));
+    ++kinds[kind];
+  }
+  void Print(const Tally& tally, std::size_t documentsRun) const {
+    std::cout << documentsRun << " documents, " << tally.sequences << " sequences, " << tally.steps
+              << " steps, " << documents << " failing\n";
+    for (const auto& [kind, count] : kinds)
+      std::cout << "  " << count << " x " << kind << "\n";
+  }
 };
 
 TEST(EditingPropertyTest, SyntheticDocumentsKeepTheirProperties) {
   std::uint32_t seed = 1;
   Tally tally;
+  Findings findings;
   for (const char16_t* body : kDocuments) {
-    const std::u16string html = u"<HTML><BODY>" + std::u16string(body) + u"</BODY></HTML>";
-    EXPECT_EQ(Explore(html, seed++, StepsPerDocument(), tally), "") << text::ToUtf8(body);
+    const std::string failure = Explore(WholeDocument(body), seed++, StepsPerDocument(), tally);
+    EXPECT_EQ(failure, "") << text::ToUtf8(body);
+    if (!failure.empty()) findings.Add(failure);
   }
-  std::cout << tally.sequences << " sequences, " << tally.steps << " steps\n";
+  findings.Print(tally, std::size(kDocuments));
+}
+
+std::vector<std::filesystem::path> CorpusFiles(const char* folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const auto ext = entry.path().extension();
+    if (entry.is_regular_file() && (ext == ".htm" || ext == ".html")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::u16string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  return text::FromUtf8(read.str());
 }
 
 TEST(EditingPropertyTest, CorpusDocumentsKeepTheirProperties) {
   const char* folder = std::getenv("QUILLET_EDIT_CORPUS");
   if (folder == nullptr) GTEST_SKIP() << "QUILLET_EDIT_CORPUS names no folder";
+  struct Document {
+    std::string name;
+    std::u16string html;
+  };
+  std::vector<Document> documents;
+  for (const char16_t* body : kDocuments)
+    documents.push_back({text::ToUtf8(body), WholeDocument(body)});
+  for (const auto& path : CorpusFiles(folder))
+    documents.push_back({path.string(), ReadFile(path)});
+  std::size_t count = documents.size();
+  if (const char* v = std::getenv("QUILLET_EDIT_DOCUMENTS")) count = std::strtoul(v, nullptr, 10);
   std::uint32_t seed = 100;
   Tally tally;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const auto ext = entry.path().extension();
-    if (ext != ".htm" && ext != ".html") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream read;
-    read << in.rdbuf();
-    const std::string bytes = read.str();
-    const std::u16string html = text::FromUtf8(bytes);
-    EXPECT_EQ(Explore(html, seed++, StepsPerDocument(), tally), "") << entry.path();
+  Findings findings;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Document& document = documents[i % documents.size()];
+    const std::string failure = Explore(document.html, seed++, StepsPerDocument(), tally);
+    EXPECT_EQ(failure, "") << document.name;
+    if (!failure.empty()) findings.Add(failure);
   }
-  std::cout << tally.sequences << " sequences, " << tally.steps << " steps\n";
+  findings.Print(tally, count);
 }
 
 }  // namespace

@@ -109,6 +109,37 @@ const Element* TableOffGrid(const Element& e) {
   return nullptr;
 }
 
+// A stray end tag below an element of its name: a reload reads it as that element's end.
+const Element* StrayThatCloses(const Element& e) {
+  if (e.isStrayEndTag()) {
+    const std::u16string_view name = e.TagName().substr(1);
+    for (const Element* p = e.parentRaw(); p != nullptr && p->tagId() != engine::TagId::BODY;
+         p = p->parentRaw()) {
+      if (text::EqualsIgnoreCase(p->TagName(), name)) return &e;
+    }
+  }
+  for (const NodePtr& c : e.childNodes()) {
+    if (const Element* ce = c->asElement()) {
+      if (const Element* found = StrayThatCloses(*ce)) return found;
+    }
+  }
+  return nullptr;
+}
+
+std::size_t FirstDifference(std::u16string_view a, std::u16string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i])
+    ++i;
+  return i;
+}
+
+// The text around offset at, for a report.
+std::string Around(std::u16string_view s, std::size_t at) {
+  const std::size_t from = at > 60 ? at - 60 : 0;
+  return (from > 0 ? "..." : "") + text::ToUtf8(s.substr(from, 240)) +
+         (from + 240 < s.size() ? "..." : "");
+}
+
 }  // namespace
 
 std::u16string BodyTree(const EditingComponent& editor) {
@@ -122,11 +153,22 @@ std::string BrokenTree(const EditingComponent& editor, bool tables) {
     return "void element " + text::ToUtf8(e->TagName()) + " has content";
   if (const Element* table = tables ? TableOffGrid(*editor.DOM().body()) : nullptr)
     return "table off its grid: " + text::ToUtf8(table->outerHTML());
+  if (const Element* stray = StrayThatCloses(*editor.DOM().body())) {
+    return "stray end tag " + text::ToUtf8(stray->TagName()) +
+           " inside an element it closes: " + text::ToUtf8(stray->parentRaw()->outerHTML());
+  }
   EditingComponent reloaded([](std::function<void()>) {});
-  reloaded.DocumentHTML(editor.DocumentHTML());
+  const std::u16string saved = editor.DocumentHTML();
+  reloaded.DocumentHTML(saved);
   if (BodyTree(reloaded) != BodyTree(editor)) {
+    const std::u16string body = editor.DOM().body()->innerHTML();
     return "reload changes the tree:\n  " + text::ToUtf8(BodyTree(editor)) + "\n  " +
-           text::ToUtf8(BodyTree(reloaded));
+           text::ToUtf8(BodyTree(reloaded)) + "\n  saved as " + Around(body, 0);
+  }
+  if (const std::u16string again = reloaded.DocumentHTML(); again != saved) {
+    return "saving the reloaded document writes\n  " +
+           Around(again, FirstDifference(again, saved)) + "\n  instead of\n  " +
+           Around(saved, FirstDifference(again, saved));
   }
   return {};
 }

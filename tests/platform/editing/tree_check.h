@@ -1,5 +1,6 @@
 // Checks on the editor's tree that hold after every edit: no void element has content,
-// tables fill their grid exactly, and reloading the saved document gives the same tree.
+// tables fill their grid exactly, no stray end tag stands inside an element it would
+// close, and reloading the saved document gives the same tree and saves as the same text.
 #pragma once
 
 #include <string>
