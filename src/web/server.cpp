@@ -403,7 +403,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     ws_.async_write(asio::buffer(outbox_.front()),
                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                       self->outbox_.pop_front();
-                      if (ec) {
+                      if (ec || self->closed_) {
                         self->closed_ = true;
                         self->outbox_.clear();
                         return;
@@ -430,7 +430,9 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   void Finish() {
     if (closed_) return;
     closed_ = true;
-    outbox_.clear();
+    // A write in flight still reads the message at the front (its completion drops it):
+    // only the ones after it go now.
+    if (!outbox_.empty()) outbox_.erase(std::next(outbox_.begin()), outbox_.end());
     if (!session_) return;
     {
       const std::lock_guard lock(state_.mutex);
