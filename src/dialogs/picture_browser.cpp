@@ -64,18 +64,18 @@ void PictureBrowserEngine::Navigate(ui::WebBrowser& browser, std::u16string_view
     current_ = fetching;
     try {
       // The worker fetches under this thread's access policy.
-      workers_.emplace_back([fetching, target = text::ToUtf8(address), address,
-                             policy = access::ThreadAccess()] {
-        const access::ScopedAccess scoped(policy);
-        const net::FetchResult result = net::Fetch(target, 60, &fetching->cancel);
-        std::optional<ui::Picture> picture;
-        if (result.ok) picture = DecodePicture(result.body, address);
-        const std::lock_guard lock(fetching->mutex);
-        fetching->picture = std::move(picture);
-        fetching->bytes = static_cast<long>(result.body.size());
-        fetching->finished = true;
-        fetching->done.notify_all();
-      });
+      workers_.emplace_back(
+          [fetching, target = text::ToUtf8(address), address, policy = access::ThreadAccess()] {
+            const access::ScopedAccess scoped(policy);
+            const net::FetchResult result = net::Fetch(target, 60, &fetching->cancel);
+            std::optional<ui::Picture> picture;
+            if (result.ok) picture = DecodePicture(result.body, address);
+            const std::lock_guard lock(fetching->mutex);
+            fetching->picture = std::move(picture);
+            fetching->bytes = static_cast<long>(result.body.size());
+            fetching->finished = true;
+            fetching->done.notify_all();
+          });
     } catch (const std::system_error& e) {
       current_.reset();
       throw std::runtime_error(std::string("the preview could not start: ") + e.what());
