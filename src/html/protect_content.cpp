@@ -1,5 +1,6 @@
 #include "html/protect_content.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,15 +110,19 @@ bool UnwrapOuterProtection(std::u16string& html) {
     }
   }
   if (cuts.empty()) return false;
-  std::u16string out;
-  out.reserve(html.size());
-  std::size_t copied = 0;
+  // The text between the cuts moves down where it stands: a long document is not copied.
+  std::size_t to = cuts.front().first;
+  std::size_t from = to;
   for (const Range& cut : cuts) {
-    out.append(html, copied, cut.first - copied);
-    copied = cut.last + 1;
+    std::copy(html.begin() + static_cast<std::ptrdiff_t>(from),
+              html.begin() + static_cast<std::ptrdiff_t>(cut.first),
+              html.begin() + static_cast<std::ptrdiff_t>(to));
+    to += cut.first - from;
+    from = cut.last + 1;
   }
-  out.append(html, copied);
-  html = std::move(out);
+  std::copy(html.begin() + static_cast<std::ptrdiff_t>(from), html.end(),
+            html.begin() + static_cast<std::ptrdiff_t>(to));
+  html.resize(to + (html.size() - from));
   return true;
 }
 
