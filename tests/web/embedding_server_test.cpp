@@ -114,7 +114,11 @@ TEST_F(EmbeddingServerTest, AHostsTokenOpensASessionWithItsClaims) {
   ASSERT_NE(refused["message"].String(), nullptr);
   EXPECT_NE(refused["message"].String()->find("read-only"), std::string::npos);
   ws->write(asio::buffer(json::Write(testing::Message({{"type", "get-value"}, {"req", 1}}))));
-  EXPECT_EQ(Next(*ws, "value")["req"], json::Value(1));
+  json::Value answer;  // values pushed unasked are passed by
+  do {
+    answer = Next(*ws, "value");
+  } while (!answer.IsNull() && !answer.Has("req"));
+  EXPECT_EQ(answer["req"], json::Value(1));
 }
 
 TEST_F(EmbeddingServerTest, BehindAPublicUrlTheSecretAloneIsRefused) {

@@ -140,6 +140,15 @@ class ServerTest : public ::testing::Test {
     }
   }
 
+  // The answer to the get-value numbered req; values the session pushes unasked (after a
+  // change) are passed by.
+  static json::Value ValueAnswer(Socket& socket, int req) {
+    for (;;) {
+      json::Value message = ReadMessage(socket, "value");
+      if (message.IsNull() || message["req"] == json::Value(req)) return message;
+    }
+  }
+
   static void Write(Socket& socket, const json::Value& message) {
     socket.ws.text(true);
     socket.ws.write(asio::buffer(json::Write(message)));
@@ -370,7 +379,7 @@ TEST_F(ServerTest, TwentyEditorsTypeAtOnceAndClosingFreesEveryThread) {
     Write(*sockets[i], testing::Message({{"type", "get-value"}, {"req", static_cast<int>(i)}}));
   }
   for (std::size_t i = 0; i < sockets.size(); ++i) {
-    const json::Value value = ReadMessage(*sockets[i], "value");
+    const json::Value value = ValueAnswer(*sockets[i], static_cast<int>(i));
     const std::string html = json::Write(value["html"]);
     EXPECT_NE(html.find("editor " + std::to_string(i)), std::string::npos) << html;
     EXPECT_NE(html.find("typed"), std::string::npos) << html;
@@ -630,7 +639,7 @@ TEST_F(ServerTest, ScriptFreeValuesCarryNoScript) {
       Write(*socket, testing::Message({{"type", "set-value"}, {"html", c.html}}));
       Write(*socket, testing::Message({{"type", "get-value"}, {"req", ++request}}));
       const std::string html =
-          text::ToUtf8(text::ToLower(ReadMessage(*socket, "value")["html"].Text().value_or(u"")));
+          text::ToUtf8(text::ToLower(ValueAnswer(*socket, request)["html"].Text().value_or(u"")));
       EXPECT_NE(html.find(text::ToUtf8(text::ToLower(text::FromUtf8(c.kept)))), std::string::npos)
           << html;
       const bool present = html.find(c.gone) != std::string::npos;
