@@ -70,11 +70,21 @@ class ServerTest : public ::testing::Test {
     hostPort_ = "127.0.0.1:" + std::to_string(server_->Port());
   }
 
+  // Sends one request on a new connection and reads the answer.
+  http::response<http::string_body> Exchange(const http::request<http::string_body>& request) {
+    tcp::socket socket(io_);
+    socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    beast::error_code ec;
+    http::read(socket, buffer, response, ec);
+    return response;
+  }
+
   http::response<http::string_body> Request(http::verb verb, const std::string& target,
                                             const std::string& body = {},
                                             const std::string& host = {}) {
-    tcp::socket socket(io_);
-    socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
     http::request<http::string_body> request{verb, target, 11};
     request.set(http::field::host, host.empty() ? hostPort_ : host);
     if (verb == http::verb::post) {
@@ -82,12 +92,7 @@ class ServerTest : public ::testing::Test {
       request.body() = body;
       request.prepare_payload();
     }
-    http::write(socket, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    beast::error_code ec;
-    http::read(socket, buffer, response, ec);
-    return response;
+    return Exchange(request);
   }
 
   struct Socket {
@@ -186,8 +191,6 @@ class ServerTest : public ::testing::Test {
   // POST /upload of bytes into session under name, from origin.
   http::response<http::string_body> Upload(const std::string& session, const std::string& name,
                                            const std::string& bytes, const std::string& origin) {
-    tcp::socket socket(io_);
-    socket.connect({asio::ip::make_address("127.0.0.1"), server_->Port()});
     http::request<http::string_body> request{http::verb::post,
                                              "/upload?s=" + session + "&name=" + name, 11};
     request.set(http::field::host, hostPort_);
@@ -195,12 +198,7 @@ class ServerTest : public ::testing::Test {
     request.set(http::field::content_type, "application/octet-stream");
     request.body() = bytes;
     request.prepare_payload();
-    http::write(socket, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    beast::error_code ec;
-    http::read(socket, buffer, response, ec);
-    return response;
+    return Exchange(request);
   }
 
   std::string SampleGif() const {
