@@ -1,6 +1,10 @@
 // <quillet-editor>: the page side of an editor whose document, toolbar, menus and dialogs
 // all live in a control on the server. The element shows what the server sends and reports
-// what the person does; it never edits the document itself.
+// what the person does. Plain typing shows at once: the element predicts it in its copy of
+// the view until the server's answer confirms or corrects it. Each report carries a
+// sequence number; a dropped connection is resumed and what the server did not confirm
+// is sent again (the server handles each number once), or, when the server no longer
+// holds the session, a new one starts from the last value with those edits on top.
 //
 //   <script type="module" src="/quillet-editor.js"></script>
 //   <quillet-editor name="body" options="..."><template>first HTML</template></quillet-editor>
@@ -13,6 +17,7 @@
 // keeps the server's node ids in maps, never in the content.
 
 import VIEW_RULES from './quillet-view-rules.js';
+import { portableOf, resolvePortable } from './view-points.js';
 
 const MODULE_URL = new URL(import.meta.url);
 const ICONS_URL = new URL('icons/', MODULE_URL);
@@ -22,6 +27,7 @@ const STYLES_URL = new URL('quillet-editor.css', MODULE_URL);
 // bag (the server accepts only the presentation properties it knows).
 const OWN_ATTRIBUTES = new Set([
   'name', 'value', 'id', 'class', 'style', 'secret', 'token', 'token-url', 'required', 'disabled', 'readonly',
+  'autosave',
   'hidden', 'title', 'tabindex', 'lang', 'dir', 'slot', 'part', 'autofocus', 'form',
   'placeholder', 'inputmode', 'is', 'translate', 'accesskey', 'draggable', 'spellcheck',
 ]);
@@ -29,6 +35,20 @@ const isOwnAttribute = (name) => OWN_ATTRIBUTES.has(name) || name.startsWith('da
   name.startsWith('aria-') || name.startsWith('on');
 // Messages that act at the selection: the selection the person made goes to the server first.
 const ACTS_AT_SELECTION = new Set(['input', 'key', 'click', 'context']);
+// Messages the server numbers and acknowledges: held until acknowledged, sent again after
+// a dropped connection.
+const SEQUENCED = new Set([
+  'select', 'select-control', 'input', 'key', 'click', 'context', 'menu', 'form', 'answer',
+  'set-value', 'readonly',
+]);
+// Numbered messages that never change the document.
+const QUIET = new Set(['select', 'select-control', 'readonly']);
+// Waits before each attempt to reconnect (the last one repeats).
+const RECONNECT_DELAYS_MS = [250, 500, 1000, 2000, 4000, 8000];
+// How long the "restored" notice shows.
+const RESTORED_SHOWN_MS = 8000;
+// Edits held for a new session beyond this many are the oldest's loss.
+const HELD_LIMIT = 20000;
 
 // Message box buttons by the style's low bits, with the number each one answers.
 const MSGBOX_BUTTONS = [
@@ -270,6 +290,26 @@ class QuilletEditor extends HTMLElement {
   #readOnly = false;
   #pending = new Map();
 
+  // Sequence numbers: the last given, the last the server handled, and the one the last
+  // pushed value reflects (with the server's selection then, as portable places).
+  #seq = 0;
+  #acked = 0;
+  #valueAck = 0;
+  #valueAt = null;
+  // Numbered messages not yet in a value the page holds: {seq, message, at}.
+  #held = [];
+  #resumeKey = null;
+  #live = false;           // the server answered ready or resumed on this connection
+  #attempts = 0;           // reconnection attempts since the connection dropped
+  #reconnectTimer = undefined;
+  #restoring = false;      // a new session is being started with what the page holds
+  // Typing shown before the server confirmed it: {seq, kind ('insert'|'delete'), at, text}.
+  #predictions = [];
+  #predicting = true;
+  // The last numbered message that may change the document without a prediction: until
+  // the server handled it, the view is not what the next prediction would build on.
+  #blindUntil = 0;
+
   // As a textarea: change fires on leaving after the person changed the value.
   #focused = false;
   #valueAtFocus = '';
@@ -296,6 +336,7 @@ class QuilletEditor extends HTMLElement {
   #status;
   #overlay;
   #message;
+  #connection;
   #menu = null;
   #forms = new Map();
   #dialog = null;
@@ -314,8 +355,9 @@ class QuilletEditor extends HTMLElement {
     this.#status = el(doc, 'div', { class: 'q-status', 'aria-live': 'polite' });
     this.#message = el(doc, 'div', { class: 'q-message', role: 'alert', hidden: true });
     this.#overlay = el(doc, 'div', { class: 'q-overlay' });
+    this.#connection = el(doc, 'div', { class: 'q-connection', role: 'status' });
     this.#root.append(el(doc, 'div', { class: 'q-editor' }, [
-      this.#toolbar, this.#frame, this.#status, this.#message, this.#overlay,
+      this.#toolbar, this.#frame, this.#status, this.#message, this.#overlay, this.#connection,
     ]));
     this.addEventListener('focusin', () => this.#entered());
     this.addEventListener('focusout', () => this.#mayHaveLeft());
@@ -341,6 +383,7 @@ class QuilletEditor extends HTMLElement {
   }
 
   connectedCallback() {
+    window.addEventListener('beforeunload', this.#warnBeforeUnload);
     if (this.#socket || this.#closed) return;
     this.#initialValue = this.#readFirstValue();
     if (this.#helloValue === null) {
@@ -355,10 +398,81 @@ class QuilletEditor extends HTMLElement {
   }
 
   disconnectedCallback() {
+    window.removeEventListener('beforeunload', this.#warnBeforeUnload);
     this.#closed = true;
     clearTimeout(this.#tokenTimer);
     if (this.#socket) this.#socket.close(1000, 'element removed');
   }
+
+  // Leaving the page while edits are still on their way to the server asks the person.
+  #warnBeforeUnload = (event) => {
+    if (!this.#unsavedEdits()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  };
+
+  #unsavedEdits() {
+    return this.#held.some((entry) => entry.seq > this.#acked && !QUIET.has(entry.message.type));
+  }
+
+  // --- a draft kept in the page's storage (the autosave attribute) ---
+
+  #draftKey() {
+    const name = this.getAttribute('autosave') || this.getAttribute('name') || this.id || '';
+    return `quillet-draft:${location.pathname}:${name}`;
+  }
+
+  #saveDraft() {
+    if (!this.hasAttribute('autosave')) return;
+    try {
+      localStorage.setItem(this.#draftKey(), JSON.stringify({ html: this.#value, time: Date.now() }));
+    } catch {
+      // Storage full or refused: the draft is a convenience, the server holds the document.
+    }
+  }
+
+  #dropDraft() {
+    if (!this.hasAttribute('autosave')) return;
+    try {
+      localStorage.removeItem(this.#draftKey());
+    } catch {
+      // As above.
+    }
+  }
+
+  // A draft left by a page closed before its form was sent is offered back once.
+  #offerDraft() {
+    if (!this.hasAttribute('autosave') || this.#draftOffered) return;
+    this.#draftOffered = true;
+    let draft = null;
+    try {
+      draft = JSON.parse(localStorage.getItem(this.#draftKey()) ?? 'null');
+    } catch {
+      draft = null;
+    }
+    if (!draft || typeof draft.html !== 'string' || draft.html === this.#value) return;
+    const doc = document;
+    const when = new Date(Number(draft.time) || Date.now()).toLocaleString();
+    const bar = el(doc, 'div', { class: 'q-draft', role: 'alert' }, [
+      el(doc, 'span', { text: `A draft of this document from ${when} was kept on this computer.` }),
+    ]);
+    const restore = el(doc, 'button', { type: 'button', text: 'Restore it' });
+    const discard = el(doc, 'button', { type: 'button', text: 'Discard it' });
+    restore.addEventListener('click', () => {
+      bar.remove();
+      this.value = draft.html;
+      this.#edited = true;
+      this.dispatchEvent(new InputEvent('input', { bubbles: true, composed: true }));
+    });
+    discard.addEventListener('click', () => {
+      bar.remove();
+      this.#dropDraft();
+    });
+    bar.append(restore, discard);
+    this.#root.querySelector('.q-editor').prepend(bar);
+  }
+
+  #draftOffered = false;
 
   // --- the textarea-like surface ---
 
@@ -531,6 +645,11 @@ class QuilletEditor extends HTMLElement {
   // A value from the server: an answer to get-value or one it pushed after the document
   // changed (input: the person changed it).
   #takeValue(message) {
+    if (typeof message.ack === 'number' && message.ack >= this.#valueAck) {
+      this.#valueAck = message.ack;
+      this.#valueAt = message.at ?? null;
+      this.#trimHeld();
+    }
     if (typeof message.html === 'string') {
       this.#value = message.html;
       this.#internals.setFormValue(message.html);
@@ -539,6 +658,7 @@ class QuilletEditor extends HTMLElement {
     if (message.req !== undefined) return;
     this.#awaitingPush = false;
     if (message.input === true) {
+      this.#saveDraft();
       this.#edited = true;
       this.dispatchEvent(new InputEvent('input', { bubbles: true, composed: true }));
     }
@@ -609,7 +729,10 @@ class QuilletEditor extends HTMLElement {
 
   #watchForm() {
     const form = this.#internals.form;
-    if (form) watchSubmissions(form);
+    if (!form) return;
+    watchSubmissions(form);
+    // A sent form keeps no draft.
+    form.addEventListener('submit', () => this.#dropDraft());
   }
 
   // --- connection ---
@@ -621,12 +744,19 @@ class QuilletEditor extends HTMLElement {
     try {
       token = await this.#currentToken();
     } catch (error) {
+      if (this.#session !== null) return this.#reconnectLater();
       this.#lost(`The editor could not get its token: ${error.message}.`);
       return;
     }
     if (this.#closed) return;
     if (token !== null) url.searchParams.set('token', token);
     else url.searchParams.set('secret', this.#secret());
+    // A page coming back names its session (a load balancer routes by it) and its key.
+    const resuming = this.#session !== null && this.#resumeKey !== null && !this.#restoring;
+    if (resuming) {
+      url.searchParams.set('resume', this.#session);
+      url.searchParams.set('key', this.#resumeKey);
+    }
     let socket;
     try {
       socket = new WebSocket(url);
@@ -635,10 +765,13 @@ class QuilletEditor extends HTMLElement {
       return;
     }
     this.#socket = socket;
+    this.#live = false;
     socket.addEventListener('open', () => {
-      this.#send({ type: 'hello', params: this.#helloParams(), value: this.#helloValue });
+      if (this.#socket !== socket) return;
+      if (!resuming) this.#hello();
     });
     socket.addEventListener('message', (event) => {
+      if (this.#socket !== socket) return;
       let message;
       try {
         message = JSON.parse(event.data);
@@ -651,16 +784,111 @@ class QuilletEditor extends HTMLElement {
     let opened = false;
     socket.addEventListener('open', () => { opened = true; });
     socket.addEventListener('close', () => {
+      if (this.#socket !== socket) return;
       this.#socket = null;
+      this.#live = false;
       if (this.#closed) return;
-      this.#lost(this.#refusal ?? (opened
+      if (this.#refusal !== null) return this.#lost(this.#refusal);
+      // A page that had its editor keeps it: typing goes on while it reconnects.
+      if (this.#session !== null) return this.#reconnectLater();
+      this.#lost(opened
         ? 'The connection to the editor server was lost. Reload the page to edit again.'
-        : 'The editor could not open its connection to the server. Reload the page to try again.'));
+        : 'The editor could not open its connection to the server. Reload the page to try again.');
     });
+  }
+
+  // The first message of a new session: the page's params and the value to start from.
+  #hello() {
+    this.#socket.send(JSON.stringify({ type: 'hello', params: this.#helloParams(), value: this.#helloValue }));
+  }
+
+  #reconnectLater() {
+    if (this.#closed || this.#reconnectTimer !== undefined) return;
+    this.classList.add('q-reconnecting');
+    this.#root.querySelector('.q-editor').classList.add('q-reconnecting');
+    this.#connection.textContent = 'Reconnecting\u2026';
+    const wait = RECONNECT_DELAYS_MS[Math.min(this.#attempts, RECONNECT_DELAYS_MS.length - 1)];
+    ++this.#attempts;
+    this.#reconnectTimer = setTimeout(() => {
+      this.#reconnectTimer = undefined;
+      if (!this.#closed) this.#connect();
+    }, wait);
+  }
+
+  #connected() {
+    this.#attempts = 0;
+    this.classList.remove('q-reconnecting');
+    this.#root.querySelector('.q-editor').classList.remove('q-reconnecting');
+    this.#connection.textContent = '';
+  }
+
+  // The server holds the session again: what it did not handle goes again, in order.
+  #resumed(ack) {
+    this.#live = true;
+    this.#connected();
+    this.#acknowledge(ack);
+    for (const entry of this.#held) {
+      if (entry.seq > this.#acked) this.#socket.send(JSON.stringify(entry.message));
+    }
+    for (const req of this.#pending.keys()) this.#socket.send(JSON.stringify({ type: 'get-value', req }));
+  }
+
+  // The server no longer holds the session (restarted, expired, or moving away): a new
+  // one starts from the last value the page holds, and the edits it did not include are
+  // made again on top, their places named by path.
+  #restore(base) {
+    if (base) {
+      this.#value = base.html;
+      if (typeof base.ack === 'number') this.#valueAck = Math.max(this.#valueAck, base.ack);
+      if (base.at) this.#valueAt = base.at;
+    }
+    this.#restoring = true;
+    this.#helloValue = this.#value;
+    this.#acked = this.#valueAck;
+    this.#trimHeld();
+  }
+
+  // After a new session's ready: the held edits go again with portable places.
+  #replay() {
+    this.#restoring = false;
+    const replays = [];
+    if (this.#valueAt) replays.push({ type: 'select', anchor: this.#valueAt.anchor, focus: this.#valueAt.focus });
+    for (const entry of this.#held) {
+      if (entry.seq <= this.#valueAck) continue;
+      const message = { ...entry.message };
+      if (entry.at) Object.assign(message, entry.at);
+      entry.message = message;
+      replays.push(message);
+    }
+    for (const message of replays) this.#socket.send(JSON.stringify(message));
+    for (const req of this.#pending.keys()) this.#socket.send(JSON.stringify({ type: 'get-value', req }));
+    this.#showMessage('The editor\'s server lost this document\'s session; it was restored with your latest changes.', RESTORED_SHOWN_MS);
+  }
+
+  // The server handled every numbered message up to ack.
+  #acknowledge(ack) {
+    if (typeof ack !== 'number' || ack <= this.#acked) return;
+    this.#acked = ack;
+    this.#trimHeld();
+  }
+
+  // A numbered message stays held until the server handled it and a value reflecting it
+  // came (a new session starts from that value).
+  #trimHeld() {
+    const keep = Math.min(this.#acked, this.#valueAck);
+    let drop = 0;
+    while (drop < this.#held.length && this.#held[drop].seq <= keep) ++drop;
+    if (this.#held.length - drop > HELD_LIMIT) drop = this.#held.length - HELD_LIMIT;
+    if (drop > 0) this.#held.splice(0, drop);
+  }
+
+  #unconfirmed() {
+    return this.#held.length > 0 && this.#held[this.#held.length - 1].seq > this.#acked;
   }
 
   #lost(text) {
     this.#closed = true;
+    clearTimeout(this.#reconnectTimer);
     this.classList.add('q-lost');
     this.#root.querySelector('.q-editor').classList.add('q-lost');
     this.#showMessage(text);
@@ -683,26 +911,91 @@ class QuilletEditor extends HTMLElement {
     }
   }
 
-  #send(message) {
-    if (!this.#socket || this.#socket.readyState !== WebSocket.OPEN) return false;
+  // Sends a message; a numbered one is held (and goes later) while the connection is
+  // down. False when the editor has no session yet (nothing was sent or held).
+  #send(message, predicted = false) {
+    if (this.#closed) return false;
     // A selection the person just made goes first, so the action applies to it.
     if (ACTS_AT_SELECTION.has(message.type)) {
       clearTimeout(this.#selectionTimer);
       this.#selectionTimer = undefined;
       this.#reportSelection();
     }
-    this.#socket.send(JSON.stringify(message));
+    if (!SEQUENCED.has(message.type)) {
+      if (!this.#live) return false;
+      this.#socket.send(JSON.stringify(message));
+      return true;
+    }
+    if (this.#session === null) return false;
+    const last = this.#held[this.#held.length - 1];
+    // Selections made while the connection is down: only the last one matters.
+    if (message.type === 'select' && !this.#live && last?.message.type === 'select' && last.seq > this.#acked) {
+      this.#held.pop();
+      --this.#seq;
+    }
+    const seq = ++this.#seq;
+    if (!predicted && !QUIET.has(message.type)) this.#blindUntil = seq;
+    const entry = { seq, message: { ...message, seq }, at: this.#portableFields(message) };
+    this.#held.push(entry);
+    if (this.#held.length > HELD_LIMIT) this.#trimHeld();
+    if (this.#live) this.#socket.send(JSON.stringify(entry.message));
     return true;
+  }
+
+  // The places a message names, as paths: what a new session's replay sends instead of
+  // this session's node ids.
+  #portableFields(message) {
+    const body = this.#doc?.body;
+    if (!body) return null;
+    const place = (point) => {
+      const dom = point && this.#domPoint(point);
+      return dom ? portableOf(body, dom[0], dom[1]) : null;
+    };
+    switch (message.type) {
+      case 'select':
+        if (message.at) return { anchor: message.at.anchor, focus: message.at.focus };
+        return { anchor: place(message.anchor), focus: place(message.focus) };
+      case 'input':
+        if (!message.anchor) return null;
+        return { anchor: place(message.anchor), focus: place(message.focus) };
+      case 'select-control': {
+        const node = this.#nodeFor(message.node);
+        if (!node?.parentNode) return null;
+        return { node: portableOf(body, node.parentNode, Array.prototype.indexOf.call(node.parentNode.childNodes, node)) };
+      }
+      case 'context':
+        return message.node === undefined ? null : { at: place([message.node, message.offset]) };
+      default:
+        return null;
+    }
   }
 
   async #receive(message) {
     switch (message.type) {
       case 'ready':
         this.#session = message.session ?? null;
+        this.#resumeKey = message.key ?? null;
+        this.#live = true;
+        this.#connected();
         if (message.readOnly === true) this.#showReadOnly();
         this.#lockSent = false;
+        if (this.#restoring) this.#replay();
         this.#applyLock();
+        this.#offerDraft();
         this.dispatchEvent(new CustomEvent('quillet-ready'));
+        break;
+      case 'resumed':
+        this.#resumed(message.ack);
+        break;
+      case 'gone':
+        // This server does not hold the session: a new one starts here.
+        this.#restore(null);
+        this.#hello();
+        break;
+      case 'moving':
+        // The server is going away: the document moves to another one with what it had.
+        this.#restore({ html: String(message.html ?? this.#value), ack: message.ack, at: message.at });
+        this.#socket?.close(1000, 'moving');
         break;
       case 'state':
         await this.#frameReady;
@@ -717,6 +1010,11 @@ class QuilletEditor extends HTMLElement {
       }
       case 'error':
         // The server refused the page itself (its origin or token): told for good.
+        if (message.moving === true) {
+          // A server that is going away takes no session: another one will.
+          this.#restore(null);
+          break;
+        }
         if (message.fatal === true) {
           this.#refusal = String(message.message ?? 'The editor server refused this page.');
           this.#showMessage(this.#refusal);
@@ -739,10 +1037,31 @@ class QuilletEditor extends HTMLElement {
   }
 
   #applyState(state) {
+    // A selection the person made that is not reported yet is theirs, not the server's.
+    if (state.view || state.selection) this.#flushSelection();
     if (state.edited) this.#awaitingPush = true;
     if (state.toolbar) this.#renderToolbar(state.toolbar);
-    if (state.view) this.#applyView(state.view);
-    if (state.selection) this.#applySelection(state.selection);
+    if (state.view) {
+      // The server's view goes under the typing it has not confirmed yet, and the caret
+      // stays where the person has it.
+      const body = this.#doc.body;
+      const caret = this.#portableSelection();
+      const shown = () => body.textContent.replaceAll('\u00a0', ' ');
+      const predicted = this.#predictions.length > 0 ? shown() : null;
+      this.#withdrawPredictions();
+      this.#applyView(state.view);
+      this.#acknowledge(state.ack);
+      this.#dropConfirmedPredictions();
+      this.#reapplyPredictions();
+      // A prediction the server did not bear out: no more guessing until it caught up.
+      if (!this.#unconfirmed()) this.#predicting = predicted === null || predicted === shown();
+      if (caret && (this.#unconfirmed() || !state.selection)) this.#placeCaret(caret);
+    } else {
+      this.#acknowledge(state.ack);
+      this.#dropConfirmedPredictions();
+    }
+    // The server's selection is the person's only once it handled all they did.
+    if (state.selection && !this.#unconfirmed()) this.#applySelection(state.selection);
     else if (state.view) this.#lastSelection = this.#selectionKey();
     if ('menu' in state) this.#renderMenu(state.menu);
     const hadWindows = this.#hasWindows();
@@ -963,6 +1282,11 @@ class QuilletEditor extends HTMLElement {
 
   #applySelection(selection) {
     const docSelection = this.#doc.getSelection();
+    // The same range as the person's (perhaps made backwards): left as it is.
+    if (selection.anchor && selection.focus && this.#sameRange(selection)) {
+      this.#lastSelection = this.#selectionKey();
+      return;
+    }
     this.#doc.querySelector('.q-selected-object')?.classList.remove('q-selected-object');
     if (selection.control !== undefined && selection.control !== null) {
       const node = this.#nodeFor(selection.control);
@@ -979,6 +1303,129 @@ class QuilletEditor extends HTMLElement {
       if (anchor && focus) docSelection.setBaseAndExtent(anchor[0], anchor[1], focus[0], focus[1]);
     }
     this.#lastSelection = this.#selectionKey();
+  }
+
+  // Whether the view's selection covers the same range as the server's selection.
+  #sameRange(selection) {
+    const current = this.#doc.getSelection();
+    if (!current || current.rangeCount === 0) return false;
+    const anchor = this.#domPoint(selection.anchor);
+    const focus = this.#domPoint(selection.focus);
+    if (!anchor || !focus) return false;
+    const range = current.getRangeAt(0);
+    const wanted = this.#doc.createRange();
+    wanted.setStart(anchor[0], anchor[1]);
+    wanted.setEnd(focus[0], focus[1]);
+    return range.compareBoundaryPoints(Range.START_TO_START, wanted) === 0 &&
+      range.compareBoundaryPoints(Range.END_TO_END, wanted) === 0;
+  }
+
+  // The selection as portable places ({anchor, focus}), or null.
+  #portableSelection() {
+    const selection = this.#doc?.getSelection();
+    const body = this.#doc?.body;
+    if (!selection || selection.rangeCount === 0 || !body) return null;
+    const anchor = portableOf(body, selection.anchorNode, selection.anchorOffset);
+    const focus = portableOf(body, selection.focusNode, selection.focusOffset);
+    return anchor && focus ? { anchor, focus } : null;
+  }
+
+  #placeCaret({ anchor, focus }) {
+    const body = this.#doc.body;
+    const a = resolvePortable(body, anchor);
+    const f = resolvePortable(body, focus);
+    if (!a || !f) return;
+    this.#doc.getSelection().setBaseAndExtent(a[0], a[1], f[0], f[1]);
+    this.#lastSelection = this.#selectionKey();
+  }
+
+  // --- typing shown before the server confirms it ---
+
+  // Shows the person's typing at once when it is plain: text typed, or one character
+  // deleted, inside a text of the view with nothing selected. Returns whether it did.
+  #predict(op, text) {
+    if (!this.#predicting || this.#acked < this.#blindUntil || this.#hasWindows() || this.#menu) return false;
+    const selection = this.#doc.getSelection();
+    if (!selection || selection.rangeCount === 0 || !selection.isCollapsed) return false;
+    let node = selection.anchorNode;
+    let offset = selection.anchorOffset;
+    if (node?.nodeType === Node.ELEMENT_NODE) {
+      // A caret beside a text is in it.
+      const before = node.childNodes[offset - 1];
+      const after = node.childNodes[offset];
+      if (before?.nodeType === Node.TEXT_NODE) [node, offset] = [before, before.data.length];
+      else if (after?.nodeType === Node.TEXT_NODE) [node, offset] = [after, 0];
+      else return false;
+    }
+    if (node?.nodeType !== Node.TEXT_NODE || !this.#ids.has(node)) return false;
+    const parent = node.parentNode;
+    if (!parent || ['style', 'pre', 'textarea', 'select', 'option'].includes(parent.localName)) return false;
+    const data = node.data;
+    let start = offset;
+    let change;
+    if (op === 'insert') {
+      // Line breaks and tabs are the server's; a space shows as one that does not collapse
+      // until the server says how it keeps it.
+      if (!text || /[\t\n\r\f\v]/.test(text)) return false;
+      change = text.replaceAll(' ', '\u00a0');
+    } else if (op === 'backward') {
+      if (offset === 0) return false;
+      start = offset - (offset >= 2 && /[\udc00-\udfff]/.test(data[offset - 1]) && /[\ud800-\udbff]/.test(data[offset - 2]) ? 2 : 1);
+      change = data.slice(start, offset);
+    } else {
+      if (offset >= data.length) return false;
+      const end = offset + (/[\ud800-\udbff]/.test(data[offset]) && /[\udc00-\udfff]/.test(data[offset + 1] ?? '') ? 2 : 1);
+      change = data.slice(offset, end);
+    }
+    // A text left empty changes how the block shows: the server's.
+    if (op !== 'insert' && data.length === change.length) return false;
+    const at = portableOf(this.#doc.body, node, start);
+    if (!at) return false;
+    if (op === 'insert') node.insertData(start, change);
+    else node.deleteData(start, change.length);
+    const caret = op === 'insert' ? start + change.length : start;
+    selection.setBaseAndExtent(node, caret, node, caret);
+    this.#lastSelection = this.#selectionKey();
+    this.#predictions.push({ seq: this.#seq + 1, kind: op === 'insert' ? 'insert' : 'delete', at, text: change });
+    return true;
+  }
+
+  // Takes the predictions out of the view, newest first, so that the server's changes
+  // apply to the view the server knows.
+  #withdrawPredictions() {
+    const body = this.#doc.body;
+    for (let i = this.#predictions.length - 1; i >= 0; --i) {
+      const { kind, at, text } = this.#predictions[i];
+      const point = resolvePortable(body, at);
+      if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
+      const [node, offset] = point;
+      if (kind === 'insert') {
+        if (node.data.startsWith(text, offset)) node.deleteData(offset, text.length);
+      } else {
+        node.insertData(offset, text);
+      }
+    }
+  }
+
+  #dropConfirmedPredictions() {
+    const acked = this.#acked;
+    this.#predictions = this.#predictions.filter((p) => p.seq > acked);
+  }
+
+  // Puts the unconfirmed predictions back on top of the server's view, oldest first.
+  #reapplyPredictions() {
+    const body = this.#doc.body;
+    const kept = [];
+    for (const prediction of this.#predictions) {
+      const point = resolvePortable(body, prediction.at);
+      if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
+      const [node, offset] = point;
+      if (prediction.kind === 'insert') node.insertData(offset, prediction.text);
+      else if (node.data.startsWith(prediction.text, offset)) node.deleteData(offset, prediction.text.length);
+      else continue;
+      kept.push(prediction);
+    }
+    this.#predictions = kept;
   }
 
   #hookView(doc) {
@@ -1013,26 +1460,44 @@ class QuilletEditor extends HTMLElement {
     const key = this.#selectionKey();
     if (key === this.#lastSelection || key === 'null') return;
     this.#lastSelection = key;
+    // The places go by id and by path: the server takes the ids while their nodes are
+    // unchanged, the paths when it changed them since (typing it has not confirmed yet).
     const { anchor, focus } = JSON.parse(key);
-    this.#send({ type: 'select', anchor, focus });
+    const at = this.#portableSelection();
+    this.#send(at ? { type: 'select', anchor, focus, at } : { type: 'select', anchor, focus });
+  }
+
+  // The person's selection, if it changed, goes to the server now.
+  #flushSelection() {
+    clearTimeout(this.#selectionTimer);
+    this.#selectionTimer = undefined;
+    this.#reportSelection();
   }
 
   #onBeforeInput(event) {
     event.preventDefault();
     if (this.#closed || this.#locked()) return;
     const op = event.inputType;
+    // Where the person put the caret goes first: the typing lands there.
+    this.#flushSelection();
     switch (op) {
       case 'insertText':
       case 'insertReplacementText':
       case 'insertCompositionText': {
         const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
-        if (text) this.#send({ type: 'input', op: 'insertText', text });
+        if (!text) break;
+        const predicted = op === 'insertText' && this.#predict('insert', text);
+        this.#send({ type: 'input', op: 'insertText', text }, predicted);
+        break;
+      }
+      case 'deleteContentBackward':
+      case 'deleteContentForward': {
+        const predicted = this.#predict(op === 'deleteContentBackward' ? 'backward' : 'forward');
+        this.#send({ type: 'input', op }, predicted);
         break;
       }
       case 'insertParagraph':
       case 'insertLineBreak':
-      case 'deleteContentBackward':
-      case 'deleteContentForward':
         this.#send({ type: 'input', op });
         break;
       case 'deleteWordBackward':

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <openssl/crypto.h>
+
 namespace quillet::web {
 namespace {
 
@@ -136,12 +138,17 @@ Admission Admit(const Credentials& credentials, const Gate& gate,
     admission.why = "this server lets pages in only with a token";
     return admission;
   }
-  if (!credentials.secret || *credentials.secret != gate.secret || gate.secret.empty()) {
+  if (!credentials.secret || !SameSecret(*credentials.secret, gate.secret) || gate.secret.empty()) {
     admission.why = "the page's secret is not this server's";
     return admission;
   }
   admission.admitted = true;
   return admission;
+}
+
+bool SameSecret(std::string_view given, std::string_view expected) {
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
 }
 
 }  // namespace quillet::web

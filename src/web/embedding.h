@@ -66,4 +66,8 @@ struct Admission {
 Admission Admit(const Credentials& credentials, const Gate& gate,
                 std::chrono::system_clock::time_point now);
 
+// Whether a secret the page gave equals the server's, in a time that does not tell how
+// much of it matched.
+bool SameSecret(std::string_view given, std::string_view expected);
+
 }  // namespace quillet::web

@@ -28,6 +28,8 @@ struct Limits {
   std::chrono::seconds fetchTimeout{15};
   // Fetches running at once on the server's worker pool.
   std::size_t fetchWorkers = 4;
+  // How long a session whose connection dropped waits for its page to come back.
+  std::chrono::seconds resumeGrace{120};
 };
 
 }  // namespace quillet::web

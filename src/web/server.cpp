@@ -251,6 +251,22 @@ struct Server::State {
     asio::post(*closers, [session = std::move(session)] { session->Close(); });
   }
 
+  // The session's connection dropped: it ends unless its page comes back within the
+  // grace time (a stopping server closes its sessions itself).
+  void AwaitResume(std::shared_ptr<Session> session, std::uint64_t attachment) {
+    auto timer = std::make_shared<asio::steady_timer>(io, options.limits.resumeGrace);
+    timer->async_wait([this, timer, session = std::move(session), attachment](beast::error_code) {
+      if (!session->WaitsSince(attachment)) return;
+      {
+        const std::lock_guard lock(mutex);
+        const auto at = sessions.find(session->Id());
+        if (at == sessions.end() || at->second != session) return;
+        sessions.erase(at);
+      }
+      CloseSession(session);
+    });
+  }
+
   // The answer to a request that needs no waiting; nullopt for one that goes to the
   // worker pool (a picture).
   std::optional<Response> Handle(const Request& request, const ClientView& client);
@@ -313,13 +329,33 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { response.set(http::field::server, "Quillet"); }));
-    ws_.async_accept(request, [self = this->shared_from_this(),
-                               admission = std::move(admission)](beast::error_code ec) mutable {
+    // A page whose connection dropped comes back naming its session and the key it was
+    // given.
+    Resume resume;
+    const auto split =
+        net::SplitRequestTarget(std::string_view(request.target().data(), request.target().size()));
+    if (split) {
+      resume.session = QueryField(split->query, "resume");
+      resume.key = QueryField(split->query, "key");
+    }
+    ws_.async_accept(request, [self = this->shared_from_this(), admission = std::move(admission),
+                               resume = std::move(resume)](beast::error_code ec) mutable {
       if (ec) return;
       if (!admission.admitted)
         return self->Refuse("The editor refused this page: " + admission.why + ".",
                             websocket::close_code::policy_error);
+      if (resume.session && self->TakeOver(admission.claims, resume)) return;
       self->Open(std::move(admission.claims));
+    });
+  }
+
+  // Another connection of the same page took the session over.
+  void CloseTakenOver() {
+    asio::post(strand_, [self = this->shared_from_this()] {
+      if (self->closed_) return;
+      self->session_.reset();
+      self->ws_.async_close(websocket::close_reason(websocket::close_code::normal, "resumed elsewhere"),
+                            [self](beast::error_code) {});
     });
   }
 
@@ -338,16 +374,48 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     void Send(std::string message) override {
       if (auto connection = connection_.lock()) connection->Send(std::move(message));
     }
+    void Close() override {
+      if (auto connection = connection_.lock()) connection->CloseTakenOver();
+    }
 
    private:
     std::weak_ptr<WsConnection> connection_;
   };
+
+  struct Resume {
+    std::optional<std::string> session;
+    std::optional<std::string> key;
+  };
+
+  // Attaches this connection to the session the page names, when it lives, the key is its
+  // own and the same person asks; otherwise the page hears that the session is gone (it
+  // starts a new one here with what it holds). True when the session was taken over.
+  bool TakeOver(const std::optional<TokenClaims>& claims, const Resume& resume) {
+    const std::optional<std::string> user = claims ? claims->user : std::nullopt;
+    std::shared_ptr<Session> found;
+    {
+      const std::lock_guard lock(state_.mutex);
+      const auto at = state_.sessions.find(*resume.session);
+      if (!state_.stopping && at != state_.sessions.end()) found = at->second;
+    }
+    ws_.text(true);
+    if (found && resume.key && SameSecret(*resume.key, found->ResumeKey()) &&
+        found->User() == user) {
+      session_ = std::move(found);
+      attachment_ = session_->Attach(std::make_shared<Outlet>(this->weak_from_this()));
+      Read();
+      return true;
+    }
+    Send(R"({"type":"gone"})");
+    return false;
+  }
 
   void Open(std::optional<TokenClaims> claims) {
     SessionSetup setup;
     setup.factory = state_.options.factory;
     setup.pageUrl = text::FromUtf8(state_.PageUrl());
     setup.id = RandomSecret();
+    setup.resumeKey = RandomSecret();
     setup.config = state_.config;
     if (claims) {
       setup.user = claims->user;
@@ -383,11 +451,15 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   }
 
   void OnRead(beast::error_code ec) {
-    if (ec) return Finish();
+    // A page that closes its connection itself (the element removed, the page left) is
+    // gone for good; a connection that broke may come back.
+    if (ec) return Finish(ec == websocket::error::closed ? Ending::ForGood : Ending::Broken);
     if (buffer_.size() > state_.options.limits.maxMessage) {
       buffer_.consume(buffer_.size());
       ws_.async_close(websocket::close_reason(websocket::close_code::too_big, "message too big"),
-                      [self = this->shared_from_this()](beast::error_code) { self->Finish(); });
+                      [self = this->shared_from_this()](beast::error_code) {
+                        self->Finish(Ending::ForGood);
+                      });
       return;
     }
     if (ws_.is_message_done()) {
@@ -426,14 +498,20 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     });
   }
 
-  // The connection is gone: the session's control ends on its thread, off this one.
-  void Finish() {
+  enum class Ending { ForGood, Broken };
+
+  // The connection is gone: the session's control ends on its thread, off this one, at
+  // once or after the time its page has to come back.
+  void Finish(Ending ending) {
     if (closed_) return;
     closed_ = true;
     // A write in flight still reads the message at the front (its completion drops it):
     // only the ones after it go now.
     if (!outbox_.empty()) outbox_.erase(std::next(outbox_.begin()), outbox_.end());
     if (!session_) return;
+    // Another connection took the session over.
+    if (!session_->Detach(attachment_)) return session_.reset();
+    if (ending == Ending::Broken) return state_.AwaitResume(std::move(session_), attachment_);
     {
       const std::lock_guard lock(state_.mutex);
       // A stopping server closes its sessions itself.
@@ -448,6 +526,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
   std::shared_ptr<Session> session_;
+  std::uint64_t attachment_ = 1;  // this connection's attachment to session_
   fs::path folder_;
   std::shared_ptr<ConnectionTicket> ticket_;
   bool closed_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/registry/registry.h"
 #include "platform/ui/event_loop.h"
@@ -15,8 +16,29 @@ std::atomic<int> liveSessions{0};
 
 }  // namespace
 
+void Session::Relay::Send(std::string message) {
+  std::shared_ptr<Transport> target;
+  {
+    const std::lock_guard lock(mutex_);
+    target = target_;
+  }
+  if (target) target->Send(std::move(message));
+}
+
+std::shared_ptr<Transport> Session::Relay::Swap(std::shared_ptr<Transport> next) {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(target_, std::move(next));
+}
+
+bool Session::Relay::Empty() const {
+  const std::lock_guard lock(mutex_);
+  return target_ == nullptr;
+}
+
 Session::Session(SessionSetup setup, std::shared_ptr<Transport> transport)
-    : setup_(std::move(setup)), transport_(std::move(transport)) {
+    : setup_(std::move(setup)) {
+  relay_.Swap(std::move(transport));
+  attachment_ = 1;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -48,6 +70,33 @@ void Session::Deliver(std::string message) {
   Post([this, message = std::move(message)] {
     if (core_ != nullptr && !core_->Closing()) core_->Handle(message);
   });
+}
+
+std::uint64_t Session::Attach(std::shared_ptr<Transport> transport) {
+  std::uint64_t attachment = 0;
+  std::shared_ptr<Transport> before;
+  {
+    const std::lock_guard lock(attachMutex_);
+    attachment = ++attachment_;
+    before = relay_.Swap(std::move(transport));
+  }
+  if (before) before->Close();
+  Post([this] {
+    if (core_ != nullptr && !core_->Closing()) core_->Resumed();
+  });
+  return attachment;
+}
+
+bool Session::Detach(std::uint64_t attachment) {
+  const std::lock_guard lock(attachMutex_);
+  if (attachment != attachment_) return false;
+  relay_.Swap(nullptr);
+  return true;
+}
+
+bool Session::WaitsSince(std::uint64_t attachment) const {
+  const std::lock_guard lock(attachMutex_);
+  return attachment == attachment_ && relay_.Empty();
 }
 
 void Session::Close() {
@@ -88,7 +137,7 @@ void Session::Run() {
   if (const auto store = SettingsStoreOf(setup_); !store.empty())
     registry::ThreadUserStore() = store;
   try {
-    SessionCore core(setup_, *transport_, pictures_);
+    SessionCore core(setup_, relay_, pictures_);
     const ui::ScopedThreadHost host(core);
     core_ = &core;
     {

@@ -1,9 +1,11 @@
 // A session: one page's control on its own user-interface thread. Messages from the page
 // are posted to that thread's loop (which waits for them when idle); closing dismisses
-// what is open, ends the control on its thread and joins it.
+// what is open, ends the control on its thread and joins it. The page's connection may
+// drop and come back (the same page, on a new connection): the session outlives it.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +33,19 @@ class Session {
 
   // Any thread: hands one message text to the control's thread, after those before it.
   void Deliver(std::string message);
+  // Any thread: the page's connection of the moment is transport (the one before, if
+  // still open, is closed); the page hears that it resumed and gets the whole state.
+  // Returns the attachment's number, for Detach.
+  std::uint64_t Attach(std::shared_ptr<Transport> transport);
+  // Any thread: the connection of attachment number `attachment` is gone. True when it was
+  // the session's connection of the moment (the session now waits for its page).
+  bool Detach(std::uint64_t attachment);
+  // Whether no connection took the session since attachment `attachment` was detached.
+  bool WaitsSince(std::uint64_t attachment) const;
+  // What a page that comes back shows to take the session over.
+  const std::string& ResumeKey() const { return setup_.resumeKey; }
+  // The person the session's token named (none: a page let in by the secret).
+  const std::optional<std::string>& User() const { return setup_.user; }
   // Any thread but the session's own: the connection is gone. Returns when the thread has
   // ended and the session's folder is removed. Later calls do nothing.
   void Close();
@@ -51,8 +66,23 @@ class Session {
   void Run();
   void Post(std::function<void()> work);
 
+  // Passes the session's messages to the page's connection of the moment; drops them
+  // while there is none.
+  class Relay : public Transport {
+   public:
+    void Send(std::string message) override;
+    std::shared_ptr<Transport> Swap(std::shared_ptr<Transport> next);
+    bool Empty() const;
+
+   private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<Transport> target_;  // guarded by mutex_
+  };
+
   SessionSetup setup_;
-  std::shared_ptr<Transport> transport_;
+  Relay relay_;
+  mutable std::mutex attachMutex_;
+  std::uint64_t attachment_ = 0;  // guarded by attachMutex_
   PictureTable pictures_;
   std::mutex mutex_;
   ui::EventLoop* loop_ = nullptr;             // guarded by mutex_; set while it runs

@@ -17,6 +17,7 @@
 #include "web/ui_models.h"
 #include "web/uploads.h"
 #include "web/view_patch.h"
+#include "web/view_points.h"
 #include "web/view_reconcile.h"
 
 namespace quillet::web {
@@ -162,6 +163,11 @@ void SessionCore::Handle(std::string_view text) {
     SendError("bad message: " + (message ? std::string("not an object") : why));
     return;
   }
+  // A message the page sent again after its connection dropped, already handled before.
+  if (const auto seq = (*message)["seq"].Integer()) {
+    if (*seq <= lastSeq_) return;
+    lastSeq_ = *seq;
+  }
   const std::string* type = (*message)["type"].String();
   const Cause cause = CauseOf(type ? *type : std::string_view());
   // What the timers changed since the last state goes first, so that it is not taken for
@@ -292,11 +298,21 @@ void SessionCore::Hello(const json::Value& message) {
   json::Value ready;
   ready.Set("type", "ready");
   ready.Set("session", setup_.id);
+  ready.Set("key", setup_.resumeKey);
   if (setup_.readOnly) ready.Set("readOnly", true);
   Send(ready);
 }
 
-std::optional<editing::Boundary> SessionCore::BoundaryAt(const json::Value& point) {
+std::optional<editing::Boundary> SessionCore::BoundaryAt(const json::Value& given) {
+  // A page restoring its edits in a new session names places by their path.
+  json::Value point = given;
+  if (const auto portable = PortablePointOf(given)) {
+    const auto found = ResolvePortable(view_, *portable);
+    if (!found) return std::nullopt;
+    point = json::Array();
+    point.Push(found->first);
+    point.Push(found->second);
+  }
   const auto id = point[std::size_t{0}].Integer();
   const auto offset = point[std::size_t{1}].Integer();
   if (!id || !offset || *id < 0 || *offset < 0) return std::nullopt;
@@ -335,8 +351,13 @@ std::optional<json::Value> SessionCore::PointOf(const editing::Boundary& boundar
 }
 
 void SessionCore::Select(const json::Value& message) {
-  const auto anchor = BoundaryAt(message["anchor"]);
-  const auto focus = BoundaryAt(message["focus"]);
+  auto anchor = BoundaryAt(message["anchor"]);
+  auto focus = BoundaryAt(message["focus"]);
+  // Nodes the page named by id that changed since it saw them: their paths still tell.
+  if ((!anchor || !focus) && message.Has("at")) {
+    anchor = BoundaryAt(message["at"]["anchor"]);
+    focus = BoundaryAt(message["at"]["focus"]);
+  }
   if (!anchor || !focus) throw PageError("select: no such place in the document");
   if (editing::CompareBoundaries(*anchor, *focus) <= 0) {
     Component().SelectRange(*anchor, *focus);
@@ -346,7 +367,14 @@ void SessionCore::Select(const json::Value& message) {
 }
 
 void SessionCore::SelectControl(const json::Value& message) {
-  const auto id = message["node"].Integer();
+  auto id = message["node"].Integer();
+  if (const auto portable = PortablePointOf(message["node"])) {
+    const auto found = ResolvePortable(view_, *portable);
+    if (found) {
+      const ViewNode* node = ChildAt(view_, found->first, found->second);
+      if (node != nullptr) id = static_cast<long long>(node->id);
+    }
+  }
   engine::NodePtr node = id ? ids_.NodeOf(static_cast<NodeId>(*id)) : nullptr;
   if (!node || !node->isElement()) throw PageError("select-control: no such element");
   Component().SelectControl(std::static_pointer_cast<engine::Element>(node));
@@ -437,6 +465,8 @@ void SessionCore::Context(const json::Value& message) {
   json::Value point = json::Array();
   point.Push(message["node"]);
   point.Push(message["offset"]);
+  // A page restoring its edits names the place by its path.
+  if (message.Has("at")) point = message["at"];
   // A right click inside the selection keeps it (the menu acts on it); elsewhere the
   // caret goes to the point first.
   if (const auto at = BoundaryAt(point)) {
@@ -548,7 +578,30 @@ void SessionCore::GetValue(const json::Value& message) {
   value.Set("req", message["req"]);
   pageValue_ = ReadValue();
   value.Set("html", pageValue_);
+  value.Set("ack", lastSeq_);
+  if (auto at = PortableSelection(); !at.IsNull()) value.Set("at", std::move(at));
   Send(value);
+}
+
+void SessionCore::Resumed() {
+  json::Value resumed;
+  resumed.Set("type", "resumed");
+  resumed.Set("ack", lastSeq_);
+  Send(resumed);
+  if (!hosted_.control || closing_) return;
+  // What the page was sent while it was away never came: it gets everything again.
+  viewSent_ = false;
+  for (std::string* last : {&lastToolbar_, &lastSelection_, &lastMenu_, &lastForms_, &lastDialog_,
+                            &lastStatus_, &lastAck_})
+    last->clear();
+  SendState();
+  if (!valueChanged_) {
+    json::Value value;
+    value.Set("type", "value");
+    value.Set("html", pageValue_);
+    value.Set("ack", lastSeq_);
+    Send(value);
+  }
 }
 
 void SessionCore::SetValue(const json::Value& message) {
@@ -600,6 +653,8 @@ void SessionCore::PushValue() {
     json::Value value;
     value.Set("type", "value");
     value.Set("html", pageValue_);
+    value.Set("ack", lastSeq_);
+    if (auto at = PortableSelection(); !at.IsNull()) value.Set("at", std::move(at));
     if (input) value.Set("input", true);
     Send(value);
   }
@@ -830,6 +885,25 @@ json::Value SessionCore::SelectionModel() {
   return model;
 }
 
+json::Value SessionCore::PortableSelection() {
+  const json::Value model = SelectionModel();
+  const json::Value& anchor = model["anchor"];
+  const json::Value& focus = model["focus"];
+  const auto portable = [this](const json::Value& point) -> std::optional<PortablePoint> {
+    const auto id = point[std::size_t{0}].Integer();
+    const auto offset = point[std::size_t{1}].Integer();
+    if (!id || !offset || *id < 0 || *offset < 0) return std::nullopt;
+    return PortableOf(view_, static_cast<NodeId>(*id), static_cast<std::size_t>(*offset));
+  };
+  const auto start = portable(anchor);
+  const auto end = portable(focus);
+  if (!start || !end) return json::Value();
+  json::Value at;
+  at.Set("anchor", PortableJson(*start));
+  at.Set("focus", PortableJson(*end));
+  return at;
+}
+
 json::Value SessionCore::FormsModel() {
   DropClosedForms();
   json::Value forms = json::Array();
@@ -887,6 +961,8 @@ void SessionCore::SendState() {
   part("forms", lastForms_, Written(FormsModel()));
   part("dialog", lastDialog_, Written(dialog_));
   if (!status_.empty()) part("status", lastStatus_, Written(json::Value(status_)));
+  // The last page message handled: the page stops holding it for sending again.
+  if (lastSeq_ > 0) part("ack", lastAck_, std::to_string(lastSeq_));
   if (state.size() == std::string_view("{\"type\":\"state\"").size()) return;
   state += '}';
   transport_.Send(std::move(state));

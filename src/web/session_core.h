@@ -41,6 +41,7 @@ struct SessionSetup {
   ControlFactory factory;
   std::u16string pageUrl;  // the server's own address: the page the control is on
   std::string id;          // the session's random id (for /picture)
+  std::string resumeKey;   // what the page shows to take the session over after a drop
   // The operator's configuration (none: the defaults, no operator properties).
   std::shared_ptr<const ServerConfig> config;
   // The session's own folder: the files the person uploads (uploads/) and, for a person
@@ -80,6 +81,9 @@ class SessionCore : public ui::HostServices {
   void Handle(std::string_view message);
   // Sends what changed since the last state (nothing when nothing did).
   void SendState();
+  // The page came back on a new connection: it hears the last message handled and gets
+  // the whole state and the value again (what was sent meanwhile went nowhere).
+  void Resumed();
   // The connection is gone: open menus and dialogs are dismissed, forms closed; Finished()
   // answers true once the modal loops have unwound.
   void Close();
@@ -167,6 +171,8 @@ class SessionCore : public ui::HostServices {
   std::optional<editing::Boundary> BoundaryAt(const json::Value& point);
   std::optional<json::Value> PointOf(const editing::Boundary& boundary);
   json::Value SelectionModel();
+  // The selection as portable places ({anchor, focus}), or null.
+  json::Value PortableSelection();
   json::Value FormsModel();
   std::u16string PictureAddressOf(std::u16string_view source, bool localFile);
   std::u16string GetProperty(std::u16string_view name);
@@ -181,7 +187,11 @@ class SessionCore : public ui::HostServices {
   ViewTree view_;
   bool viewSent_ = false;
   std::size_t builds_ = 0;
-  std::string lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_, lastStatus_;
+  std::string lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_, lastStatus_,
+      lastAck_;
+  // The sequence number of the last page message handled: a message sent again after a
+  // dropped connection (its number not above this) is not handled twice.
+  long long lastSeq_ = 0;
   std::u16string status_;
   std::vector<OpenForm> forms_;
   int nextFormId_ = 1;

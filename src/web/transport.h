@@ -11,6 +11,8 @@ class Transport {
   // Sends one JSON text to the page. Called on the session's thread; an implementation
   // hands it to its own thread as needed.
   virtual void Send(std::string message) = 0;
+  // Another connection took the session over: this one closes. Any thread.
+  virtual void Close() {}
 };
 
 }  // namespace quillet::web
