@@ -45,6 +45,8 @@ const SEQUENCED = new Set([
 const QUIET = new Set(['select', 'select-control', 'readonly']);
 // Waits before each attempt to reconnect (the last one repeats).
 const RECONNECT_DELAYS_MS = [250, 500, 1000, 2000, 4000, 8000];
+// Failed attempts after which the person is told the connection was lost.
+const LOST_AFTER_ATTEMPTS = 4;
 // How long the "restored" notice shows.
 const RESTORED_SHOWN_MS = 8000;
 // Edits held for a new session beyond this many are the oldest's loss.
@@ -384,7 +386,20 @@ class QuilletEditor extends HTMLElement {
 
   connectedCallback() {
     window.addEventListener('beforeunload', this.#warnBeforeUnload);
-    if (this.#socket || this.#closed) return;
+    window.addEventListener('pagehide', this.#leave);
+    if (this.#closed) return;
+    if (this.#frameReady) {
+      // Moved within the page (a host's framework re-rendering its form): the frame loaded
+      // afresh, so the view is built again from a resumed connection's whole state.
+      if (this.#frame.contentDocument !== this.#doc) {
+        this.#frameReady = this.#prepareFrame();
+        if (this.#session !== null) {
+          this.#predictions = [];
+          this.#connect();
+        }
+      }
+      return;
+    }
     this.#initialValue = this.#readFirstValue();
     if (this.#helloValue === null) {
       this.#helloValue = this.#initialValue;
@@ -399,10 +414,24 @@ class QuilletEditor extends HTMLElement {
 
   disconnectedCallback() {
     window.removeEventListener('beforeunload', this.#warnBeforeUnload);
-    this.#closed = true;
-    clearTimeout(this.#tokenTimer);
-    if (this.#socket) this.#socket.close(1000, 'element removed');
+    window.removeEventListener('pagehide', this.#leave);
+    // Taken out of the page for good, unless it comes back in the same task (moved).
+    setTimeout(() => {
+      if (this.isConnected || this.#closed) return;
+      this.#closed = true;
+      clearTimeout(this.#tokenTimer);
+      clearTimeout(this.#reconnectTimer);
+      if (this.#socket) this.#socket.close(1000, 'element removed');
+    }, 0);
   }
+
+  // The person left the page: the server ends the session now rather than wait for a
+  // page that will not come back.
+  #leave = (event) => {
+    if (event.persisted || this.#closed) return;
+    this.#closed = true;
+    if (this.#socket) this.#socket.close(1000, 'page left');
+  };
 
   // Leaving the page while edits are still on their way to the server asks the person.
   #warnBeforeUnload = (event) => {
@@ -809,6 +838,11 @@ class QuilletEditor extends HTMLElement {
     this.#connection.textContent = 'Reconnecting\u2026';
     const wait = RECONNECT_DELAYS_MS[Math.min(this.#attempts, RECONNECT_DELAYS_MS.length - 1)];
     ++this.#attempts;
+    // Past a few quick tries the person hears of it; the element keeps trying.
+    if (this.#attempts === LOST_AFTER_ATTEMPTS) {
+      this.#showMessage('The connection to the editor server was lost. Your changes are kept ' +
+        'here and are sent when it comes back; the editor keeps trying.');
+    }
     this.#reconnectTimer = setTimeout(() => {
       this.#reconnectTimer = undefined;
       if (!this.#closed) this.#connect();
@@ -816,6 +850,7 @@ class QuilletEditor extends HTMLElement {
   }
 
   #connected() {
+    if (this.#attempts >= LOST_AFTER_ATTEMPTS) this.#message.hidden = true;
     this.#attempts = 0;
     this.classList.remove('q-reconnecting');
     this.#root.querySelector('.q-editor').classList.remove('q-reconnecting');
@@ -870,6 +905,12 @@ class QuilletEditor extends HTMLElement {
     if (typeof ack !== 'number' || ack <= this.#acked) return;
     this.#acked = ack;
     this.#trimHeld();
+    this.#showPending();
+  }
+
+  // The host's page may show that edits are on their way (class q-pending on the element).
+  #showPending() {
+    this.classList.toggle('q-pending', this.#unsavedEdits());
   }
 
   // A numbered message stays held until the server handled it and a value reflecting it
@@ -937,6 +978,7 @@ class QuilletEditor extends HTMLElement {
     if (!predicted && !QUIET.has(message.type)) this.#blindUntil = seq;
     const entry = { seq, message: { ...message, seq }, at: this.#portableFields(message) };
     this.#held.push(entry);
+    if (!QUIET.has(message.type)) this.classList.add('q-pending');
     if (this.#held.length > HELD_LIMIT) this.#trimHeld();
     if (this.#live) this.#socket.send(JSON.stringify(entry.message));
     return true;

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { clearSent, deliver, openWithFakeSocket, sent } from './lib/fake_socket.mjs';
+import { clearSent, deliver, openWithFakeSocket, sent, sentNumbered } from './lib/fake_socket.mjs';
 import { launchBrowser, startStaticServer, waitMs } from './lib/harness.mjs';
 
 const PAGE = `<!DOCTYPE html>
@@ -55,6 +55,7 @@ async function openEditor() {
   const page = await openWithFakeSocket(browser, server, PAGE);
   await page.waitForFunction(() => window.quilletSockets.length === 2 &&
     window.quilletSockets.every((socket) => socket.sent.length > 0));
+  for (const socket of [0, 1]) await deliver(page, { type: 'ready', session: `s${socket}`, key: `k${socket}` }, socket);
   return page;
 }
 
@@ -144,7 +145,7 @@ describe('the element on its own', () => {
     await page.close();
   });
 
-  test('typing and shortcuts are sent, the view waits for the server', async () => {
+  test('typing shows at once and is sent numbered; what the page cannot predict waits for the server', async () => {
     const page = await openEditor();
     await deliver(page, VIEW);
     await deliver(page, { type: 'state', selection: { anchor: [4, 6], focus: [4, 6] } });
@@ -155,8 +156,8 @@ describe('the element on its own', () => {
       await page.keyboard.press(key);
     }
     await page.waitForTimeout(waitMs(100));
-    const messages = (await sent(page)).filter((m) => m.type !== 'select');
-    assert.deepEqual(messages, [
+    const messages = (await sentNumbered(page)).filter((m) => m.type !== 'select');
+    assert.deepEqual(messages.map(({ seq, ...rest }) => rest), [
       { type: 'input', op: 'insertText', text: 'a' },
       { type: 'input', op: 'insertText', text: 'b' },
       { type: 'input', op: 'insertParagraph' },
@@ -166,7 +167,32 @@ describe('the element on its own', () => {
       { type: 'key', key: 'b', ctrl: true, shift: false, alt: false },
       { type: 'key', key: 'z', ctrl: true, shift: false, alt: false },
     ]);
-    assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello worldSecond');
+    const numbers = messages.map((m) => m.seq);
+    assert.ok(numbers.every((n, k) => k === 0 || n > numbers[k - 1]), `numbers rise: ${numbers}`);
+    // The letters show before any answer; after Enter nothing more is guessed.
+    assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello worldSecondab');
+    await page.close();
+  });
+
+  test('a prediction stays over the server\'s changes until confirmed, and the server corrects it', async () => {
+    const page = await openEditor();
+    await deliver(page, VIEW);
+    await deliver(page, { type: 'state', selection: { anchor: [4, 6], focus: [4, 6] } });
+    await surface(page).locator('body').focus();
+    await clearSent(page);
+    await page.keyboard.type('xy');
+    const [x, y] = (await sentNumbered(page, 'input')).map((m) => m.seq);
+    // The server confirms x (its text node renewed); y is still on its way.
+    await deliver(page, { type: 'state', ack: x,
+      view: { splice: [{ parent: 3, start: 0, remove: 1, insert: [{ i: 20, x: 'Secondx' }] }] } });
+    assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello worldSecondxy');
+    // The caret stays after the y the person typed.
+    assert.equal(await frameEval(page, (doc) => doc.getSelection().focusOffset), 8);
+    // The server made y a capital: its word holds.
+    await deliver(page, { type: 'state', ack: y,
+      view: { splice: [{ parent: 3, start: 0, remove: 1, insert: [{ i: 21, x: 'SecondxY' }] }] },
+      selection: { anchor: [21, 8], focus: [21, 8] } });
+    assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello worldSecondxY');
     await page.close();
   });
 

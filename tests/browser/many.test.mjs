@@ -53,6 +53,8 @@ test('twenty editors type at once and closing their pages frees their threads', 
     assert.equal(await editor(page, 0).locator('.q-message').isVisible(), false);
   }
 
+  // The person leaves the pages.
+  for (const page of pages) await page.goto('about:blank');
   await context.close();
   await until(() => quillet.server.threads() <= idle, 'every control thread ended', 30000);
 });

@@ -48,7 +48,13 @@ export async function openWithFakeSocket(browser, server, html, path = '/fake.ht
   return page;
 }
 
+// The messages the element sent (of one type), compared without the sequence number and
+// the portable places the element adds for a reconnection (`sentNumbered` keeps them).
 export const sent = (page, type, socket = 0) =>
+  page.evaluate(([at, kind]) => window.quilletSockets[at].sent.filter((m) => !kind || m.type === kind)
+    .map(({ seq, at: places, ...rest }) => rest), [socket, type]);
+
+export const sentNumbered = (page, type, socket = 0) =>
   page.evaluate(([at, kind]) => window.quilletSockets[at].sent.filter((m) => !kind || m.type === kind),
     [socket, type]);
 
