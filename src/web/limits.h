@@ -28,6 +28,9 @@ struct Limits {
   std::chrono::seconds fetchTimeout{15};
   // Fetches running at once on the server's worker pool.
   std::size_t fetchWorkers = 4;
+  // After a stop signal: how long the server waits for the pages it told to move to close
+  // their sessions before it closes what remains.
+  std::chrono::seconds drainTime{30};
 };
 
 }  // namespace quillet::web

@@ -86,6 +86,8 @@ void ReadLimits(const xml::XmlNode& node, Limits& limits) {
   limits.fetchTimeout = std::chrono::seconds(SizeAttribute(
       node, u"fetch-timeout-seconds", static_cast<std::size_t>(limits.fetchTimeout.count())));
   limits.fetchWorkers = SizeAttribute(node, u"fetch-workers", limits.fetchWorkers);
+  limits.drainTime = std::chrono::seconds(
+      SizeAttribute(node, u"drain-seconds", static_cast<std::size_t>(limits.drainTime.count())));
 }
 
 bool YesNo(const xml::XmlNode& node, std::u16string_view name) {

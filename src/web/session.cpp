@@ -50,6 +50,12 @@ void Session::Deliver(std::string message) {
   });
 }
 
+void Session::Drain() {
+  Post([this] {
+    if (core_ != nullptr && !core_->Closing()) core_->Drain();
+  });
+}
+
 void Session::Close() {
   {
     const std::lock_guard lock(mutex_);

@@ -31,6 +31,9 @@ class Session {
 
   // Any thread: hands one message text to the control's thread, after those before it.
   void Deliver(std::string message);
+  // Any thread: the server is going away; the session's thread tells the page to move to
+  // another server, with the document as it stands (the page then closes the connection).
+  void Drain();
   // Any thread but the session's own: the connection is gone. Returns when the thread has
   // ended and the session's folder is removed. Later calls do nothing.
   void Close();

@@ -551,6 +551,22 @@ void SessionCore::GetValue(const json::Value& message) {
   Send(value);
 }
 
+void SessionCore::Drain() {
+  json::Value moving;
+  moving.Set("type", "moving");
+  // A drain that comes while a read runs (its progress loop) does not read again inside it.
+  if (hosted_.control && !closing_ && !reading_) {
+    try {
+      pageValue_ = ReadValue();
+      moving.Set("html", pageValue_);
+    } catch (const PageError&) {
+      // The page's own copy (pushed after each change) is what it takes along.
+    }
+  }
+  Send(moving);
+  HandleDeferred();
+}
+
 void SessionCore::SetValue(const json::Value& message) {
   PutProperty(u"TextHTML", TextOf(message, "html"));
   ui::DoEvents();

@@ -80,6 +80,10 @@ class SessionCore : public ui::HostServices {
   void Handle(std::string_view message);
   // Sends what changed since the last state (nothing when nothing did).
   void SendState();
+  // The server is going away: sends the page `moving` with the value read as get-value
+  // reads it (no value before hello, during another read or when reading fails: the page
+  // takes its own copy then).
+  void Drain();
   // The connection is gone: open menus and dialogs are dismissed, forms closed; Finished()
   // answers true once the modal loops have unwound.
   void Close();
