@@ -590,6 +590,10 @@ void Accept(Server::State& state) {
         if (!ec) {
           beast::error_code peerError;
           const std::string address = socket.remote_endpoint(peerError).address().to_string();
+          // Answers are small and go at once: a state must not wait for the page's
+          // acknowledgement of the one before it.
+          beast::error_code ignored;
+          socket.set_option(tcp::no_delay(true), ignored);
           // One address holds only so many connections; more are closed at once. A proxy's
           // connections are counted by the clients it forwards, request by request.
           std::shared_ptr<ConnectionTicket> ticket;
