@@ -301,6 +301,7 @@ class QuilletEditor extends HTMLElement {
   // Numbered messages not yet in a value the page holds: {seq, message, at}.
   #held = [];
   #resumeKey = null;
+  #route = [...crypto.getRandomValues(new Uint8Array(12))].map((b) => b.toString(16).padStart(2, '0')).join('');
   #live = false;           // the server answered ready or resumed on this connection
   #attempts = 0;           // reconnection attempts since the connection dropped
   #reconnectTimer = undefined;
@@ -609,6 +610,7 @@ class QuilletEditor extends HTMLElement {
     if (!this.#session) throw new Error('The editor is not connected.');
     const url = new URL('upload', MODULE_URL);
     url.searchParams.set('s', this.#session);
+    url.searchParams.set('route', this.#route);
     url.searchParams.set('name', file.name);
     const response = await fetch(url, { method: 'POST', body: file, credentials: 'same-origin' });
     if (!response.ok) {
@@ -780,6 +782,9 @@ class QuilletEditor extends HTMLElement {
     if (this.#closed) return;
     if (token !== null) url.searchParams.set('token', token);
     else url.searchParams.set('secret', this.#secret());
+    // Every request of this element carries one routing key: a load balancer keeps them
+    // on the server that holds its session.
+    url.searchParams.set('route', this.#route);
     // A page coming back names its session (a load balancer routes by it) and its key.
     const resuming = this.#session !== null && this.#resumeKey !== null && !this.#restoring;
     if (resuming) {

@@ -21,7 +21,10 @@ constexpr const char* kServeUsage =
 constexpr const char* kServeHelp =
     "Serves a demo page with the Quillet editor element and the element's files; each\n"
     "editor in a page is one control on its own thread in this process. Prints\n"
-    "\"Quillet serving URL\" when it listens; stops on Ctrl+C (SIGINT) or SIGTERM.\n"
+    "\"Quillet serving URL\" when it listens. Ctrl+C (SIGINT) or SIGTERM drains it: it\n"
+    "takes no new editors (/readyz answers 503), tells each open page to move to another\n"
+    "server and exits once they have (at most <limits drain-seconds>, default 30 s); a\n"
+    "second signal stops it at once. GET /healthz answers while it runs.\n"
     "\n"
     "Options:\n"
     "  --config FILE     the server's configuration (XML): the options and locale documents,\n"
@@ -146,6 +149,7 @@ int RunServe(const std::vector<std::string>& args, const fs::path& self, std::os
   if (settings.tlsCert) config->tls = web::TlsFiles{*settings.tlsCert, *settings.tlsKey};
 
   const std::string publicUrl = config->publicUrl;
+  const auto drainTime = config->limits.drainTime;
   web::ServerOptions options;
   options.limits = config->limits;
   options.config = std::move(config);
@@ -171,7 +175,15 @@ int RunServe(const std::vector<std::string>& args, const fs::path& self, std::os
   if (!publicUrl.empty()) out << "Pages address it as " << publicUrl << std::endl;
   int received = 0;
   sigwait(&stopSignals, &received);
-  server.Stop();
+  // The first signal drains: open editors move to another server, new ones are sent there.
+  if (const std::size_t open = server.SessionCount(); open > 0) {
+    out << "Quillet draining: " << open << " open editor(s) move elsewhere within "
+        << drainTime.count() << " s; a second signal stops at once" << std::endl;
+  }
+  server.Drain([&stopSignals] {
+    const timespec now{};
+    return sigtimedwait(&stopSignals, nullptr, &now) > 0;
+  });
   return 0;
 }
 

@@ -13,7 +13,8 @@ namespace quillet::app {
 // from it, else the source tree's web/.
 std::optional<std::filesystem::path> FindWebFolder(const std::filesystem::path& self);
 
-// Runs the server until SIGINT or SIGTERM; prints "Quillet serving URL" once it listens.
+// Runs the server until SIGINT or SIGTERM, which drain it (a second one stops it at once);
+// prints "Quillet serving URL" once it listens.
 int RunServe(const std::vector<std::string>& args, const std::filesystem::path& self,
              std::ostream& out, std::ostream& err);
 

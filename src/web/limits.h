@@ -30,6 +30,9 @@ struct Limits {
   std::size_t fetchWorkers = 4;
   // How long a session whose connection dropped waits for its page to come back.
   std::chrono::seconds resumeGrace{120};
+  // After a stop signal: how long the server waits for the pages it told to move to close
+  // their sessions before it closes what remains.
+  std::chrono::seconds drainTime{30};
 };
 
 }  // namespace quillet::web

@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
@@ -119,8 +120,20 @@ std::string RandomSecret() {
   return secret;
 }
 
+// The page's routing key (a load balancer sends every request that carries it to one
+// server): letters, digits, '-' and '_', at most 64; anything else is no key.
+std::string RouteKey(std::string_view given) {
+  if (given.size() > 64) return {};
+  for (const char c : given) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return {};
+  }
+  return std::string(given);
+}
+
 // Threads that end sessions whose connection is gone.
 constexpr std::size_t kClosingThreads = 2;
+// How often a drain looks whether its sessions have ended or it should stop at once.
+constexpr std::chrono::milliseconds kDrainTick{20};
 
 struct Server::State {
   ServerOptions options;
@@ -137,6 +150,7 @@ struct Server::State {
   std::map<std::string, std::shared_ptr<Session>> sessions;  // guarded by mutex
   std::map<std::string, std::size_t> connections;  // open connections by client address; mutex
   bool stopping = false;                           // guarded by mutex
+  bool draining = false;  // no new sessions: the server is going away; guarded by mutex
   std::vector<std::thread> threads;
   // Work that may wait (fetching pictures, ending sessions) runs here, never on the
   // network threads.
@@ -270,6 +284,8 @@ struct Server::State {
   // The answer to a request that needs no waiting; nullopt for one that goes to the
   // worker pool (a picture).
   std::optional<Response> Handle(const Request& request, const ClientView& client);
+  // The load balancer's probes (/healthz, /readyz); nullopt for any other path.
+  std::optional<Response> Probe(const Request& request, std::string_view path);
   std::optional<Response> Route(const Request& request, const ClientView& client);
   Response Preflight(const Request& request, std::string_view path);
   Response Static(const Request& request, std::string_view target);
@@ -334,18 +350,21 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     Resume resume;
     const auto split =
         net::SplitRequestTarget(std::string_view(request.target().data(), request.target().size()));
+    std::string route;
     if (split) {
       resume.session = QueryField(split->query, "resume");
       resume.key = QueryField(split->query, "key");
+      route = RouteKey(QueryField(split->query, "route").value_or(""));
     }
     ws_.async_accept(request, [self = this->shared_from_this(), admission = std::move(admission),
-                               resume = std::move(resume)](beast::error_code ec) mutable {
+                               resume = std::move(resume),
+                               route = std::move(route)](beast::error_code ec) mutable {
       if (ec) return;
       if (!admission.admitted)
         return self->Refuse("The editor refused this page: " + admission.why + ".",
                             websocket::close_code::policy_error);
       if (resume.session && self->TakeOver(admission.claims, resume)) return;
-      self->Open(std::move(admission.claims));
+      self->Open(std::move(admission.claims), std::move(route));
     });
   }
 
@@ -410,8 +429,9 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     return false;
   }
 
-  void Open(std::optional<TokenClaims> claims) {
+  void Open(std::optional<TokenClaims> claims, std::string route) {
     SessionSetup setup;
+    setup.route = std::move(route);
     setup.factory = state_.options.factory;
     setup.pageUrl = text::FromUtf8(state_.PageUrl());
     setup.id = RandomSecret();
@@ -431,6 +451,13 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     setup.access = state_.SessionAccess(folder_);
     {
       const std::lock_guard lock(state_.mutex);
+      if (state_.draining) {
+        RemoveSessionFolder(folder_);
+        return Refuse(
+            "the server is restarting; the editor moves to another",
+            websocket::close_reason(websocket::close_code::service_restart, "service restart"),
+            true);
+      }
       if (state_.stopping || state_.sessions.size() >= state_.options.limits.maxSessions) {
         RemoveSessionFolder(folder_);
         return Refuse("the server holds as many editors as it may; try again later",
@@ -484,17 +511,20 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
                     });
   }
 
-  // No session for this page: it hears why, and the connection closes with code.
-  void Refuse(std::string_view why, websocket::close_code code) {
+  // No session for this page: it hears why, and the connection closes with reason. A page
+  // told to move (the server is going away) opens its editor on another server; any other
+  // refusal is final.
+  void Refuse(std::string_view why, websocket::close_reason reason, bool moving = false) {
     json::Value error;
     error.Set("type", "error");
     error.Set("message", why);
-    error.Set("fatal", true);
+    error.Set("fatal", !moving);
+    if (moving) error.Set("moving", true);
     ws_.text(true);
     auto message = std::make_shared<std::string>(json::Write(error));
-    ws_.async_write(asio::buffer(*message), [self = this->shared_from_this(), message, code](
+    ws_.async_write(asio::buffer(*message), [self = this->shared_from_this(), message, reason](
                                                 beast::error_code, std::size_t) {
-      self->ws_.async_close(code, [self](beast::error_code) {});
+      self->ws_.async_close(reason, [self](beast::error_code) {});
     });
   }
 
@@ -654,6 +684,10 @@ void Accept(Server::State& state) {
         if (!ec) {
           beast::error_code peerError;
           const std::string address = socket.remote_endpoint(peerError).address().to_string();
+          // Answers are small and go at once: a state must not wait for the page's
+          // acknowledgement of the one before it.
+          beast::error_code ignored;
+          socket.set_option(tcp::no_delay(true), ignored);
           // One address holds only so many connections; more are closed at once. A proxy's
           // connections are counted by the clients it forwards, request by request.
           std::shared_ptr<ConnectionTicket> ticket;
@@ -704,7 +738,32 @@ Response Server::State::Preflight(const Request& request, std::string_view path)
   return response;
 }
 
+std::optional<Response> Server::State::Probe(const Request& request, std::string_view path) {
+  if (path != "/healthz" && path != "/readyz") return std::nullopt;
+  if (request.method() != http::verb::get && request.method() != http::verb::head)
+    return Refuse(request, http::status::method_not_allowed);
+  std::string_view busy;
+  if (path == "/readyz") {
+    const std::lock_guard lock(mutex);
+    if (draining || stopping) {
+      busy = "draining\n";
+    } else if (sessions.size() >= options.limits.maxSessions) {
+      busy = "full\n";
+    }
+  }
+  if (!busy.empty())
+    return Reply(request, http::status::service_unavailable, "text/plain; charset=utf-8",
+                 std::string(busy));
+  return Reply(request, http::status::ok, "text/plain; charset=utf-8", "ok\n");
+}
+
 std::optional<Response> Server::State::Route(const Request& request, const ClientView& client) {
+  // A load balancer probes by address, under whatever Host it knows the server by: the
+  // probes tell nothing of anyone's and answer any Host.
+  if (const auto split = net::SplitRequestTarget(
+          std::string_view(request.target().data(), request.target().size()))) {
+    if (auto probe = Probe(request, split->path)) return probe;
+  }
   if (!OwnHost(HeaderOf(request, http::field::host)) || !OwnHost(client.host))
     return Refuse(request, http::status::forbidden);
   const std::string_view target(request.target().data(), request.target().size());
@@ -975,6 +1034,28 @@ void Server::Stop() {
   state.threads.clear();
   beast::error_code ignored;
   if (state.acceptor) state.acceptor->close(ignored);
+}
+
+void Server::Drain(const std::function<bool()>& interrupted) {
+  State& state = *state_;
+  if (state.threads.empty()) return;
+  std::vector<std::shared_ptr<Session>> open;
+  {
+    const std::lock_guard lock(state.mutex);
+    state.draining = true;
+    for (const auto& [id, session] : state.sessions)
+      open.push_back(session);
+  }
+  for (const auto& session : open)
+    session->Drain();
+  // Only the server's own list keeps them now: a page's close ends its session.
+  open.clear();
+  const auto deadline = std::chrono::steady_clock::now() + state.options.limits.drainTime;
+  while (SessionCount() > 0 && std::chrono::steady_clock::now() < deadline &&
+         !(interrupted && interrupted())) {
+    std::this_thread::sleep_for(kDrainTick);
+  }
+  Stop();
 }
 
 unsigned short Server::Port() const {

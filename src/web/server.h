@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,13 @@ class Server {
   // Closes every connection and session (each control ends on its thread) and joins the
   // network threads.
   void Stop();
+  // What a stop signal starts, for a server behind a load balancer: the server takes no new
+  // sessions (/readyz answers 503; a new page is told to move), tells each open session's
+  // page to move to another server with its document, waits until those pages have closed
+  // their connections or the limits' drain time has passed, and then stops, closing what
+  // remains. interrupted is asked every few milliseconds while it waits; true stops at once
+  // (a second signal).
+  void Drain(const std::function<bool()>& interrupted = {});
 
   unsigned short Port() const;
   // http://HOST:PORT/

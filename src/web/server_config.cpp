@@ -88,6 +88,8 @@ void ReadLimits(const xml::XmlNode& node, Limits& limits) {
   limits.fetchWorkers = SizeAttribute(node, u"fetch-workers", limits.fetchWorkers);
   limits.resumeGrace = std::chrono::seconds(SizeAttribute(
       node, u"resume-seconds", static_cast<std::size_t>(limits.resumeGrace.count())));
+  limits.drainTime = std::chrono::seconds(
+      SizeAttribute(node, u"drain-seconds", static_cast<std::size_t>(limits.drainTime.count())));
 }
 
 bool YesNo(const xml::XmlNode& node, std::u16string_view name) {

@@ -99,6 +99,12 @@ bool Session::WaitsSince(std::uint64_t attachment) const {
   return attachment == attachment_ && relay_.Empty();
 }
 
+void Session::Drain() {
+  Post([this] {
+    if (core_ != nullptr && !core_->Closing()) core_->Drain();
+  });
+}
+
 void Session::Close() {
   {
     const std::lock_guard lock(mutex_);

@@ -46,6 +46,9 @@ class Session {
   const std::string& ResumeKey() const { return setup_.resumeKey; }
   // The person the session's token named (none: a page let in by the secret).
   const std::optional<std::string>& User() const { return setup_.user; }
+  // Any thread: the server is going away; the session's thread tells the page to move to
+  // another server, with the document as it stands (the page then closes the connection).
+  void Drain();
   // Any thread but the session's own: the connection is gone. Returns when the thread has
   // ended and the session's folder is removed. Later calls do nothing.
   void Close();

@@ -604,6 +604,24 @@ void SessionCore::Resumed() {
   }
 }
 
+void SessionCore::Drain() {
+  json::Value moving;
+  moving.Set("type", "moving");
+  // A drain that comes while a read runs (its progress loop) does not read again inside it.
+  if (hosted_.control && !closing_ && !reading_) {
+    try {
+      pageValue_ = ReadValue();
+      moving.Set("html", pageValue_);
+      moving.Set("ack", lastSeq_);
+      if (auto at = PortableSelection(); !at.IsNull()) moving.Set("at", std::move(at));
+    } catch (const PageError&) {
+      // The page's own copy (pushed after each change) is what it takes along.
+    }
+  }
+  Send(moving);
+  HandleDeferred();
+}
+
 void SessionCore::SetValue(const json::Value& message) {
   PutProperty(u"TextHTML", TextOf(message, "html"));
   ui::DoEvents();
@@ -860,6 +878,7 @@ std::u16string SessionCore::PictureAddressOf(std::u16string_view source, bool lo
   address += text::FromUtf8(setup_.id);
   address += u"&n=";
   address += text::FromUtf8(std::to_string(number));
+  if (!setup_.route.empty()) address += u"&route=" + text::FromUtf8(setup_.route);
   return address;
 }
 

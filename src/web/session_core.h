@@ -42,6 +42,9 @@ struct SessionSetup {
   std::u16string pageUrl;  // the server's own address: the page the control is on
   std::string id;          // the session's random id (for /picture)
   std::string resumeKey;   // what the page shows to take the session over after a drop
+  // The page's routing key, carried by the session's picture addresses (a load balancer
+  // sends them to this server); may be empty.
+  std::string route;
   // The operator's configuration (none: the defaults, no operator properties).
   std::shared_ptr<const ServerConfig> config;
   // The session's own folder: the files the person uploads (uploads/) and, for a person
@@ -84,6 +87,10 @@ class SessionCore : public ui::HostServices {
   // The page came back on a new connection: it hears the last message handled and gets
   // the whole state and the value again (what was sent meanwhile went nowhere).
   void Resumed();
+  // The server is going away: sends the page `moving` with the value read as get-value
+  // reads it (no value before hello, during another read or when reading fails: the page
+  // takes its own copy then).
+  void Drain();
   // The connection is gone: open menus and dialogs are dismissed, forms closed; Finished()
   // answers true once the modal loops have unwound.
   void Close();

@@ -148,6 +148,6 @@ test('pictures of the document load through the server', async () => {
   await untilView(page, (doc) => doc.querySelector('img')?.complete && doc.querySelector('img').naturalWidth === 2,
     undefined, 'the picture loaded');
   const src = await inView(page, (doc) => doc.querySelector('img').getAttribute('src'));
-  assert.match(src, /^\/picture\?s=[0-9a-f]+&n=\d+$/);
+  assert.match(src, /^\/picture\?s=[0-9a-f]+&n=\d+&route=[0-9a-f]+$/);
   await context.close();
 });

@@ -42,7 +42,7 @@ TEST_F(ServerConfigTest, AFullConfiguration) {
             </folders>
             <values script-free="yes"/>
             <limits max-sessions="3" max-connections-per-address="5" fetch-timeout-seconds="7"
-                    max-picture-pixels="1000" fetch-workers="2"/>
+                    max-picture-pixels="1000" fetch-workers="2" drain-seconds="4"/>
           </quillet-serve>)",
       Folder());
   const fs::path folder = fs::weakly_canonical(Folder());
@@ -66,6 +66,7 @@ TEST_F(ServerConfigTest, AFullConfiguration) {
   EXPECT_EQ(config.limits.fetchTimeout, std::chrono::seconds(7));
   EXPECT_EQ(config.limits.maxPicturePixels, 1000u);
   EXPECT_EQ(config.limits.fetchWorkers, 2u);
+  EXPECT_EQ(config.limits.drainTime, std::chrono::seconds(4));
   EXPECT_EQ(config.limits.maxUploadBytes, Limits{}.maxUploadBytes) << "unset limits keep theirs";
 }
 
@@ -104,6 +105,7 @@ TEST_F(ServerConfigTest, UnusableDocumentsAreRefusedWithTheReason) {
       {u"<quillet-serve><limits max-sessions=\"-1\"/></quillet-serve>", "max-sessions"},
       {u"<quillet-serve><limits fetch-timeout-seconds=\"15s\"/></quillet-serve>",
        "fetch-timeout-seconds"},
+      {u"<quillet-serve><limits drain-seconds=\"0\"/></quillet-serve>", "drain-seconds"},
       {u"<quillet-serve><scripts/></quillet-serve>", "<scripts>"},
   };
   for (const Case& c : cases) {

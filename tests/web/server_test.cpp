@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -713,6 +714,119 @@ TEST_F(ServerTest, SessionsAndConnectionsOverTheLimitAreRefused) {
     roomAgain = answered(again);
   }
   EXPECT_TRUE(roomAgain);
+}
+
+// A load balancer probes by address: the probes answer any Host (everything else still
+// needs this server's own), are never cached, and readiness follows the session limit.
+TEST_F(ServerTest, ProbesAnswerAnyHostAndReadinessFollowsTheSessionLimit) {
+  ServerConfig config;
+  config.limits.maxSessions = 1;
+  StartServer(config);
+  for (const std::string& host : {std::string(), std::string("10.0.0.5:8080")}) {
+    for (const char* target : {"/healthz", "/readyz", "/readyz?from=lb"}) {
+      const auto answer = Request(http::verb::get, target, {}, host);
+      EXPECT_EQ(answer.result(), http::status::ok) << target << " " << host;
+      EXPECT_EQ(answer.body(), "ok\n") << target;
+      EXPECT_EQ(answer[http::field::cache_control], "no-store") << target;
+    }
+  }
+  EXPECT_EQ(Request(http::verb::get, "/", {}, "10.0.0.5:8080").result(), http::status::forbidden);
+  EXPECT_EQ(Request(http::verb::post, "/healthz").result(), http::status::method_not_allowed);
+
+  auto [socket, id] = OpenEditor("<p>1</p>");
+  const auto full = Request(http::verb::get, "/readyz");
+  EXPECT_EQ(full.result(), http::status::service_unavailable);
+  EXPECT_EQ(full.body(), "full\n");
+  EXPECT_EQ(Request(http::verb::get, "/healthz").result(), http::status::ok);
+  beast::error_code ec;
+  socket->ws.close(websocket::close_code::normal, ec);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Request(http::verb::get, "/readyz").result() != http::status::ok &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Request(http::verb::get, "/readyz").result(), http::status::ok);
+}
+
+// A drain sends each open page its document to move with and new pages elsewhere, and ends
+// once the pages have closed their connections.
+TEST_F(ServerTest, DrainingMovesOpenEditorsAndEndsWhenTheyHaveLeft) {
+  StartServer();
+  const int before = Session::LiveCount();
+  auto [socket, id] = OpenEditor("<p>kept</p>");
+  Write(*socket, testing::Message({{"type", "input"}, {"op", "insertText"}, {"text", "typed "}}));
+  ASSERT_FALSE(ReadMessage(*socket, "state").IsNull());
+  EXPECT_EQ(Request(http::verb::get, "/readyz").result(), http::status::ok);
+
+  auto drained = std::async(std::launch::async, [this] { server_->Drain(); });
+  const json::Value moving = ReadMessage(*socket, "moving");
+  const std::string html = text::ToUtf8(moving["html"].Text().value_or(u""));
+  EXPECT_NE(html.find("kept"), std::string::npos) << json::Write(moving);
+  EXPECT_NE(html.find("typed"), std::string::npos) << json::Write(moving);
+
+  const auto ready = Request(http::verb::get, "/readyz");
+  EXPECT_EQ(ready.result(), http::status::service_unavailable);
+  EXPECT_EQ(ready.body(), "draining\n");
+  EXPECT_EQ(Request(http::verb::get, "/healthz").result(), http::status::ok);
+
+  // A new page hears that it moves (not that it is refused for good) and is closed with
+  // "service restart".
+  const auto late = Connect(server_->Secret(), Origin());
+  ASSERT_TRUE(late->open);
+  const json::Value error = ReadMessage(*late, "error");
+  EXPECT_EQ(error["fatal"], json::Value(false)) << json::Write(error);
+  EXPECT_EQ(error["moving"], json::Value(true)) << json::Write(error);
+  beast::flat_buffer rest;
+  beast::error_code closed;
+  while (!closed)
+    late->ws.read(rest, closed);
+  EXPECT_EQ(late->ws.reason().code, websocket::close_code::service_restart);
+  EXPECT_EQ(std::string(late->ws.reason().reason.c_str()), "service restart");
+  EXPECT_EQ(server_->SessionCount(), 1u);
+
+  EXPECT_EQ(drained.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "the drain waits for the open page";
+  beast::error_code ec;
+  socket->ws.close(websocket::close_code::normal, ec);
+  ASSERT_EQ(drained.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(server_->SessionCount(), 0u);
+  EXPECT_EQ(Session::LiveCount(), before);
+}
+
+// A page that never leaves is closed when the drain time is over; a second signal (the
+// interruption) ends the drain at once.
+TEST_F(ServerTest, ADrainEndsAfterItsTimeOrWhenInterrupted) {
+  struct Case {
+    const char* name;
+    std::chrono::seconds drainTime;
+    bool interrupted;
+    std::chrono::milliseconds atLeast, below;
+  };
+  const Case kCases[] = {
+      {"the drain time passes", std::chrono::seconds(1), false, std::chrono::milliseconds(1000),
+       std::chrono::milliseconds(10'000)},
+      {"a second signal", std::chrono::seconds(60), true, std::chrono::milliseconds(0),
+       std::chrono::milliseconds(10'000)},
+  };
+  for (const Case& c : kCases) {
+    ServerConfig config;
+    config.limits.drainTime = c.drainTime;
+    StartServer(config);
+    const int before = Session::LiveCount();
+    auto [socket, id] = OpenEditor("<p>stays</p>");
+    const auto start = std::chrono::steady_clock::now();
+    server_->Drain([&c] { return c.interrupted; });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, c.atLeast) << c.name;
+    EXPECT_LT(took, c.below) << c.name;
+    // A page told to move within the drain time has heard of it.
+    if (!c.interrupted) {
+      EXPECT_FALSE(ReadMessage(*socket, "moving").IsNull()) << c.name;
+    }
+    EXPECT_EQ(server_->SessionCount(), 0u) << c.name;
+    EXPECT_EQ(Session::LiveCount(), before) << c.name;
+    server_.reset();
+  }
 }
 
 }  // namespace

@@ -146,15 +146,29 @@ export async function startQuillet({ binary = process.env.QUILLET_BIN, args = []
     });
   });
   const exited = new Promise((done) => child.on('exit', (code, signal) => done(code ?? signal)));
+  // A server with open editors drains on SIGTERM and says so.
+  const draining = new Promise((done) => {
+    const look = () => {
+      if (!/Quillet draining/.test(output)) return;
+      child.stdout.off('data', look);
+      done();
+    };
+    child.stdout.on('data', look);
+  });
   return {
     url,
     pid: child.pid,
     // The threads of the server process now.
     threads: () => readdirSync(`/proc/${child.pid}/task`).length,
-    async stop() {
+    // Stops the server: at once (a second SIGTERM ends a drain), or with drain: true once
+    // its open editors have moved (at most its drain time, drainSeconds).
+    async stop({ drain = false, drainSeconds = 30 } = {}) {
       if (child.exitCode !== null || child.signalCode !== null) return exited;
       child.kill('SIGTERM');
-      const timer = setTimeout(() => child.kill('SIGKILL'), waitMs(10000));
+      if (!drain && await Promise.race([exited.then(() => false), draining.then(() => true)]))
+        child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'),
+        waitMs(10000) + (drain ? drainSeconds * 1000 : 0));
       const status = await exited;
       clearTimeout(timer);
       return status;
