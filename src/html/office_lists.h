@@ -18,6 +18,7 @@ struct ListMarker {
   bool ordered = false;
   char16_t type = u'1';  // for an OL: '1', 'a', 'A', 'i' or 'I'
   long start = 1;
+  bool severalParts = false;  // "2.1.3": the last part is the item's number
 };
 ListMarker ReadListMarker(std::u16string_view markerText, char16_t expectedType = u'\0');
 
