@@ -617,7 +617,6 @@ engine::ElementPtr NewList(const PlacedItem& item, long start) {
   // A list the browser wrote keeps its attributes (its start may be corrected below).
   if (item.nativeList && item.nativeList->tagId() == list->tagId()) {
     list->mutableAttributes() = item.nativeList->attributes();
-    if (marker.ordered && start == 1) list->removeAttribute(u"start");
     if (marker.ordered && marker.type != u'1' && !list->hasAttribute(u"type")) {
       list->setAttribute(u"type", std::u16string(1, marker.type));
     }
