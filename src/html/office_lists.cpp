@@ -1,5 +1,6 @@
 #include "html/office_lists.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -118,7 +119,7 @@ std::optional<ItemInfo> ReadMsoList(std::u16string_view value) {
   if (!list || !level || *level < 1) return std::nullopt;
   ItemInfo info;
   info.id = text::ToLower(*list) + u" " + text::ToLower(lfo);
-  info.level = *level;
+  info.level = std::min(*level, kMaxListLevel);
   return info;
 }
 
@@ -585,7 +586,7 @@ void FlattenNativeList(const engine::ElementPtr& list, std::vector<Entry>& entri
     if (auto info = NativeItemInfo(*e)) {
       item.info = std::move(*info);
     } else {
-      item.info = {last.id, depth};
+      item.info = {last.id, std::min(depth, kMaxListLevel)};
     }
     last = item.info;
     item.nativeList = frame.list;
