@@ -10,7 +10,11 @@ their kind, type, start, item count, item values and nesting. Prints the failure
 count of matching captures.
 
 usage: bench/scripts/office_lists.py FOLDER... [--quillet build/apps/quillet/quillet]
-       [--glob 'ck4-pfw-*'] [--verbose]
+       [--glob 'ck4-pfw-*'] [--outputs DIR] [--verbose]
+
+--outputs reads the outputs from a folder instead (a file of the same name for each
+capture), such as corpus_outputs.py saves with --arg=--office --arg=thorough:
+  bench/scripts/office_lists.py ../shared/corpus/word --outputs SAVED/clean-html/office-yes/word
 """
 import argparse
 import concurrent.futures
@@ -333,7 +337,7 @@ def parse(data):
     return html5lib.parse(data, treebuilder="etree", namespaceHTMLElements=False)
 
 
-def check(quillet, source, env):
+def check(quillet, source, env, outputs=None):
     data = source.read_bytes()
     document = parse(data)
     body = document.find("body")
@@ -341,12 +345,15 @@ def check(quillet, source, env):
     expected = render(capture.skeleton(body if body is not None else document))
     if capture.paragraphs == 0:
         return None
-    result = subprocess.run([quillet, "--office", "thorough", "--clean-office", "yes",
-                             str(source)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            stdin=subprocess.DEVNULL, env=env, check=False)
-    if result.returncode != 0:
-        return (expected, f"exit {result.returncode}")
-    output = parse(result.stdout)
+    if outputs:
+        output = parse((pathlib.Path(outputs) / source.name).read_bytes())
+    else:
+        result = subprocess.run([quillet, "--office", "thorough", "--clean-office", "yes",
+                                 str(source)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, env=env, check=False)
+        if result.returncode != 0:
+            return (expected, f"exit {result.returncode}")
+        output = parse(result.stdout)
     lists = []
     for node in output.iter():
         if tag(node) in ("ul", "ol"):
@@ -362,6 +369,7 @@ def main():
     parser.add_argument("--quillet", default=str(ROOT / "build/apps/quillet/quillet"))
     parser.add_argument("--glob", default="*", help="only the files whose name matches")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--outputs", help="a folder of saved outputs to check instead")
     parser.add_argument("--verbose", action="store_true", help="print every capture")
     args = parser.parse_args()
 
@@ -372,7 +380,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, QUILLET_REGISTRY=str(pathlib.Path(work) / "registry.db"))
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            results = list(pool.map(lambda f: check(quillet, f, env), files))
+            results = list(pool.map(lambda f: check(quillet, f, env, args.outputs), files))
     checked = failures = 0
     for source, result in zip(files, results):
         if result is None:
