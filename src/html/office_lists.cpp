@@ -147,8 +147,9 @@ std::optional<MarkerRange> FindMarker(engine::Element& paragraph) {
   struct Frame {
     engine::Element* element;
     std::size_t next;
+    bool noEnd;  // a block started here found no end: none later in this element will
   };
-  std::vector<Frame> stack{{&paragraph, 0}};
+  std::vector<Frame> stack{{&paragraph, 0, false}};
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const auto& children = frame.element->childNodes();
@@ -160,18 +161,19 @@ std::optional<MarkerRange> FindMarker(engine::Element& paragraph) {
     engine::Element* e = children[i]->asElement();
     if (e == nullptr) continue;
     if (IsSupportListsStart(*e)) {
-      for (std::size_t j = i + 1; j < children.size(); ++j) {
+      for (std::size_t j = i + 1; j < children.size() && !frame.noEnd; ++j) {
         const engine::Element* end = children[j]->asElement();
         if (end != nullptr && end->isMarkup() &&
             ClassifyConditional(end->markup()) == Conditional::End) {
           return MarkerRange{frame.element, i, j};
         }
       }
+      frame.noEnd = true;
       continue;
     }
     if (IsIgnoredListSpan(*e)) return MarkerRange{frame.element, i, i};
     if (!e->isMarkup() && e->hasChildNodes() && stack.size() < kMaxPassDepth) {
-      stack.push_back({e, 0});
+      stack.push_back({e, 0, false});
     }
   }
   return std::nullopt;
