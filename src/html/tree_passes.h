@@ -18,6 +18,10 @@ using PassProgress = std::function<void()>;
 
 inline constexpr std::size_t kMaxPassDepth = 1000;
 
+// Word numbers nine list levels; a deeper level (or deeper nesting of real lists around
+// Word's items) nests no further, so no list input nests the tree deeper than this.
+inline constexpr long kMaxListLevel = 9;
+
 // Pushes inline formatting (B, FONT, I, ...) that encloses block content or end tags down
 // into the runs of text inside, until nothing changes.
 void PushInlineFormatting(engine::Element& body, const PassProgress& progress = {});

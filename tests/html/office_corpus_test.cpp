@@ -210,10 +210,10 @@ TEST(OfficeCorpus, KnownListsComeOutAsLists) {
       // Numbers, letters and Roman numerals over levels, with a start value.
       // Levels 1, 2, 4, 2, 3, 1: a skipped level nests one list deeper.
       {"ck5-list-nested--input.word2016.html", 0, 4, 7, "OL1/ OLa/ OL1/ OLi/ "},
-      // Paragraph items around lists Word already wrote as OL: those stay as they are,
-      // and the items after them continue at 4 (d. and 4.).
-      {"ck4-pfw-Tickets-7610Multi_level_Numbered_list-word2013-chrome.html", 0, 7, 16,
-       "OL1/ OL1/3 OLa/1 OLi/ OL1/ OLa/4 OL1/4 "},
+      // Paragraph items around lists Word already wrote as OL: one list of three levels,
+      // the paragraph items nested in the items the browser wrote before them.
+      {"ck4-pfw-Tickets-7610Multi_level_Numbered_list-word2013-chrome.html", 0, 4, 16,
+       "OL1/ OLa/1 OLi/ OL1/ "},
   };
   for (const ListShape& shape : shapes) {
     const fs::path path = dir / shape.file;

@@ -227,6 +227,135 @@ TEST(ConvertOfficeLists, Table) {
   ExpectPass(cases, [](engine::Element& body) { ConvertOfficeLists(body); });
 }
 
+// The lists of the body as "ol:a@3[li li=6 li{ul[li]}]": kind, type other than 1, start
+// other than 1, each item (with its value, "hidden" when not shown) and the lists in it.
+std::u16string Skeleton(const engine::Element& e) {
+  std::u16string out;
+  for (const auto& node : e.childNodes()) {
+    const engine::Element* child = node->asElement();
+    if (child == nullptr) continue;
+    if (child->tagId() != engine::TagId::UL && child->tagId() != engine::TagId::OL) {
+      out += Skeleton(*child);
+      continue;
+    }
+    if (!out.empty()) out += u' ';
+    const bool ordered = child->tagId() == engine::TagId::OL;
+    out += ordered ? u"ol" : u"ul";
+    if (ordered && child->getAttribute(u"type").value_or(u"1") != u"1") {
+      out += u":" + *child->getAttribute(u"type");
+    }
+    if (const auto start = child->getAttribute(u"start"); start && *start != u"1") {
+      out += u"@" + *start;
+    }
+    out += u'[';
+    bool first = true;
+    for (const auto& itemNode : child->childNodes()) {
+      const engine::Element* item = itemNode->asElement();
+      if (item == nullptr) continue;
+      if (!first) out += u' ';
+      first = false;
+      const auto style = item->getAttribute(u"style");
+      const bool hidden = style && StyleDeclarationValue(*style, u"display") == u"none";
+      out += hidden ? u"hidden" : u"li";
+      if (const auto value = item->getAttribute(u"value")) out += u"=" + *value;
+      const std::u16string inner = Skeleton(*item);
+      if (!inner.empty()) out += u"{" + inner + u"}";
+    }
+    out += u']';
+  }
+  return out;
+}
+
+// Word's lists as the person saw them, from fragments of the kinds browsers give: the
+// level nests, the marker (or the document's list definition) tells the kind, type and
+// number, and the list id tells which items belong together.
+TEST(ConvertOfficeLists, ListsAsThePersonSawThem) {
+  const auto item = [](std::u16string_view list, std::u16string_view marker,
+                       std::u16string_view text) { return Item2010(list, marker, text); };
+  const std::u16string hidden3 =
+      u"<P style=\"DISPLAY: none; mso-list: l0 level1 lfo1\"><SPAN style=\"mso-list: "
+      u"Ignore\">3.</SPAN></P>";
+  // IE 11 and Edge write Word's items as real lists, each item a list paragraph without
+  // its marker, with white-space FONT elements between the blocks.
+  const std::u16string edgeItem =
+      u"<LI style=\"font-weight: normal\"><P style=\"margin-top: 0in; mso-list: l0 level1 "
+      u"lfo1\">x</P></LI>";
+  const std::u16string ie11 =
+      u"<OL style=\"list-style-type: decimal\"><LI><P style=\"mso-list: l0 level1 "
+      u"lfo1\">a</P></LI><FONT>\n\n</FONT><OL style=\"list-style-type: lower-alpha\"><LI><P "
+      u"style=\"mso-list: l0 level2 lfo1\">b</P></LI></OL></OL><FONT>\n</FONT>"
+      u"<OL style=\"list-style-type: decimal\"><OL style=\"list-style-type: lower-alpha\">"
+      u"<LI><P style=\"mso-list: l0 level2 lfo1\">c</P></LI></OL><LI><P style=\"mso-list: l0 "
+      u"level1 lfo1\">d</P></LI></OL>";
+  // Firefox and Chrome: simple items as the browser's LI, the others as paragraphs.
+  const std::u16string chrome =
+      u"<OL start=1 type=1><LI style=\"mso-list:l0 level1 lfo1\">One</LI></OL>" +
+      item(u"l0 level2 lfo1", u"1.1", u"Two") + item(u"l0 level3 lfo1", u"1.1.1", u"Three") +
+      u"<OL start=2 type=1><LI style=\"mso-list:l0 level1 lfo1\">Four</LI></OL>";
+  const std::pair<std::u16string, std::u16string_view> cases[] = {
+      {u"<OL>" + edgeItem + edgeItem + edgeItem + u"</OL>", u"ol[li li li]"},
+      {ie11, u"ol[li{ol:a[li li]} li]"},
+      {chrome, u"ol[li{ol[li{ol[li]}]} li]"},
+      // Numbering that goes on after a paragraph, and that skips hidden items.
+      {item(u"l0 level1 lfo1", u"1.", u"a") + item(u"l0 level1 lfo1", u"2.", u"b") + u"<P>x</P>" +
+           item(u"l0 level1 lfo1", u"3.", u"c"),
+       u"ol[li li] ol@3[li]"},
+      {item(u"l0 level1 lfo1", u"1.", u"a") + hidden3 + item(u"l0 level1 lfo1", u"4.", u"d"),
+       u"ol[li hidden li=4]"},
+      {item(u"l0 level1 lfo1", u"1.", u"a") + item(u"l0 level1 lfo1", u"4.", u"d"), u"ol[li li=4]"},
+      // Numbers of several levels and of several digits, Roman numerals.
+      {item(u"l0 level1 lfo1", u"1.", u"a") + item(u"l0 level2 lfo1", u"1.1.", u"b") +
+           item(u"l0 level2 lfo1", u"1.2.", u"c") + item(u"l0 level3 lfo1", u"1.2.1.", u"d") +
+           item(u"l0 level1 lfo1", u"2.", u"e"),
+       u"ol[li{ol[li li{ol[li]}]} li]"},
+      {item(u"l0 level1 lfo1", u"10.", u"a") + item(u"l0 level1 lfo1", u"11.", u"b"),
+       u"ol@10[li li]"},
+      {item(u"l0 level1 lfo1", u"iv.", u"a") + item(u"l0 level1 lfo1", u"v.", u"b") +
+           item(u"l0 level2 lfo1", u"a)", u"c"),
+       u"ol:i@4[li li{ol:a[li]}]"},
+      // The list definitions decide letters that read either way, and bullets.
+      {u"<STYLE>@list l0:level1\n{mso-level-number-format:alpha-lower;}\n@list l1:level1 "
+       u"{mso-level-number-format:bullet; mso-level-text:1;}</STYLE>" +
+           item(u"l0 level1 lfo1", u"i.", u"a") + item(u"l1 level1 lfo2", u"1.", u"b"),
+       u"ol:a@9[li] ul[li]"},
+      // Lists next to paragraphs: white space between items keeps one list, a paragraph
+      // ends it; another list one level deeper nests in the item before it.
+      {item(u"l0 level1 lfo1", u"\u00B7", u"a") + u"<FONT> </FONT>" +
+           item(u"l0 level1 lfo1", u"\u00B7", u"b") + u"<P>&nbsp;</P>" +
+           item(u"l0 level1 lfo1", u"\u00B7", u"c"),
+       u"ul[li li] ul[li]"},
+      {item(u"l1 level1 lfo1", u"\u00B7", u"a") + item(u"l0 level2 lfo2", u"1.", u"b") +
+           item(u"l1 level1 lfo1", u"\u00B7", u"c") + item(u"l2 level1 lfo3", u"1.", u"d"),
+       u"ul[li{ol[li]} li] ol[li]"},
+      // Headings and preformatted blocks with a marker are items too.
+      {u"<H1 style=\"mso-list:l0 level1 lfo1\"><SPAN style=\"mso-list:Ignore\">1.</SPAN>a</H1>"
+       u"<H1 style=\"mso-list:l0 level1 lfo1\"><SPAN style=\"mso-list:Ignore\">2.</SPAN>b</H1>",
+       u"ol[li li]"},
+  };
+  for (const auto& [input, expected] : cases) {
+    engine::Document doc;
+    doc.setDocumentHTML(u"<HTML><BODY>" + input + u"</BODY></HTML>");
+    ConvertOfficeLists(*doc.body());
+    EXPECT_EQ(text::ToUtf8(Skeleton(*doc.body())), text::ToUtf8(expected)) << text::ToUtf8(input);
+  }
+}
+
+// The browser's list around Word's paragraph keeps its own attributes; the item takes the
+// paragraph's content and style without the indentation, and a heading goes into its item.
+TEST(ConvertOfficeLists, ItemsKeepTheirContent) {
+  const RewriteCase cases[] = {
+      {u"<UL style=\"list-style-type: disc\"><LI style=\"color: red; font-size: 9pt\"><P "
+       u"style=\"font-size: 11pt; margin-left: 1in; mso-list: l0 level1 lfo1\">a "
+       u"<B>b</B></P></LI></UL>",
+       u"<UL style=\"list-style-type: disc\"><LI style=\"color: red;font-size: 11pt;mso-list: "
+       u"l0 level1 lfo1\">a <B>b</B></LI></UL>"},
+      {u"<H2 style=\"margin-left:.5in;mso-list:l0 level1 lfo1\"><SPAN "
+       u"style=\"mso-list:Ignore\">1.</SPAN>Title</H2>",
+       u"<OL type=1><LI><H2 style=\"mso-list:l0 level1 lfo1\">Title</H2></LI></OL>"},
+  };
+  ExpectPass(cases, [](engine::Element& body) { ConvertOfficeLists(body); });
+}
+
 TEST(RemoveOfficeLeftovers, Table) {
   const RewriteCase cases[] = {
       // Styles lose their office declarations; an empty style goes.
