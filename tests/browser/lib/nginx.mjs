@@ -1,7 +1,7 @@
 // nginx in front of several `quillet serve` processes, as docs/deploy.md sets it up (plain
-// http, for tests): a WebSocket that names its session (`/ws?session=ID`) and the session's
-// pictures and uploads (`?s=ID`) go to the server the ID hashes to; everything else, and a
-// first connection without an ID, is balanced round robin.
+// http, for tests): an editor's WebSocket, pictures and uploads carry its routing key
+// (`route=`) and go to the server the key hashes to; everything else is balanced round
+// robin.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
