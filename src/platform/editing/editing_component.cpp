@@ -325,6 +325,8 @@ int EditingComponent::QueryStatus(int command) const {
       return kEnabled;
     case DECMD_UNDO:
       return undo_->CanUndo() ? kEnabled : kDisabled;
+    case DECMD_REDO:
+      return undo_->CanRedo() ? kEnabled : kDisabled;
     case DECMD_SETFONTNAME:
     case DECMD_SETFONTSIZE:
     case DECMD_SETFORECOLOR:
@@ -481,6 +483,10 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     case DECMD_UNDO:
       EndBurst();
       undo_->Undo(doc);
+      break;
+    case DECMD_REDO:
+      EndBurst();
+      undo_->Redo(doc);
       break;
     case DECMD_COPY:
     case DECMD_CUT: {
