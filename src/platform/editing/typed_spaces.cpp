@@ -1,5 +1,8 @@
 #include "platform/editing/typed_spaces.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine/tags.h"
 
 namespace quillet::editing {
@@ -7,8 +10,12 @@ namespace {
 
 constexpr char16_t kNoBreakSpace = u'\u00A0';
 
-bool IsSpace(char16_t c) {
-  return c == u' ' || c == kNoBreakSpace;
+bool IsSpace(const Unit& u) {
+  return u.kind == Unit::Kind::Char && (u.ch == u' ' || u.ch == kNoBreakSpace);
+}
+
+bool IsLineBreak(const Unit& u) {
+  return u.kind == Unit::Kind::Object && u.ch == u'\n';
 }
 
 // A character whose text keeps its white space as written (or is written out raw).
@@ -22,16 +29,16 @@ bool KeepsWhiteSpace(const Unit& u, const Element& root) {
   return false;
 }
 
-void Balance(const Run& run, std::size_t first, std::size_t last, const Element& root) {
+// Rewrites the row of spaces units[first, last).
+void Balance(const std::vector<Unit>& units, std::size_t first, std::size_t last, bool lineStart,
+             bool lineEnd, const Element& root) {
   for (std::size_t i = first; i < last; ++i) {
-    if (KeepsWhiteSpace(run.units[i], root)) return;
+    if (KeepsWhiteSpace(units[i], root)) return;
   }
-  const bool lineStart = first == 0 || run.text[first - 1] == u'\n';
-  const bool lineEnd = last == run.text.size() || run.text[last] == u'\n';
   bool afterSpace = false;  // the character before is an ordinary space
   for (std::size_t i = first; i < last; ++i) {
     const bool fixed = afterSpace || (i == first && lineStart) || (i + 1 == last && lineEnd);
-    const Unit& u = run.units[i];
+    const Unit& u = units[i];
     const NodePtr node = std::const_pointer_cast<Node>(u.node->shared_from_this());
     node->asText()->mutableData()[u.index] = fixed ? kNoBreakSpace : u' ';
     afterSpace = !fixed;
@@ -41,24 +48,44 @@ void Balance(const Run& run, std::size_t first, std::size_t last, const Element&
 }  // namespace
 
 void BalanceSpaces(const Boundary& end, std::size_t length, const Element& root) {
-  const Run run = RunAt(Canonicalize(end, root), root);
-  if (run.empty() || run.offset < length) return;
-  const auto isSpace = [&](std::size_t i) {
-    return run.units[i].kind == Unit::Kind::Char && IsSpace(run.text[i]);
-  };
-  // From the row that ends or stands at the start of the span to the one at its end.
-  std::size_t i = run.offset - length;
-  while (i > 0 && isSpace(i - 1))
-    --i;
-  while (i < run.text.size() && (i <= run.offset)) {
-    if (!isSpace(i)) {
+  // The span and the spaces on either side of it, with what stands beyond them: only as
+  // far as the rows reach, whatever the length of the paragraph.
+  const Boundary at = Canonicalize(end, root);
+  std::vector<Unit> units;
+  bool lineStart = true;
+  for (Boundary b = at;;) {
+    const std::optional<Unit> u = UnitBefore(b, root);
+    if (!u) break;
+    if (units.size() >= length && !IsSpace(*u)) {
+      lineStart = IsLineBreak(*u);
+      break;
+    }
+    units.push_back(*u);
+    b = BoundaryBefore(*u);
+  }
+  std::reverse(units.begin(), units.end());
+  bool lineEnd = true;
+  for (Boundary b = at;;) {
+    const std::optional<Unit> u = UnitAfter(b, root);
+    if (!u) break;
+    if (!IsSpace(*u)) {
+      lineEnd = IsLineBreak(*u);
+      break;
+    }
+    units.push_back(*u);
+    b = BoundaryAfter(*u);
+  }
+  for (std::size_t i = 0; i < units.size();) {
+    if (!IsSpace(units[i])) {
       ++i;
       continue;
     }
     std::size_t last = i;
-    while (last < run.text.size() && isSpace(last))
+    while (last < units.size() && IsSpace(units[last]))
       ++last;
-    Balance(run, i, last, root);
+    const bool rowStart = i == 0 ? lineStart : IsLineBreak(units[i - 1]);
+    const bool rowEnd = last == units.size() ? lineEnd : IsLineBreak(units[last]);
+    Balance(units, i, last, rowStart, rowEnd, root);
     i = last;
   }
 }
