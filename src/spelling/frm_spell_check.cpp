@@ -147,14 +147,38 @@ void frmSpellCheck::SpellCheck(editing::EditingComponent& editor) {
   ShowComplete();
 }
 
-void frmSpellCheck::ContinueCheck() {
+void frmSpellCheck::ContinueCheck(const std::optional<std::u16string>& replacement) {
+  std::optional<std::u16string> stop;
+  const auto advance = [&] {
+    if (replacement) ReplaceWord(*replacement);
+    stop = NextStop();
+  };
+  // The word replaced and those Change All replaces on the way are one undo step.
+  const bool replaces = replacement || (changeAllList_ && !changeAllList_->empty());
+  if (replaces && current_.component != nullptr && !current_.alive.expired()) {
+    Step([&] { current_.component->ChangeAsOneStep(advance); });
+  } else {
+    advance();
+  }
+  if (!stop) {
+    Hide();
+    return;
+  }
+  txtText.SetText(*stop);
+  FillSuggestions();
+  UpdateButtons();
+  if (Visible()) {
+    Step([&] { txtText.SetFocus(); });
+  } else {
+    Show(ui::ShowMode::Modal);
+  }
+}
+
+std::optional<std::u16string> frmSpellCheck::NextStop() {
   while (true) {
     std::u16string word;
     Step([&] { word = NextWord(dialogPosition_); });
-    if (word.empty()) {
-      Hide();
-      return;
-    }
+    if (word.empty()) return std::nullopt;
     if (IsCorrect(dialogPosition_, word)) continue;
     if (changeAllList_) {
       const auto found = changeAllList_->find(word);
@@ -163,15 +187,7 @@ void frmSpellCheck::ContinueCheck() {
         continue;
       }
     }
-    txtText.SetText(word);
-    FillSuggestions();
-    UpdateButtons();
-    if (Visible()) {
-      Step([&] { txtText.SetFocus(); });
-    } else {
-      Show(ui::ShowMode::Modal);
-    }
-    return;
+    return word;
   }
 }
 
@@ -217,8 +233,7 @@ void frmSpellCheck::ReplaceWord(const std::u16string& replacement) {
   Step([&] { MarkWord(backgroundPosition_, false); });
   if (!dialogPosition_.range) return;
   editing::TextRange& range = *dialogPosition_.range;
-  // Each replacement is one undo step of the editor being checked.
-  const auto replace = [&] {
+  Step([&] {
     const engine::ElementPtr parent = range.parentElement();
     const std::u16string inner = parent ? html::GetInnerHtml(*parent) : std::u16string();
     const std::u16string_view word = TrimTrailingSpaces(inner);
@@ -229,27 +244,19 @@ void frmSpellCheck::ReplaceWord(const std::u16string& replacement) {
       range.pasteHTML(replacement);
       dialogPosition_.movedOn = false;
     }
-  };
-  Step([&] {
-    if (current_.component != nullptr && !current_.alive.expired()) {
-      current_.component->ChangeAsOneStep(replace);
-    } else {
-      replace();
-    }
   });
 }
 
 void frmSpellCheck::cmdChange_Click() {
-  const std::u16string replacement = NewText();
-  if (!replacement.empty()) ReplaceWord(replacement);
-  ContinueCheck();
+  std::u16string replacement = NewText();
+  if (replacement.empty()) return ContinueCheck();
+  ContinueCheck(std::move(replacement));
 }
 
 void frmSpellCheck::cmdChangeAll_Click() {
   const std::u16string replacement = NewText();
   if (changeAllList_) (*changeAllList_)[dialogPosition_.word] = replacement;
-  ReplaceWord(replacement);
-  ContinueCheck();
+  ContinueCheck(replacement);
 }
 
 void frmSpellCheck::cmdIgnore_Click() {

@@ -85,7 +85,13 @@ class frmSpellCheck : public ui::Form {
   void Form_QueryUnload(bool& cancel, ui::UnloadMode mode) override;
   void Form_Unload(bool& cancel) override;
 
-  void ContinueCheck();
+  // Replaces the current word (when a replacement is given), moves on to the next word to
+  // stop at and shows it, or hides the dialog at the end. What it changes in the editor is
+  // one undo step.
+  void ContinueCheck(const std::optional<std::u16string>& replacement = std::nullopt);
+  // The next misspelled word that Change All does not replace (replacing those it does on
+  // the way); nullopt at the end of the document.
+  std::optional<std::u16string> NextStop();
   bool IsCorrect(WordPosition& position, const std::u16string& word);
   void FillSuggestions();
   static std::u16string NoSuggestionsText();

@@ -409,6 +409,12 @@ void SessionCore::Key(const json::Value& message) {
   editing::EditingComponent& component = Component();
   if (ctrl) {
     const std::u16string lower = text::ToLower(key);
+    // Ctrl+Y and Ctrl+Shift+Z redo; no button stands for it.
+    if (lower == u"y" || (lower == u"z" && message["shift"].Bool().value_or(false))) {
+      if (component.QueryStatus(editing::DECMD_REDO) >= 3)
+        component.ExecCommand(editing::DECMD_REDO);
+      return;
+    }
     std::u16string_view button;
     if (lower == u"z") button = u"Undo";
     if (lower == u"b") button = u"Bold";

@@ -165,6 +165,34 @@ TEST_F(SessionTest, TypingAndTheBoldButtonEditTheDocument) {
   EXPECT_TRUE(Contains(html, u"world agai")) << text::ToUtf8(html);
 }
 
+TEST_F(SessionTest, CtrlYAndCtrlShiftZRedoWhatCtrlZUndid) {
+  struct Redo {
+    const char* key;
+    bool shift;
+  };
+  for (const Redo& redo : {Redo{"y", false}, Redo{"z", true}, Redo{"Z", true}}) {
+    SCOPED_TRACE(std::string(redo.key) + (redo.shift ? " with shift" : ""));
+    if (session_) session_->Close();
+    recorder_ = std::make_shared<Recorder>();
+    Start(u"<p>Hello world</p>");
+    const NodeId world = recorder_->page.TextNode(u"world");
+    const std::size_t end = TextOf(world).size();
+    Send(Message({{"type", "input"},
+                  {"op", "insertText"},
+                  {"text", " again"},
+                  {"anchor", Point(world, end)},
+                  {"focus", Point(world, end)}}));
+    Send(Message({{"type", "key"}, {"key", "z"}, {"ctrl", true}, {"shift", false}}));
+    EXPECT_FALSE(Contains(Html(), u"again"));
+    Send(Message({{"type", "key"}, {"key", redo.key}, {"ctrl", true}, {"shift", redo.shift}}));
+    EXPECT_TRUE(Contains(Html(), u"hello world again")) << text::ToUtf8(Html());
+    // Nothing is left to redo: a second redo changes nothing.
+    Send(Message({{"type", "key"}, {"key", redo.key}, {"ctrl", true}, {"shift", redo.shift}}));
+    Send(Message({{"type", "key"}, {"key", "z"}, {"ctrl", true}}));
+    EXPECT_FALSE(Contains(Html(), u"again"));
+  }
+}
+
 TEST_F(SessionTest, AMenuUnderAButtonWaitsForThePage) {
   Start(u"<p>Size me</p>");
   SelectText(u"Size");

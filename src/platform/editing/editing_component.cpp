@@ -7,6 +7,7 @@
 #include "platform/editing/find_dialog.h"
 #include "platform/editing/formatting.h"
 #include "platform/editing/tree_edit.h"
+#include "platform/editing/typed_spaces.h"
 #include "platform/editing/undo_history.h"
 #include "platform/engine/serializer.h"
 #include "platform/text/text.h"
@@ -325,6 +326,8 @@ int EditingComponent::QueryStatus(int command) const {
       return kEnabled;
     case DECMD_UNDO:
       return undo_->CanUndo() ? kEnabled : kDisabled;
+    case DECMD_REDO:
+      return undo_->CanRedo() ? kEnabled : kDisabled;
     case DECMD_SETFONTNAME:
     case DECMD_SETFONTSIZE:
     case DECMD_SETFORECOLOR:
@@ -482,6 +485,10 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
       EndBurst();
       undo_->Undo(doc);
       break;
+    case DECMD_REDO:
+      EndBurst();
+      undo_->Redo(doc);
+      break;
     case DECMD_COPY:
     case DECMD_CUT: {
       ClipboardData data;
@@ -609,6 +616,7 @@ void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bo
   sel.start = from;
   sel.end = to;
   DeleteSelection(span ? &*span : nullptr);
+  BalanceSpaces(sel.start, 0, *doc.body());
   burst_ = keep;
   Edited();
 }
@@ -713,20 +721,14 @@ void EditingComponent::TypeText(std::u16string_view typed) {
   }
   Boundary caret = sel.start;
   NodePtr placeholder;
-  if (Text* t = Placeholder(scope)) {
+  // A lone space before the caret is one the person typed, not the placeholder.
+  if (Text* t = Placeholder(scope);
+      t && Canonicalize(caret, *doc.body()) != Boundary{t->shared_from_this(), 1}) {
     t->mutableData().clear();
     placeholder = t->shared_from_this();
     caret = {placeholder, 0};
   }
-  // A blank after a blank (or at the start) would vanish on display: it is a fixed one.
-  std::u16string text(typed);
-  char16_t before = 0;
-  if (const Text* t = caret.node->asText(); t && caret.offset > 0)
-    before = t->data()[caret.offset - 1];
-  for (char16_t& c : text) {
-    if (c == u' ' && (before == 0 || before == u' ' || before == u'\u00A0')) c = u'\u00A0';
-    before = c;
-  }
+  const std::u16string text(typed);
   EditableDocument::Keeper keeper(doc, scope, &sel);
   const std::size_t from = keeper.empty() ? 0 : StreamOffset(caret, scope);
   Boundary after;
@@ -746,6 +748,7 @@ void EditingComponent::TypeText(std::u16string_view typed) {
     if (placeholder && !placeholder->detached()) placeholder->remove();
   }
   if (!keeper.empty()) keeper.Restore(from, from, text.size());
+  BalanceSpaces(after, text.size(), *doc.body());
   sel.start = after;
   sel.end = after;
   burstBlock_ = BlockScope().shared_from_this();
@@ -839,6 +842,7 @@ void EditingComponent::PressBackspace() {
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
     BeginStep(*doc.body());
     DeleteSelection();
+    BalanceSpaces(sel.start, 0, *doc.body());
     Edited();
     return;
   }
@@ -863,6 +867,7 @@ void EditingComponent::PressDelete() {
   if (doc.selectionType() != EditableDocument::SelectionType::None) {
     BeginStep(*doc.body());
     DeleteSelection();
+    BalanceSpaces(sel.start, 0, *doc.body());
     Edited();
     return;
   }

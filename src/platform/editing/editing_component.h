@@ -1,5 +1,5 @@
 // The editing component: a loaded document with a selection, the editing commands
-// (QueryStatus / ExecCommand), undo, clipboard, find, table commands, the input a user
+// (QueryStatus / ExecCommand), undo and redo, clipboard, find, table commands, the input a user
 // gives (typing, Enter, Backspace, Delete, context menu) and the events the control
 // listens to.
 #pragma once

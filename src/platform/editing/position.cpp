@@ -365,6 +365,26 @@ Boundary Canonicalize(const Boundary& b, const Element& root) {
   return b;
 }
 
+std::optional<Unit> UnitBefore(const Boundary& b, const Element& root) {
+  const Scan back = ScanBackward(b, root);
+  if (back.crossed) return std::nullopt;
+  return back.unit;
+}
+
+std::optional<Unit> UnitAfter(const Boundary& b, const Element& root) {
+  const Scan fwd = ScanForward(b, root);
+  if (fwd.crossed) return std::nullopt;
+  return fwd.unit;
+}
+
+Boundary BoundaryBefore(const Unit& u) {
+  return Before(u);
+}
+
+Boundary BoundaryAfter(const Unit& u) {
+  return After(u);
+}
+
 std::optional<Boundary> StepForward(const Boundary& b, const Element& root) {
   const Boundary c = Canonicalize(b, root);
   const Scan fwd = ScanForward(c, root);

@@ -70,6 +70,13 @@ struct Unit {
   std::size_t index = 0;       // Char: index in the text node
 };
 
+// The unit just before or after b inside its run; nullopt at the run's edge.
+std::optional<Unit> UnitBefore(const Boundary& b, const Element& root);
+std::optional<Unit> UnitAfter(const Boundary& b, const Element& root);
+// The boundaries just before and after a unit.
+Boundary BoundaryBefore(const Unit& u);
+Boundary BoundaryAfter(const Unit& u);
+
 // The caret position next to b, pulled into the nearest run (see above).
 Boundary Canonicalize(const Boundary& b, const Element& root);
 // One caret step forward/backward from b inside root; nullopt at the end/start.

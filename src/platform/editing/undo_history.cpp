@@ -24,6 +24,18 @@ void RestoreAround(EditableDocument::Keeper& keeper, const std::u16string& befor
   keeper.Restore(prefix, before.size() - suffix, after.size() - suffix - prefix);
 }
 
+// True when b lies among the children [first, first + count) of parent (or between them).
+bool Among(const Boundary& b, const Element& parent, std::size_t first, std::size_t count) {
+  if (b.node.get() == &parent) return b.offset >= first && b.offset <= first + count;
+  for (const Node* n = b.node.get(); n != nullptr; n = n->parentRaw()) {
+    if (n->parentRaw() == &parent) {
+      const std::size_t i = n->indexInParent();
+      return i >= first && i < first + count;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::size_t> UndoHistory::PathOf(const EditableDocument& doc, const Element& e) {
@@ -34,43 +46,69 @@ std::vector<std::size_t> UndoHistory::PathOf(const EditableDocument& doc, const 
   return path;
 }
 
-void UndoHistory::Save(EditableDocument& doc, const Element& scope) {
+UndoHistory::Step UndoHistory::Capture(EditableDocument& doc, const Element& parent,
+                                       std::size_t first, std::size_t count, bool children,
+                                       const Step* fallback) {
   Step step;
-  step.path = PathOf(doc, scope);
-  engine::AppendInnerHtml(scope, step.html);
+  step.path = PathOf(doc, parent);
+  step.children = children;
+  if (children) {
+    step.first = first;
+    step.count = count;
+    step.siblings = parent.childNodes().size();
+    for (std::size_t i = first; i < first + count && i < parent.childNodes().size(); ++i)
+      engine::AppendOuterHtml(*parent.childNodes()[i], step.html);
+  } else {
+    engine::AppendInnerHtml(parent, step.html);
+  }
   const auto& sel = doc.selectionRange();
   doc.Validate(*sel);
+  if (fallback != nullptr &&
+      !(Among(sel->start, parent, first, count) && Among(sel->end, parent, first, count))) {
+    step.selStart = fallback->selStart;
+    step.selEnd = fallback->selEnd;
+    step.control = fallback->control;
+    return step;
+  }
   step.control = doc.selectionType() == EditableDocument::SelectionType::Control;
-  step.selStart = StreamOffset(sel->start, scope);
-  step.selEnd = StreamOffset(sel->end, scope);
-  steps_.push_back(std::move(step));
-  if (steps_.size() > limit_) steps_.pop_front();
+  const Boundary origin{std::const_pointer_cast<Node>(parent.shared_from_this()), first};
+  step.selStart = StreamOffsetFrom(origin, sel->start, parent);
+  step.selEnd = StreamOffsetFrom(origin, sel->end, parent);
+  return step;
 }
 
-void UndoHistory::DropIfUnchanged(const EditableDocument& doc) {
-  if (steps_.empty() || steps_.back().children || !steps_.back().path.empty()) return;
-  std::u16string now;
-  engine::AppendInnerHtml(*doc.body(), now);
-  if (now == steps_.back().html) steps_.pop_back();
+void UndoHistory::Push(std::deque<Step>& steps, Step step) const {
+  steps.push_back(std::move(step));
+  if (steps.size() > limit_) steps.pop_front();
+}
+
+void UndoHistory::Save(EditableDocument& doc, const Element& scope) {
+  Push(undo_, Capture(doc, scope, 0, scope.childNodes().size(), false, nullptr));
+  droppedRedo_ = std::move(redo_);
+  redo_.clear();
 }
 
 void UndoHistory::SaveChildren(EditableDocument& doc, const Element& parent, std::size_t first,
                                std::size_t count) {
-  Step step;
-  step.path = PathOf(doc, parent);
-  step.children = true;
-  step.first = first;
-  step.count = count;
-  step.siblings = parent.childNodes().size();
-  for (std::size_t i = first; i < first + count && i < parent.childNodes().size(); ++i)
-    engine::AppendOuterHtml(*parent.childNodes()[i], step.html);
-  const auto& sel = doc.selectionRange();
-  doc.Validate(*sel);
-  const Boundary origin{std::const_pointer_cast<Node>(parent.shared_from_this()), first};
-  step.selStart = StreamOffsetFrom(origin, sel->start, parent);
-  step.selEnd = StreamOffsetFrom(origin, sel->end, parent);
-  steps_.push_back(std::move(step));
-  if (steps_.size() > limit_) steps_.pop_front();
+  Push(undo_, Capture(doc, parent, first, count, true, nullptr));
+  droppedRedo_ = std::move(redo_);
+  redo_.clear();
+}
+
+void UndoHistory::DropIfUnchanged(const EditableDocument& doc) {
+  if (undo_.empty() || undo_.back().children || !undo_.back().path.empty()) return;
+  std::u16string now;
+  engine::AppendInnerHtml(*doc.body(), now);
+  if (now != undo_.back().html) return;
+  undo_.pop_back();
+  redo_ = std::move(droppedRedo_);
+  droppedRedo_.clear();
+}
+
+void UndoHistory::Clear() {
+  undo_.clear();
+  redo_.clear();
+  droppedRedo_.clear();
 }
 
 void UndoHistory::RestoreSelection(EditableDocument& doc, const Step& step, const Boundary& from,
@@ -91,17 +129,16 @@ void UndoHistory::RestoreSelection(EditableDocument& doc, const Step& step, cons
   }
 }
 
-bool UndoHistory::Undo(EditableDocument& doc) {
-  if (steps_.empty()) return false;
-  Step step = std::move(steps_.back());
-  steps_.pop_back();
+std::optional<UndoHistory::Step> UndoHistory::Apply(EditableDocument& doc, const Step& step) {
   Element* scope = doc.body().get();
   for (std::size_t i : step.path) {
-    if (i >= scope->childNodes().size() || !scope->childNodes()[i]->isElement()) return false;
+    if (i >= scope->childNodes().size() || !scope->childNodes()[i]->isElement())
+      return std::nullopt;
     scope = scope->childNodes()[i]->asElement();
   }
   const NodePtr scopeNode = scope->shared_from_this();
   if (!step.children) {
+    Step inverse = Capture(doc, *scope, 0, scope->childNodes().size(), false, &step);
     // Other live ranges keep their place in the text that both versions share.
     EditableDocument::Keeper keeper(doc, *scope, doc.selectionRange().get());
     const std::u16string before = keeper.empty() ? std::u16string() : StreamText(*scope);
@@ -109,13 +146,14 @@ bool UndoHistory::Undo(EditableDocument& doc) {
     engine::ParseFragmentInto(*scope, step.html);
     if (!keeper.empty()) RestoreAround(keeper, before, StreamText(*scope));
     RestoreSelection(doc, step, {scopeNode, 0}, *scope);
-    return true;
+    return inverse;
   }
   // The children the step saved now stand as `now` children (the others are as they were).
   const std::size_t size = scope->childNodes().size();
-  if (size + step.count < step.siblings || step.first > size) return false;
+  if (size + step.count < step.siblings || step.first > size) return std::nullopt;
   const std::size_t now = size + step.count - step.siblings;
-  if (step.first + now > size) return false;
+  if (step.first + now > size) return std::nullopt;
+  Step inverse = Capture(doc, *scope, step.first, now, true, &step);
   const Boundary origin{scopeNode, step.first};
   EditableDocument::Keeper keeper(doc, *scope, step.first, now, doc.selectionRange().get());
   const std::u16string before =
@@ -131,6 +169,26 @@ bool UndoHistory::Undo(EditableDocument& doc) {
     RestoreAround(keeper, before, StreamTextBetween(origin, {scopeNode, at}, *scope));
   }
   RestoreSelection(doc, step, origin, *scope);
+  return inverse;
+}
+
+bool UndoHistory::Undo(EditableDocument& doc) {
+  if (undo_.empty()) return false;
+  const Step step = std::move(undo_.back());
+  undo_.pop_back();
+  std::optional<Step> inverse = Apply(doc, step);
+  if (!inverse) return false;
+  Push(redo_, std::move(*inverse));
+  return true;
+}
+
+bool UndoHistory::Redo(EditableDocument& doc) {
+  if (redo_.empty()) return false;
+  const Step step = std::move(redo_.back());
+  redo_.pop_back();
+  std::optional<Step> inverse = Apply(doc, step);
+  if (!inverse) return false;
+  Push(undo_, std::move(*inverse));
   return true;
 }
 

@@ -84,12 +84,12 @@ TEST_F(ComponentTest, StyleChosenAtTheCaretAppliesToTypedText) {
   EXPECT_EQ(Body(), u"\r\n<P>one&nbsp;</P>");
   editor.TypeText(u"two");
   editor.TypeText(u"x");
-  EXPECT_EQ(Body(), u"\r\n<P>one&nbsp;<B>twox</B></P>");
+  EXPECT_EQ(Body(), u"\r\n<P>one <B>twox</B></P>");
   EXPECT_EQ(editor.QueryStatus(DECMD_BOLD), kLatched);
   editor.ExecCommand(DECMD_BOLD);
   editor.ExecCommand(DECMD_ITALIC);
   editor.TypeText(u"y");
-  EXPECT_EQ(Body(), u"\r\n<P>one&nbsp;<B>twox</B><I>y</I></P>");
+  EXPECT_EQ(Body(), u"\r\n<P>one <B>twox</B><I>y</I></P>");
   editor.ExecCommand(DECMD_UNDO);
   EXPECT_EQ(Body(), u"\r\n<P>&nbsp;</P>");
 }
@@ -252,7 +252,7 @@ TEST_F(ComponentTest, TypingBurstIsOneUndoStepAndKeepsOtherRanges) {
   editor.TypeText(u" ");
   editor.PressBackspace();
   editor.TypeText(u"?");
-  EXPECT_EQ(Body(), u"\r\n<P>one! ?&nbsp;two</P>");
+  EXPECT_EQ(Body(), u"\r\n<P>one! ? two</P>");
   EXPECT_EQ(kept.text(), u"two");
   editor.ExecCommand(DECMD_UNDO);
   EXPECT_EQ(Body(), u"\r\n<P>one two</P>");
