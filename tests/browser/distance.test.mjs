@@ -12,6 +12,7 @@ import { after, before, test } from 'node:test';
 import { button, editor, form, inView, surface, untilView, waitReady } from './lib/editor_page.mjs';
 import { startDelayProxy } from './lib/delay_proxy.mjs';
 import { launchBrowser, startQuillet, until, waitMs } from './lib/harness.mjs';
+import { largeDocument, measureShown, summarize } from './lib/latency.mjs';
 
 async function freePort() {
   const probe = createServer();
@@ -121,56 +122,13 @@ test('Shift+arrows then Bold, and Ctrl+End then Shift+arrows then Hyperlink, act
   }
 });
 
-// Keydown to the typed character showing in the view, key by key, at a round trip.
-async function typingLatency(page, keys) {
-  await surface(page).getByText('Paragraph 40:', { exact: false }).click();
-  await page.keyboard.press('End');
-  await page.evaluate(() => {
-    const host = document.querySelector('quillet-editor');
-    const doc = host.shadowRoot.querySelector('iframe').contentDocument;
-    const probe = { times: [], early: 0, start: 0, waiting: false, stateSeen: false };
-    window.quilletProbe = probe;
-    doc.addEventListener('keydown', () => {
-      probe.start = performance.now();
-      probe.waiting = true;
-      probe.stateSeen = false;
-    }, true);
-    host.addEventListener('quillet-state', () => { probe.stateSeen = true; });
-    new MutationObserver(() => {
-      if (!probe.waiting) return;
-      probe.times.push(performance.now() - probe.start);
-      if (!probe.stateSeen) ++probe.early;
-      probe.waiting = false;
-    }).observe(doc.body, { subtree: true, childList: true, characterData: true });
-  });
-  const text = 'abcdefghijklmnopqrstuvwxyz ';
-  for (let k = 0; k < keys; ++k) {
-    await page.keyboard.press(text[k % text.length] === ' ' ? 'Space' : text[k % text.length]);
-    await page.waitForFunction((count) => window.quilletProbe.times.length >= count, k + 1);
-    await page.waitForTimeout(60);
-  }
-  return page.evaluate(() => ({ times: window.quilletProbe.times, early: window.quilletProbe.early }));
-}
-
-function largeDocument(bytes = 100 * 1024) {
-  const parts = [];
-  for (let n = 0, size = 0; size < bytes; ++n) {
-    const part = `<p>Paragraph ${n}: the <b>meeting</b> moves to <i>Friday</i>; please bring the ` +
-      `price list, the floor plan and <a href="http://example.com/${n}">the notes</a>.</p>`;
-    parts.push(part);
-    size += part.length;
-  }
-  return parts.join('\n');
-}
-
 test('typing shows at once at any round trip, and the server agrees', async (t) => {
   const rows = [];
   for (const roundTrip of [0, 100, 200]) {
     const { context, page } = await openEditor(largeDocument(), roundTrip);
-    const { times, early } = await typingLatency(page, 40);
-    const sorted = [...times].sort((a, b) => a - b);
-    const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
-    rows.push(`${roundTrip} ms round trip: median ${at(0.5).toFixed(1)} ms, 95th ${at(0.95).toFixed(1)} ms, ` +
+    const { times, early } = await measureShown(page, { keys: 40 });
+    const { median, p95 } = summarize(times);
+    rows.push(`${roundTrip} ms round trip: median ${median.toFixed(1)} ms, 95th ${p95.toFixed(1)} ms, ` +
       `${early} of ${times.length} keys shown before the server answered`);
     const value = await settle(page);
     const typed = value.replaceAll('&nbsp;', ' ').match(/Paragraph 40:.*?<\/P>/s)?.[0];

@@ -47,3 +47,36 @@ export function summarize(times) {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
   return { keys: sorted.length, median: at(0.5), p95: at(0.95), max: sorted.at(-1) };
 }
+
+// Types `keys` characters at the end of "Paragraph 40" of editor n (holding largeDocument)
+// and measures each from the keydown to the character showing in the view (predicted or
+// patched); `early` counts the keys shown before any state of the server came.
+export async function measureShown(page, { keys = 40, n = 0, pauseMs = 60 } = {}) {
+  await surface(page, n).getByText('Paragraph 40:', { exact: false }).click();
+  await page.keyboard.press('End');
+  await page.evaluate((at) => {
+    const host = document.querySelectorAll('quillet-editor')[at];
+    const doc = host.shadowRoot.querySelector('iframe').contentDocument;
+    const probe = { times: [], early: 0, start: 0, waiting: false, stateSeen: false };
+    window.quilletShown = probe;
+    doc.addEventListener('keydown', () => {
+      probe.start = performance.now();
+      probe.waiting = true;
+      probe.stateSeen = false;
+    }, true);
+    host.addEventListener('quillet-state', () => { probe.stateSeen = true; });
+    new MutationObserver(() => {
+      if (!probe.waiting) return;
+      probe.times.push(performance.now() - probe.start);
+      if (!probe.stateSeen) ++probe.early;
+      probe.waiting = false;
+    }).observe(doc.body, { subtree: true, childList: true, characterData: true });
+  }, n);
+  const text = 'abcdefghijklmnopqrstuvwxyz ';
+  for (let k = 0; k < keys; ++k) {
+    await page.keyboard.press(text[k % text.length] === ' ' ? 'Space' : text[k % text.length]);
+    await page.waitForFunction((count) => window.quilletShown.times.length >= count, k + 1);
+    if (pauseMs) await page.waitForTimeout(pauseMs);
+  }
+  return page.evaluate(() => ({ times: window.quilletShown.times, early: window.quilletShown.early }));
+}
