@@ -388,6 +388,7 @@ class QuilletEditor extends HTMLElement {
   connectedCallback() {
     window.addEventListener('beforeunload', this.#warnBeforeUnload);
     window.addEventListener('pagehide', this.#leave);
+    window.addEventListener('pageshow', this.#back);
     if (this.#closed) return;
     if (this.#frameReady) {
       // Moved within the page (a host's framework re-rendering its form): the frame loaded
@@ -416,6 +417,7 @@ class QuilletEditor extends HTMLElement {
   disconnectedCallback() {
     window.removeEventListener('beforeunload', this.#warnBeforeUnload);
     window.removeEventListener('pagehide', this.#leave);
+    window.removeEventListener('pageshow', this.#back);
     // Taken out of the page for good, unless it comes back in the same task (moved).
     setTimeout(() => {
       if (this.isConnected || this.#closed) return;
@@ -428,11 +430,25 @@ class QuilletEditor extends HTMLElement {
 
   // The person left the page: the server ends the session now rather than wait for a
   // page that will not come back.
-  #leave = (event) => {
-    if (event.persisted || this.#closed) return;
+  #leave = () => {
+    if (this.#closed) return;
     this.#closed = true;
+    this.#hiddenAway = true;
+    clearTimeout(this.#reconnectTimer);
+    this.#reconnectTimer = undefined;
     if (this.#socket) this.#socket.close(1000, 'page left');
   };
+
+  // A page brought back from the browser's cache starts a new session with what it held.
+  #back = (event) => {
+    if (!event.persisted || !this.#hiddenAway || !this.isConnected) return;
+    this.#hiddenAway = false;
+    this.#closed = false;
+    this.#restore(null);
+    this.#connect();
+  };
+
+  #hiddenAway = false;
 
   // Leaving the page while edits are still on their way to the server asks the person.
   #warnBeforeUnload = (event) => {
@@ -868,7 +884,9 @@ class QuilletEditor extends HTMLElement {
     this.#connected();
     this.#acknowledge(ack);
     for (const entry of this.#held) {
-      if (entry.seq > this.#acked) this.#socket.send(JSON.stringify(entry.message));
+      if (entry.seq <= this.#acked) continue;
+      this.#socket.send(JSON.stringify(entry.message));
+      entry.sent = true;
     }
     for (const req of this.#pending.keys()) this.#socket.send(JSON.stringify({ type: 'get-value', req }));
   }
@@ -898,6 +916,7 @@ class QuilletEditor extends HTMLElement {
       const message = { ...entry.message };
       if (entry.at) Object.assign(message, entry.at);
       entry.message = message;
+      entry.sent = true;
       replays.push(message);
     }
     for (const message of replays) this.#socket.send(JSON.stringify(message));
@@ -916,6 +935,7 @@ class QuilletEditor extends HTMLElement {
   // The host's page may show that edits are on their way (class q-pending on the element).
   #showPending() {
     this.classList.toggle('q-pending', this.#unsavedEdits());
+    this.classList.toggle('q-waiting', this.#acked < this.#blindUntil);
   }
 
   // A numbered message stays held until the server handled it and a value reflecting it
@@ -974,18 +994,25 @@ class QuilletEditor extends HTMLElement {
     }
     if (this.#session === null) return false;
     const last = this.#held[this.#held.length - 1];
-    // Selections made while the connection is down: only the last one matters.
-    if (message.type === 'select' && !this.#live && last?.message.type === 'select' && last.seq > this.#acked) {
+    // Selections made while the connection is down: only the last one matters (one that
+    // went out may have been handled, and keeps its number).
+    if (message.type === 'select' && !this.#live && last?.message.type === 'select' && !last.sent) {
       this.#held.pop();
       --this.#seq;
     }
     const seq = ++this.#seq;
-    if (!predicted && !QUIET.has(message.type)) this.#blindUntil = seq;
+    if (!predicted && !QUIET.has(message.type)) {
+      this.#blindUntil = seq;
+      this.classList.add('q-waiting');
+    }
     const entry = { seq, message: { ...message, seq }, at: this.#portableFields(message) };
     this.#held.push(entry);
     if (!QUIET.has(message.type)) this.classList.add('q-pending');
     if (this.#held.length > HELD_LIMIT) this.#trimHeld();
-    if (this.#live) this.#socket.send(JSON.stringify(entry.message));
+    if (this.#live) {
+      this.#socket.send(JSON.stringify(entry.message));
+      entry.sent = true;
+    }
     return true;
   }
 
@@ -1088,7 +1115,10 @@ class QuilletEditor extends HTMLElement {
     if (state.view || state.selection) this.#flushSelection();
     if (state.edited) this.#awaitingPush = true;
     if (state.toolbar) this.#renderToolbar(state.toolbar);
-    if (state.view) {
+    // A prediction the server answered without changing the view (it refused the typing)
+    // comes out too.
+    const confirming = typeof state.ack === 'number' && this.#predictions.some((p) => p.seq <= state.ack);
+    if (state.view || confirming) {
       // The server's view goes under the typing it has not confirmed yet, and the caret
       // stays where the person has it.
       const body = this.#doc.body;
@@ -1096,7 +1126,7 @@ class QuilletEditor extends HTMLElement {
       const shown = () => body.textContent.replaceAll('\u00a0', ' ');
       const predicted = this.#predictions.length > 0 ? shown() : null;
       this.#withdrawPredictions();
-      this.#applyView(state.view);
+      if (state.view) this.#applyView(state.view);
       this.#acknowledge(state.ack);
       this.#dropConfirmedPredictions();
       this.#reapplyPredictions();

@@ -164,18 +164,17 @@ void SessionCore::Handle(std::string_view text) {
     return;
   }
   // A message the page sent again after its connection dropped, already handled before.
-  if (const auto seq = (*message)["seq"].Integer()) {
-    if (*seq <= lastSeq_) return;
-    lastSeq_ = *seq;
-  }
+  const auto seq = (*message)["seq"].Integer();
+  if (seq && *seq <= lastSeq_) return;
   const std::string* type = (*message)["type"].String();
   const Cause cause = CauseOf(type ? *type : std::string_view());
   // What the timers changed since the last state goes first, so that it is not taken for
-  // the person's change.
+  // the person's change (nor for this message's: it still tells the last number before).
   if (cause == Cause::Person && hosted_.control && !closing_) {
     const CauseScope timers(*this, Cause::Timer);
     SendState();
   }
+  if (seq) lastSeq_ = *seq;
   const CauseScope scope(*this, cause);
   try {
     Dispatch(*message);

@@ -380,17 +380,33 @@ describe('the element on its own', () => {
     await page.close();
   });
 
-  test('an error is shown; a lost connection says so in the element and sends nothing more', async () => {
+  test('an error is shown; a dropped connection resumes its session and sends what was held', async () => {
     const page = await openEditor();
     await deliver(page, VIEW);
+    await deliver(page, { type: 'state', selection: { anchor: [4, 6], focus: [4, 6] } });
     await deliver(page, { type: 'error', message: 'A dialog is open.' });
     assert.equal(await inEditor(page, '.q-message').textContent(), 'A dialog is open.');
-    await page.evaluate(() => window.quilletSockets[0].close());
-    await assert.doesNotReject(inEditor(page, '.q-message').waitFor({ state: 'visible' }));
-    assert.match(await inEditor(page, '.q-message').textContent(), /connection .* lost/i);
     await surface(page).locator('body').focus();
-    await page.keyboard.type('x');
-    assert.equal((await sent(page, 'input')).length, 0);
+    await page.keyboard.type('a');
+    const [first] = await sentNumbered(page, 'input');
+    await page.evaluate(() => window.quilletSockets[0].close());
+    // Typing goes on, shown at once, while the element reconnects.
+    await page.keyboard.type('b');
+    assert.equal(await frameEval(page, (doc) => doc.body.textContent), 'Hello worldSecondab');
+    assert.equal(await inEditor(page, '.q-connection').textContent(), 'Reconnecting\u2026');
+    await page.waitForFunction(() => window.quilletSockets.length === 3);
+    const url = new URL(await page.evaluate(() => window.quilletSockets[2].url));
+    assert.equal(url.searchParams.get('resume'), 's0');
+    assert.equal(url.searchParams.get('key'), 'k0');
+    assert.match(url.searchParams.get('route') ?? '', /^[0-9a-f]{24}$/);
+    // Nothing goes before the server says it resumed; then what it did not handle goes, once.
+    assert.deepEqual(await sent(page, undefined, 2), []);
+    await deliver(page, { type: 'resumed', ack: first.seq }, 2);
+    const again = await sentNumbered(page, 'input', 2);
+    assert.deepEqual(again.map(({ op, text }) => [op, text]), [['insertText', 'b']]);
+    assert.ok(again[0].seq > first.seq);
+    assert.equal(await inEditor(page, '.q-connection').textContent(), '');
     await page.close();
   });
+});
 });

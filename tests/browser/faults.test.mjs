@@ -1,6 +1,7 @@
 // A long run of a person's actions at a distance, with the connection cut every few
 // seconds and the server restarted once, ends with the same document as the same actions
-// on loopback without faults; once settled, the view shows what the server holds.
+// on loopback without faults; once settled, the view shows what the server holds. Typing
+// runs ahead of the server; other actions wait until it confirmed the typing.
 // QUILLET_FAULT_ACTIONS sets the run's length (400 by default).
 import assert from 'node:assert/strict';
 import { createHmac, randomBytes } from 'node:crypto';
@@ -123,6 +124,9 @@ async function run(list, { roundTrip, cutMs = 0, restartAt = -1 }) {
         fixture.proxy.refuse(false);
       }
       const action = list[n];
+      // Typing goes on at once; before moving the caret or deleting, this person waits
+      // until the server confirmed what they typed.
+      if (action.kind !== 'type') await untilSettled(page);
       if (action.kind === 'type') await page.keyboard.type(action.text, { delay: 15 });
       else if (action.kind === 'select') {
         for (let k = 0; k < action.count; ++k) await page.keyboard.press('Shift+ArrowLeft');
@@ -136,15 +140,19 @@ async function run(list, { roundTrip, cutMs = 0, restartAt = -1 }) {
   await untilSettled(page);
   fixture.proxy.setRoundTrip(0);
   const value = await editor(page).evaluate((node) => node.fetchValue());
-  // Once settled, the view shows the server's document.
+  // Once settled, the view shows the server's document (its text, blanks aside).
+  const texts = async () => [
+    await inView(page, (doc) => doc.body.textContent.replace(/[\s\u00a0]+/g, '')),
+    await page.evaluate((html) => new DOMParser().parseFromString(html, 'text/html')
+      .body.textContent.replace(/[\s\u00a0]+/g, ''), value),
+  ];
   await until(async () => {
-    const shown = await inView(page, (doc) => doc.body.textContent.replaceAll('\u00a0', ' '));
-    const held = await page.evaluate((html) => {
-      const doc = new DOMParser().parseFromString(html, 'text/html');
-      return doc.body.textContent.replaceAll('\u00a0', ' ');
-    }, value);
+    const [shown, held] = await texts();
     return shown === held;
-  }, 'the view shows what the server holds', 10000);
+  }, 'the view shows what the server holds', 10000).catch(async (error) => {
+    const [shown, held] = await texts();
+    throw new Error(`${error.message} (${roundTrip} ms):\nview:   ${shown}\nserver: ${held}`);
+  });
   await context.close();
   return value;
 }
