@@ -220,25 +220,48 @@ Boundary ContentStart(const EditableDocument& doc, const RangeState& sel) {
   return Canonicalize(sel.start, *doc.body());
 }
 
+// The node block commands start from: where the selection's content starts; for a caret
+// standing before something no paragraph is made of (a table), the node before it.
+const Node& StartNode(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  const Node& start = NodeAt(ContentStart(doc, sel), false);
+  if (doc.selectionType() != EditableDocument::SelectionType::None ||
+      ParagraphOf(start, false, false)) {
+    return start;
+  }
+  return NodeAt(sel.start, true);
+}
+
 // Where block statuses are read from: the first block the block commands work on (or
 // the container they would make it in), else the element holding the selection's start.
 Element* StatusStart(EditableDocument& doc) {
-  RangeState& sel = *doc.selectionRange();
-  doc.Validate(sel);
-  const Boundary start = ContentStart(doc, sel);
-  if (ElementPtr block = ParagraphOf(NodeAt(start, false), false, false)) return block.get();
-  return ContainerElement(start).get();
+  if (ElementPtr block = ParagraphOf(StartNode(doc), false, false)) return block.get();
+  return ContainerElement(ContentStart(doc, *doc.selectionRange())).get();
+}
+
+NodePtr Shared(const Node& n) {
+  return std::const_pointer_cast<Node>(n.shared_from_this());
 }
 
 std::vector<ElementPtr> SelectedBlocks(EditableDocument& doc) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   std::vector<ElementPtr> out;
-  ElementPtr first = ParagraphOf(NodeAt(ContentStart(doc, sel), false), false);
-  doc.Validate(sel);
-  ElementPtr last = ParagraphOf(NodeAt(sel.end, true), true);
+  // Both ends are taken as nodes before a paragraph is made: making one moves the nodes
+  // of its run, and child offsets in their parent no longer name the same place. A caret
+  // works on the block its start names, as the statuses read it.
+  const NodePtr startNode = Shared(StartNode(doc));
+  const NodePtr endNode = doc.selectionType() == EditableDocument::SelectionType::None
+                              ? startNode
+                              : Shared(NodeAt(sel.end, true));
+  ElementPtr first = ParagraphOf(*startNode, false);
+  ElementPtr last = ParagraphOf(*endNode, true);
   if (!first) return out;
-  if (!last || last->parentRaw() != first->parentRaw()) return {first};
+  if (!last || last->parentRaw() != first->parentRaw() ||
+      last->indexInParent() < first->indexInParent()) {
+    return {first};
+  }
   Element* parent = first->parentRaw();
   for (std::size_t i = first->indexInParent(); i <= last->indexInParent(); ++i) {
     const NodePtr& c = parent->childNodes()[i];
@@ -365,6 +388,29 @@ std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_vi
     }
   }
   return result;
+}
+
+ElementPtr CaretParagraph(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  // The caret as the node it stands before (or after, at the end of its parent): that
+  // keeps its place when the run it stands in is wrapped in a new paragraph.
+  NodePtr before;
+  NodePtr after;
+  if (const Element* e = sel.start.node->asElement()) {
+    const auto& kids = e->childNodes();
+    if (sel.start.offset < kids.size()) {
+      before = kids[sel.start.offset];
+    } else if (!kids.empty()) {
+      after = kids.back();
+    }
+  }
+  ElementPtr block = ParagraphOf(StartNode(doc), false);
+  if (before) sel.start = BoundaryBefore(*before);
+  if (after) sel.start = BoundaryAfter(*after);
+  sel.end = sel.start;
+  doc.Validate(sel);
+  return block;
 }
 
 bool SelectionInList(EditableDocument& doc, TagId list) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "platform/editing/editing_component.h"
 #include "platform/text/text.h"
@@ -203,6 +204,69 @@ TEST_F(IntegrityTest, StatusesFollowAnEmptyBlock) {
     editor.ExecCommand(c.command);
     EXPECT_NE(Body(), before);
     EXPECT_EQ(editor.QueryStatus(c.query), c.status);
+  }
+}
+
+TEST_F(IntegrityTest, BlockCommandsAtACaretWorkOnTheBlockTheButtonsRead) {
+  const struct {
+    const char16_t* body;
+    std::vector<std::size_t> caret;  // child indexes from the body, then an offset
+    int command;
+    const char16_t* after;
+  } cases[] = {
+      // Beside a paragraph with nothing shown in it.
+      {u"<DIV><P>a</P><P><SPAN></SPAN></P><P>b</P></DIV>",
+       {0, 1},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<DIV>\r\n<P>a</P>\r\n<P align=right>&nbsp;<SPAN></SPAN></P>\r\n<P>b</P></DIV>"},
+      // In an empty inline element lying in the body.
+      {u"<FONT size=3></FONT><P>b</P>",
+       {0, 0},
+       DECMD_JUSTIFYCENTER,
+       u"\r\n<P align=center><FONT size=3>&nbsp;</FONT></P>\r\n<P>b</P>"},
+      // Between two blocks or items: the one after the caret.
+      {u"<P>a</P><P>b</P>", {1}, DECMD_ORDERLIST, u"\r\n<P>a</P>\r\n<OL>\r\n<LI>b</LI></OL>"},
+      {u"<UL><LI>a</LI><LI>b</LI></UL>",
+       {0, 1},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI align=right>b</LI></UL>"},
+      {u"<P>a</P><BR><P>c</P>",
+       {2},
+       DECMD_JUSTIFYCENTER,
+       u"\r\n<P>a</P><BR>\r\n<P align=center>c</P>"},
+      // Before a table with stray content of its own: the line before.
+      {u"<P>a</P><BR><TABLE><FONT> </FONT><TR><TD>x</TD></TR></TABLE>",
+       {2},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<P>a</P>\r\n<P align=right><BR></P>\r\n<TABLE><FONT> "
+       u"</FONT>\r\n<TR>\r\n<TD>x</TD></TR></TABLE>"},
+      // Inside a run the command wraps in a paragraph, after a line break.
+      {u"<P>p</P>x<BR>y<BR>z",
+       {3},
+       DECMD_ORDERLIST,
+       u"\r\n<P>p</P>\r\n<OL>\r\n<LI>x<BR>y<BR>z</LI></OL>"},
+      // Inside a picture.
+      {u"<P><IMG src=x></P><P>b</P>",
+       {0, 0, 0},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<P align=right><IMG src=x></P>\r\n<P>b</P>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    NodePtr node = editor.DOM().body();
+    for (std::size_t i = 0; i + 1 < c.caret.size(); ++i)
+      node = node->asElement()->childNodes()[c.caret[i]];
+    const Boundary caret{node, c.caret.back()};
+    editor.SelectRange(caret, caret);
+    ASSERT_EQ(editor.QueryStatus(c.command), kEnabled);
+    editor.ExecCommand(c.command);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(editor.QueryStatus(c.command), kLatched);
+    EXPECT_EQ(BrokenTree(editor), "");
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
   }
 }
 
