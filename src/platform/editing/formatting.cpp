@@ -468,6 +468,41 @@ Element* ItemOf(Element& block) {
   return nullptr;
 }
 
+// Adds a block to a new list: a paragraph as an item, an item as it is, a list of items
+// as its items (an item never stands right inside another).
+void AddAsItems(Element& listElement, const ElementPtr& block) {
+  block->remove();
+  if (block->tagId() == TagId::LI) {
+    listElement.appendChild(block);
+    return;
+  }
+  if (!IsList(*block) || block->tagId() == TagId::DL) {
+    ElementPtr li = engine::CreateElement(TagId::LI);
+    for (NodePtr c : block->takeChildren())
+      li->appendChild(std::move(c));
+    listElement.appendChild(li);
+    return;
+  }
+  ElementPtr loose;  // content of the list outside its items goes into an item of its own
+  for (NodePtr c : block->takeChildren()) {
+    const Element* e = c->asElement();
+    if (e != nullptr && e->tagId() == TagId::LI) {
+      listElement.appendChild(std::move(c));
+      loose = nullptr;
+      continue;
+    }
+    if (!loose) {
+      const Text* t = c->asText();
+      if (t != nullptr && t->data().find_first_not_of(u" \t\r\n") == std::u16string::npos) {
+        continue;
+      }
+      loose = engine::CreateElement(TagId::LI);
+      listElement.appendChild(loose);
+    }
+    loose->appendChild(std::move(c));
+  }
+}
+
 void ToggleList(EditableDocument& doc, TagId list) {
   KeepingRanges(doc, *doc.body(), [&] {
     const auto blocks = SelectedBlocks(doc);
@@ -493,13 +528,8 @@ void ToggleList(EditableDocument& doc, TagId list) {
     Element* parent = first->parentRaw();
     ElementPtr listElement = engine::CreateElement(list);
     parent->insertChildAt(first->indexInParent(), listElement);
-    for (const ElementPtr& b : blocks) {
-      ElementPtr li = engine::CreateElement(TagId::LI);
-      for (NodePtr c : b->takeChildren())
-        li->appendChild(std::move(c));
-      b->remove();
-      listElement->appendChild(li);
-    }
+    for (const ElementPtr& b : blocks)
+      AddAsItems(*listElement, b);
   });
 }
 

@@ -270,6 +270,68 @@ TEST_F(IntegrityTest, BlockCommandsAtACaretWorkOnTheBlockTheButtonsRead) {
   }
 }
 
+TEST_F(IntegrityTest, ListsMadeOverListsTakeTheirItems) {
+  const struct {
+    const char16_t* body;
+    const char16_t* after;
+  } cases[] = {
+      {u"<P>a</P><OL><LI>b</LI><LI>b2</LI></OL><P>c</P>",
+       u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI>b</LI>\r\n<LI>b2</LI>\r\n<LI>c</LI></UL>"},
+      // Content of a list outside its items becomes an item of its own.
+      {u"<P>a</P><OL>x<LI>b</LI></OL><P>c</P>",
+       u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI>x</LI>\r\n<LI>b</LI>\r\n<LI>c</LI></UL>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    ASSERT_TRUE(editor.SelectText(u"a"));
+    const Boundary start = editor.SelectionRange().start();
+    ASSERT_TRUE(editor.SelectText(u"c"));
+    editor.SelectRange(start, editor.SelectionRange().end());
+    editor.ExecCommand(DECMD_UNORDERLIST);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
+TEST_F(IntegrityTest, JoinedBlocksKeepBlocksOutOfParagraphs) {
+  const struct {
+    const char16_t* body;
+    const char16_t* text;  // Delete at its end, or Backspace at its start
+    bool backspace;
+    const char16_t* after;
+  } cases[] = {
+      {u"<P>Z</P><BLOCKQUOTE>e<P>x</P>tail</BLOCKQUOTE>", u"Z", false,
+       u"\r\n<P>Ze</P>\r\n<BLOCKQUOTE>\r\n<P>x</P>tail</BLOCKQUOTE>"},
+      {u"<P>Z</P><BLOCKQUOTE>e<P>x</P>tail</BLOCKQUOTE>", u"e", true,
+       u"\r\n<P>Ze</P>\r\n<BLOCKQUOTE>\r\n<P>x</P>tail</BLOCKQUOTE>"},
+      // An item holds blocks: a nested list comes along with its item's text.
+      {u"<UL><LI>one</LI><LI>two<UL><LI>three</LI></UL></LI></UL>", u"one", false,
+       u"\r\n<UL>\r\n<LI>onetwo\r\n<UL>\r\n<LI>three</LI></UL></LI></UL>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    ASSERT_TRUE(editor.SelectText(c.text));
+    const Boundary caret =
+        c.backspace ? editor.SelectionRange().start() : editor.SelectionRange().end();
+    editor.SelectRange(caret, caret);
+    if (c.backspace) {
+      editor.PressBackspace();
+    } else {
+      editor.PressDelete();
+    }
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
 TEST_F(IntegrityTest, SpacesTypedAtTheEdgesOfALineSurviveSaving) {
   const struct {
     const char16_t* body;
@@ -311,6 +373,9 @@ TEST_F(IntegrityTest, ListItemsIndentAsNestedListsAndLeaveListsCleanly) {
        u"\r\n<P>one</P>\r\n<UL>\r\n<LI>two</LI></UL>\r\n<P>three</P>"},
       {u"<UL><LI>one<UL><LI>two</LI></UL>tail</LI></UL>", u"one", DECMD_UNORDERLIST,
        u"\r\n<P>one</P>\r\n<UL>\r\n<LI>two</LI></UL>\r\n<P>tail</P>"},
+      // A nested list turned off leaves its paragraphs in the outer list's item.
+      {u"<OL><LI>one<OL><LI>two</LI></OL></LI></OL>", u"two", DECMD_ORDERLIST,
+       u"\r\n<OL>\r\n<LI>one\r\n<P>two</P></LI></OL>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.body));
