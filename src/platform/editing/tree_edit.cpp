@@ -483,7 +483,10 @@ void GatherTableParts(Element& holder) {
 }
 
 void KeepSpacesAtBlockEnds(Element& root) {
-  if (HasFlag(root.tagId(), engine::kPreformatted) || IsHiddenNode(root)) return;
+  // Content not shown (a column group's) is read back with the same white-space rules;
+  // only raw and preformatted text keeps its spaces as written.
+  if (HasFlag(root.tagId(), engine::kPreformatted) || HasFlag(root.tagId(), engine::kRawText))
+    return;
   Text* last = nullptr;  // the last non-empty text, while only empty text follows it
   bool lineStart = root.isBlock();
   const auto keepEnd = [&] {

@@ -360,6 +360,23 @@ TEST_F(IntegrityTest, SpacesTypedAtTheEdgesOfALineSurviveSaving) {
   }
 }
 
+TEST_F(IntegrityTest, SpacesLeftAtALineStartInContentNotShownSurviveSaving) {
+  // Enter before the space of a FONT in content that is not shown: the space then starts
+  // a line, where a reload would drop it.
+  for (const char16_t* body :
+       {u"<TABLE><COLGROUP><COL><FONT size=3> </FONT><TBODY><TR><TD>x</TD></TR></TBODY></TABLE>",
+        u"<P>a</P><NOSCRIPT><FONT size=3> </FONT></NOSCRIPT>"}) {
+    SCOPED_TRACE(text::ToUtf8(body));
+    Load(body);
+    const Boundary caret{First(TagId::FONT)->firstChild(), 0};
+    editor.SelectRange(caret, caret);
+    editor.PressEnter();
+    EXPECT_NE(Body().find(u"<FONT size=3><BR>&nbsp;</FONT>"), std::u16string::npos)
+        << text::ToUtf8(Body());
+    EXPECT_EQ(BrokenTree(editor), "");
+  }
+}
+
 TEST_F(IntegrityTest, ListItemsIndentAsNestedListsAndLeaveListsCleanly) {
   const struct {
     const char16_t* body;
