@@ -162,8 +162,10 @@ bool IsContainer(const Element& p) {
 // nothing is made: the container that would hold the new P stands for it, as the status of the
 // block commands reads it.
 ElementPtr ParagraphOf(const Node& n, bool fromEnd, bool make = true) {
-  for (Element* p = n.isElement() ? const_cast<Element*>(n.asElement()) : n.parentRaw();
-       p != nullptr; p = p->parentRaw()) {
+  // A void element (a picture, a table column) holds nothing: it is content of its parent.
+  const bool holds = n.isElement() && !n.asElement()->isVoid();
+  for (Element* p = holds ? const_cast<Element*>(n.asElement()) : n.parentRaw(); p != nullptr;
+       p = p->parentRaw()) {
     if (IsParagraphBlock(*p)) return std::static_pointer_cast<Element>(p->shared_from_this());
     // An inline element around blocks (a FONT around paragraphs) holds its inline
     // runs as a container does.
@@ -181,12 +183,12 @@ ElementPtr ParagraphOf(const Node& n, bool fromEnd, bool make = true) {
       p->appendChild(paragraph);
       return paragraph;
     }
-    if (!make) return self;
-    // p is a container: wrap the inline run holding n.
+    // p is a container: wrap the inline run holding n (none when n is a block, a rule).
     const Node* top = &n;
     while (top->parentRaw() != p)
       top = top->parentRaw();
     if (top->isElement() && HoldsBlock(*top->asElement())) return nullptr;
+    if (!make) return self;
     const auto& kids = p->childNodes();
     std::size_t first = top->indexInParent();
     std::size_t last = first;

@@ -270,6 +270,37 @@ TEST_F(IntegrityTest, BlockCommandsAtACaretWorkOnTheBlockTheButtonsRead) {
   }
 }
 
+TEST_F(IntegrityTest, BlockCommandsPutNoParagraphInVoidElements) {
+  const struct {
+    const char16_t* body;
+    std::vector<std::size_t> caret;  // child indexes from the body, then an offset
+    const char16_t* after;
+  } cases[] = {
+      // Before a rule: the paragraph before it.
+      {u"<P>a</P><HR><P>b</P>", {1}, u"\r\n<P align=right>a</P>\r\n<HR>\r\n<P>b</P>"},
+      // Among a table's columns: nothing to align.
+      {u"<TABLE><COL><TR><TD>x</TD></TR></TABLE>",
+       {0, 0},
+       u"\r\n<TABLE>\r\n<COL>\r\n<TR>\r\n<TD>x</TD></TR></TABLE>"},
+      {u"<TABLE><COLGROUP><COL><COL></COLGROUP><TR><TD>x</TD></TR></TABLE>",
+       {0, 0, 1},
+       u"\r\n<TABLE>\r\n<COLGROUP>\r\n<COL>\r\n<COL></COLGROUP>\r\n<TR>\r\n<TD>x</TD></TR></"
+       u"TABLE>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    NodePtr node = editor.DOM().body();
+    for (std::size_t i = 0; i + 1 < c.caret.size(); ++i)
+      node = node->asElement()->childNodes()[c.caret[i]];
+    const Boundary caret{node, c.caret.back()};
+    editor.SelectRange(caret, caret);
+    editor.ExecCommand(DECMD_JUSTIFYRIGHT);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+  }
+}
+
 TEST_F(IntegrityTest, ListsMadeOverListsTakeTheirItems) {
   const struct {
     const char16_t* body;
