@@ -97,13 +97,6 @@ Boundary DropEmptyLists(Boundary caret) {
   }
 }
 
-// Blocks whose inline content the block commands put in paragraphs: the body, cells,
-// quotations and the like, not lists.
-bool HoldsParagraphs(const Element& e) {
-  return IsBlockElement(e) && !IsParagraphBlock(e) && !IsList(e) &&
-         (!IsTablePart(e) || e.tagId() == TagId::TD || e.tagId() == TagId::TH);
-}
-
 // A body left with nothing to show gets one empty paragraph for the caret, as after
 // loading an empty document; true when it did.
 bool KeepsCaretParagraph(EditableDocument& doc) {
@@ -426,21 +419,21 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
     case DECMD_ORDERLIST:
     case DECMD_UNORDERLIST:
       BeginStep(*doc.body());
-      CaretIntoEmptyBlock();
+      CaretIntoBlock();
       ToggleList(doc, command == DECMD_ORDERLIST ? TagId::OL : TagId::UL);
       break;
     case DECMD_JUSTIFYLEFT:
     case DECMD_JUSTIFYCENTER:
     case DECMD_JUSTIFYRIGHT:
       BeginStep(*doc.body());
-      CaretIntoEmptyBlock();
+      CaretIntoBlock();
       SetAlignment(doc, command == DECMD_JUSTIFYLEFT     ? u"left"
                         : command == DECMD_JUSTIFYCENTER ? u"center"
                                                          : u"right");
       break;
     case DECMD_INDENT:
       BeginStep(*doc.body());
-      CaretIntoEmptyBlock();
+      CaretIntoBlock();
       Indent(doc);
       break;
     case DECMD_OUTDENT:
@@ -621,27 +614,12 @@ void EditingComponent::JoinOrDelete(const Boundary& from, const Boundary& to, bo
   Edited();
 }
 
-void EditingComponent::CaretIntoEmptyBlock() {
+void EditingComponent::CaretIntoBlock() {
   EditableDocument& doc = *doc_;
   if (doc.selectionType() != EditableDocument::SelectionType::None) return;
-  const Boundary at = doc.selectionRange()->start;
-  Element* block = nullptr;
-  if (Element* e = at.node->asElement()) {
-    if (IsParagraphBlock(*e)) {
-      block = e;
-    } else if (at.offset < e->childNodes().size()) {
-      block = e->childNodes()[at.offset]->asElement();
-    }
-  }
-  if (Element* e = at.node->asElement();
-      e != nullptr && block == nullptr && HoldsParagraphs(*e) && !HasVisibleContent(*e)) {
-    // An empty cell or quotation gets the paragraph.
-    ElementPtr paragraph = engine::CreateElement(TagId::P);
-    e->appendChild(paragraph);
-    block = paragraph.get();
-  }
-  if (block == nullptr || !IsParagraphBlock(*block)) block = BlockOf(*at.node).get();
+  const ElementPtr block = CaretParagraph(doc);
   if (block == nullptr || !IsParagraphBlock(*block)) return;
+  const Boundary at = doc.selectionRange()->start;
   if (!HasVisibleContent(*block)) {
     FillIfEmpty(*block);
     const NodePtr placeholder = block->childNodes().back();
@@ -649,11 +627,15 @@ void EditingComponent::CaretIntoEmptyBlock() {
   } else if (StreamText(*block).empty()) {
     // Nothing in it shows (an empty SPAN, a comment): the placeholder goes at the caret,
     // or at the start of the paragraph the caret stands before.
-    const Boundary where = IsInclusiveAncestor(*block, *at.node)
-                               ? OutsideVoid(at)
-                               : Boundary{block->shared_from_this(), 0};
+    const Boundary where =
+        IsInclusiveAncestor(*block, *at.node) ? OutsideVoid(at) : Boundary{block, 0};
     const Boundary after = InsertText(where, u"\u00A0");
     doc.SetSelection({after.node, after.offset - 1}, {after.node, after.offset - 1});
+  } else if (!IsInclusiveAncestor(*block, *at.node)) {
+    // Beside the block (before it, or after it at the end of its parent): into its text.
+    const bool afterIt = CompareBoundaries(at, BoundaryAfter(*block)) >= 0;
+    const Boundary inside = Canonicalize({block, afterIt ? NodeLength(*block) : 0}, *block);
+    doc.SetSelection(inside, inside);
   }
 }
 

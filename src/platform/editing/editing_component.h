@@ -134,9 +134,10 @@ class EditingComponent {
   // Moves selection ends that stand inside a void element to just after it, so that
   // what the user types or pastes lands beside it.
   void StepOutOfVoid();
-  // A caret at an empty paragraph goes into it, on a placeholder space, so that a block
-  // command works on that paragraph and leaves the caret there.
-  void CaretIntoEmptyBlock();
+  // A caret goes into the paragraph a block command works on (made first when the
+  // command would make it), on a placeholder space when nothing in it shows, so that the
+  // command leaves the caret in that paragraph.
+  void CaretIntoBlock();
   // A selected object gives way before content is pasted in its place.
   void DropSelectedObject();
 

@@ -162,8 +162,10 @@ bool IsContainer(const Element& p) {
 // nothing is made: the container that would hold the new P stands for it, as the status of the
 // block commands reads it.
 ElementPtr ParagraphOf(const Node& n, bool fromEnd, bool make = true) {
-  for (Element* p = n.isElement() ? const_cast<Element*>(n.asElement()) : n.parentRaw();
-       p != nullptr; p = p->parentRaw()) {
+  // A void element (a picture, a table column) holds nothing: it is content of its parent.
+  const bool holds = n.isElement() && !n.asElement()->isVoid();
+  for (Element* p = holds ? const_cast<Element*>(n.asElement()) : n.parentRaw(); p != nullptr;
+       p = p->parentRaw()) {
     if (IsParagraphBlock(*p)) return std::static_pointer_cast<Element>(p->shared_from_this());
     // An inline element around blocks (a FONT around paragraphs) holds its inline
     // runs as a container does.
@@ -181,12 +183,12 @@ ElementPtr ParagraphOf(const Node& n, bool fromEnd, bool make = true) {
       p->appendChild(paragraph);
       return paragraph;
     }
-    if (!make) return self;
-    // p is a container: wrap the inline run holding n.
+    // p is a container: wrap the inline run holding n (none when n is a block, a rule).
     const Node* top = &n;
     while (top->parentRaw() != p)
       top = top->parentRaw();
     if (top->isElement() && HoldsBlock(*top->asElement())) return nullptr;
+    if (!make) return self;
     const auto& kids = p->childNodes();
     std::size_t first = top->indexInParent();
     std::size_t last = first;
@@ -220,25 +222,48 @@ Boundary ContentStart(const EditableDocument& doc, const RangeState& sel) {
   return Canonicalize(sel.start, *doc.body());
 }
 
+// The node block commands start from: where the selection's content starts; for a caret
+// standing before something no paragraph is made of (a table), the node before it.
+const Node& StartNode(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  const Node& start = NodeAt(ContentStart(doc, sel), false);
+  if (doc.selectionType() != EditableDocument::SelectionType::None ||
+      ParagraphOf(start, false, false)) {
+    return start;
+  }
+  return NodeAt(sel.start, true);
+}
+
 // Where block statuses are read from: the first block the block commands work on (or
 // the container they would make it in), else the element holding the selection's start.
 Element* StatusStart(EditableDocument& doc) {
-  RangeState& sel = *doc.selectionRange();
-  doc.Validate(sel);
-  const Boundary start = ContentStart(doc, sel);
-  if (ElementPtr block = ParagraphOf(NodeAt(start, false), false, false)) return block.get();
-  return ContainerElement(start).get();
+  if (ElementPtr block = ParagraphOf(StartNode(doc), false, false)) return block.get();
+  return ContainerElement(ContentStart(doc, *doc.selectionRange())).get();
+}
+
+NodePtr Shared(const Node& n) {
+  return std::const_pointer_cast<Node>(n.shared_from_this());
 }
 
 std::vector<ElementPtr> SelectedBlocks(EditableDocument& doc) {
   RangeState& sel = *doc.selectionRange();
   doc.Validate(sel);
   std::vector<ElementPtr> out;
-  ElementPtr first = ParagraphOf(NodeAt(ContentStart(doc, sel), false), false);
-  doc.Validate(sel);
-  ElementPtr last = ParagraphOf(NodeAt(sel.end, true), true);
+  // Both ends are taken as nodes before a paragraph is made: making one moves the nodes
+  // of its run, and child offsets in their parent no longer name the same place. A caret
+  // works on the block its start names, as the statuses read it.
+  const NodePtr startNode = Shared(StartNode(doc));
+  const NodePtr endNode = doc.selectionType() == EditableDocument::SelectionType::None
+                              ? startNode
+                              : Shared(NodeAt(sel.end, true));
+  ElementPtr first = ParagraphOf(*startNode, false);
+  ElementPtr last = ParagraphOf(*endNode, true);
   if (!first) return out;
-  if (!last || last->parentRaw() != first->parentRaw()) return {first};
+  if (!last || last->parentRaw() != first->parentRaw() ||
+      last->indexInParent() < first->indexInParent()) {
+    return {first};
+  }
   Element* parent = first->parentRaw();
   for (std::size_t i = first->indexInParent(); i <= last->indexInParent(); ++i) {
     const NodePtr& c = parent->childNodes()[i];
@@ -367,6 +392,29 @@ std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_vi
   return result;
 }
 
+ElementPtr CaretParagraph(EditableDocument& doc) {
+  RangeState& sel = *doc.selectionRange();
+  doc.Validate(sel);
+  // The caret as the node it stands before (or after, at the end of its parent): that
+  // keeps its place when the run it stands in is wrapped in a new paragraph.
+  NodePtr before;
+  NodePtr after;
+  if (const Element* e = sel.start.node->asElement()) {
+    const auto& kids = e->childNodes();
+    if (sel.start.offset < kids.size()) {
+      before = kids[sel.start.offset];
+    } else if (!kids.empty()) {
+      after = kids.back();
+    }
+  }
+  ElementPtr block = ParagraphOf(StartNode(doc), false);
+  if (before) sel.start = BoundaryBefore(*before);
+  if (after) sel.start = BoundaryAfter(*after);
+  sel.end = sel.start;
+  doc.Validate(sel);
+  return block;
+}
+
 bool SelectionInList(EditableDocument& doc, TagId list) {
   for (Element* p = StatusStart(doc); p != nullptr; p = p->parentRaw()) {
     if (p->tagId() == TagId::LI) return p->parentRaw() && p->parentRaw()->tagId() == list;
@@ -422,6 +470,41 @@ Element* ItemOf(Element& block) {
   return nullptr;
 }
 
+// Adds a block to a new list: a paragraph as an item, an item as it is, a list of items
+// as its items (an item never stands right inside another).
+void AddAsItems(Element& listElement, const ElementPtr& block) {
+  block->remove();
+  if (block->tagId() == TagId::LI) {
+    listElement.appendChild(block);
+    return;
+  }
+  if (!IsList(*block) || block->tagId() == TagId::DL) {
+    ElementPtr li = engine::CreateElement(TagId::LI);
+    for (NodePtr c : block->takeChildren())
+      li->appendChild(std::move(c));
+    listElement.appendChild(li);
+    return;
+  }
+  ElementPtr loose;  // content of the list outside its items goes into an item of its own
+  for (NodePtr c : block->takeChildren()) {
+    const Element* e = c->asElement();
+    if (e != nullptr && e->tagId() == TagId::LI) {
+      listElement.appendChild(std::move(c));
+      loose = nullptr;
+      continue;
+    }
+    if (!loose) {
+      const Text* t = c->asText();
+      if (t != nullptr && t->data().find_first_not_of(u" \t\r\n") == std::u16string::npos) {
+        continue;
+      }
+      loose = engine::CreateElement(TagId::LI);
+      listElement.appendChild(loose);
+    }
+    loose->appendChild(std::move(c));
+  }
+}
+
 void ToggleList(EditableDocument& doc, TagId list) {
   KeepingRanges(doc, *doc.body(), [&] {
     const auto blocks = SelectedBlocks(doc);
@@ -447,13 +530,8 @@ void ToggleList(EditableDocument& doc, TagId list) {
     Element* parent = first->parentRaw();
     ElementPtr listElement = engine::CreateElement(list);
     parent->insertChildAt(first->indexInParent(), listElement);
-    for (const ElementPtr& b : blocks) {
-      ElementPtr li = engine::CreateElement(TagId::LI);
-      for (NodePtr c : b->takeChildren())
-        li->appendChild(std::move(c));
-      b->remove();
-      listElement->appendChild(li);
-    }
+    for (const ElementPtr& b : blocks)
+      AddAsItems(*listElement, b);
   });
 }
 

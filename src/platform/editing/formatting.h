@@ -25,6 +25,10 @@ void SetFont(const engine::TextPtr& text, std::u16string_view attribute, std::u1
 std::optional<std::u16string> FontValue(EditableDocument& doc, std::u16string_view attribute);
 
 // Blocks: lists, alignment, indentation.
+// The paragraph the block commands work on at a caret, made as they make it (the inline
+// run around the caret wrapped in a P, an empty cell given one); the caret keeps its
+// place. Null where they work on none.
+ElementPtr CaretParagraph(EditableDocument& doc);
 bool SelectionInList(EditableDocument& doc, engine::TagId list);
 void ToggleList(EditableDocument& doc, engine::TagId list);
 bool SelectionAligned(EditableDocument& doc, std::u16string_view align);

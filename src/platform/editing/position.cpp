@@ -355,7 +355,9 @@ ElementPtr BlockOf(const Node& n) {
   return nullptr;
 }
 
-Boundary Canonicalize(const Boundary& b, const Element& root) {
+Boundary Canonicalize(const Boundary& given, const Element& root) {
+  // A point inside an object stands right after it, in the object's run.
+  const Boundary b = OutsideVoid(given);
   const Scan back = ScanBackward(b, root);
   if (back.unit && !back.crossed) return After(*back.unit);
   const Scan fwd = ScanForward(b, root);

@@ -77,7 +77,8 @@ std::optional<Unit> UnitAfter(const Boundary& b, const Element& root);
 Boundary BoundaryBefore(const Unit& u);
 Boundary BoundaryAfter(const Unit& u);
 
-// The caret position next to b, pulled into the nearest run (see above).
+// The caret position next to b, pulled into the nearest run (see above); a point inside
+// a void element counts as right after it.
 Boundary Canonicalize(const Boundary& b, const Element& root);
 // One caret step forward/backward from b inside root; nullopt at the end/start.
 std::optional<Boundary> StepForward(const Boundary& b, const Element& root);

@@ -101,6 +101,15 @@ ElementPtr EdgeBlock(const NodePtr& top, bool lastEdge) {
   return block;
 }
 
+// Whether a reload keeps child inside block: a paragraph holds no blocks, an item no
+// items.
+bool CanHold(const Element& block, const Node& child) {
+  const Element* e = child.asElement();
+  if (e == nullptr) return true;
+  if (e->tagId() == TagId::LI) return block.tagId() != TagId::LI;
+  return !IsParagraphLike(block) || !HoldsBlock(*e);
+}
+
 }  // namespace
 
 bool IsParagraphBlock(const Element& e) {
@@ -248,8 +257,10 @@ Boundary DeleteContents(const Boundary& startIn, const Boundary& endIn, const El
   ElementPtr rightBlock = right ? EdgeBlock(right, false) : nullptr;
   if (leftBlock && rightBlock && leftBlock != rightBlock) {
     caret = {leftBlock, leftBlock->childNodes().size()};
-    for (NodePtr c : rightBlock->takeChildren())
-      leftBlock->appendChild(std::move(c));
+    // The block below joins up to what the block above cannot hold (a paragraph holds
+    // no blocks, an item no items); that stays where it is.
+    while (rightBlock->hasChildNodes() && CanHold(*leftBlock, *rightBlock->firstChild()))
+      leftBlock->appendChild(rightBlock->removeChildAt(0));
     // Remove the emptied block and any ancestors it leaves empty.
     Element* gone = rightBlock.get();
     while (gone != nullptr && gone != common.get() && !gone->hasChildNodes()) {
@@ -472,7 +483,10 @@ void GatherTableParts(Element& holder) {
 }
 
 void KeepSpacesAtBlockEnds(Element& root) {
-  if (HasFlag(root.tagId(), engine::kPreformatted) || IsHiddenNode(root)) return;
+  // Content not shown (a column group's) is read back with the same white-space rules;
+  // only raw and preformatted text keeps its spaces as written.
+  if (HasFlag(root.tagId(), engine::kPreformatted) || HasFlag(root.tagId(), engine::kRawText))
+    return;
   Text* last = nullptr;  // the last non-empty text, while only empty text follows it
   bool lineStart = root.isBlock();
   const auto keepEnd = [&] {

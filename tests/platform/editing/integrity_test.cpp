@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "platform/editing/editing_component.h"
 #include "platform/text/text.h"
@@ -206,6 +207,162 @@ TEST_F(IntegrityTest, StatusesFollowAnEmptyBlock) {
   }
 }
 
+TEST_F(IntegrityTest, BlockCommandsAtACaretWorkOnTheBlockTheButtonsRead) {
+  const struct {
+    const char16_t* body;
+    std::vector<std::size_t> caret;  // child indexes from the body, then an offset
+    int command;
+    const char16_t* after;
+  } cases[] = {
+      // Beside a paragraph with nothing shown in it.
+      {u"<DIV><P>a</P><P><SPAN></SPAN></P><P>b</P></DIV>",
+       {0, 1},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<DIV>\r\n<P>a</P>\r\n<P align=right>&nbsp;<SPAN></SPAN></P>\r\n<P>b</P></DIV>"},
+      // In an empty inline element lying in the body.
+      {u"<FONT size=3></FONT><P>b</P>",
+       {0, 0},
+       DECMD_JUSTIFYCENTER,
+       u"\r\n<P align=center><FONT size=3>&nbsp;</FONT></P>\r\n<P>b</P>"},
+      // Between two blocks or items: the one after the caret.
+      {u"<P>a</P><P>b</P>", {1}, DECMD_ORDERLIST, u"\r\n<P>a</P>\r\n<OL>\r\n<LI>b</LI></OL>"},
+      {u"<UL><LI>a</LI><LI>b</LI></UL>",
+       {0, 1},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI align=right>b</LI></UL>"},
+      {u"<P>a</P><BR><P>c</P>",
+       {2},
+       DECMD_JUSTIFYCENTER,
+       u"\r\n<P>a</P><BR>\r\n<P align=center>c</P>"},
+      // Before a table with stray content of its own: the line before.
+      {u"<P>a</P><BR><TABLE><FONT> </FONT><TR><TD>x</TD></TR></TABLE>",
+       {2},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<P>a</P>\r\n<P align=right><BR></P>\r\n<TABLE><FONT> "
+       u"</FONT>\r\n<TR>\r\n<TD>x</TD></TR></TABLE>"},
+      // Inside a run the command wraps in a paragraph, after a line break.
+      {u"<P>p</P>x<BR>y<BR>z",
+       {3},
+       DECMD_ORDERLIST,
+       u"\r\n<P>p</P>\r\n<OL>\r\n<LI>x<BR>y<BR>z</LI></OL>"},
+      // Inside a picture.
+      {u"<P><IMG src=x></P><P>b</P>",
+       {0, 0, 0},
+       DECMD_JUSTIFYRIGHT,
+       u"\r\n<P align=right><IMG src=x></P>\r\n<P>b</P>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    NodePtr node = editor.DOM().body();
+    for (std::size_t i = 0; i + 1 < c.caret.size(); ++i)
+      node = node->asElement()->childNodes()[c.caret[i]];
+    const Boundary caret{node, c.caret.back()};
+    editor.SelectRange(caret, caret);
+    ASSERT_EQ(editor.QueryStatus(c.command), kEnabled);
+    editor.ExecCommand(c.command);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(editor.QueryStatus(c.command), kLatched);
+    EXPECT_EQ(BrokenTree(editor), "");
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
+TEST_F(IntegrityTest, BlockCommandsPutNoParagraphInVoidElements) {
+  const struct {
+    const char16_t* body;
+    std::vector<std::size_t> caret;  // child indexes from the body, then an offset
+    const char16_t* after;
+  } cases[] = {
+      // Before a rule: the paragraph before it.
+      {u"<P>a</P><HR><P>b</P>", {1}, u"\r\n<P align=right>a</P>\r\n<HR>\r\n<P>b</P>"},
+      // Among a table's columns: nothing to align.
+      {u"<TABLE><COL><TR><TD>x</TD></TR></TABLE>",
+       {0, 0},
+       u"\r\n<TABLE>\r\n<COL>\r\n<TR>\r\n<TD>x</TD></TR></TABLE>"},
+      {u"<TABLE><COLGROUP><COL><COL></COLGROUP><TR><TD>x</TD></TR></TABLE>",
+       {0, 0, 1},
+       u"\r\n<TABLE>\r\n<COLGROUP>\r\n<COL>\r\n<COL></COLGROUP>\r\n<TR>\r\n<TD>x</TD></TR></"
+       u"TABLE>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    NodePtr node = editor.DOM().body();
+    for (std::size_t i = 0; i + 1 < c.caret.size(); ++i)
+      node = node->asElement()->childNodes()[c.caret[i]];
+    const Boundary caret{node, c.caret.back()};
+    editor.SelectRange(caret, caret);
+    editor.ExecCommand(DECMD_JUSTIFYRIGHT);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+  }
+}
+
+TEST_F(IntegrityTest, ListsMadeOverListsTakeTheirItems) {
+  const struct {
+    const char16_t* body;
+    const char16_t* after;
+  } cases[] = {
+      {u"<P>a</P><OL><LI>b</LI><LI>b2</LI></OL><P>c</P>",
+       u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI>b</LI>\r\n<LI>b2</LI>\r\n<LI>c</LI></UL>"},
+      // Content of a list outside its items becomes an item of its own.
+      {u"<P>a</P><OL>x<LI>b</LI></OL><P>c</P>",
+       u"\r\n<UL>\r\n<LI>a</LI>\r\n<LI>x</LI>\r\n<LI>b</LI>\r\n<LI>c</LI></UL>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    ASSERT_TRUE(editor.SelectText(u"a"));
+    const Boundary start = editor.SelectionRange().start();
+    ASSERT_TRUE(editor.SelectText(u"c"));
+    editor.SelectRange(start, editor.SelectionRange().end());
+    editor.ExecCommand(DECMD_UNORDERLIST);
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
+TEST_F(IntegrityTest, JoinedBlocksKeepBlocksOutOfParagraphs) {
+  const struct {
+    const char16_t* body;
+    const char16_t* text;  // Delete at its end, or Backspace at its start
+    bool backspace;
+    const char16_t* after;
+  } cases[] = {
+      {u"<P>Z</P><BLOCKQUOTE>e<P>x</P>tail</BLOCKQUOTE>", u"Z", false,
+       u"\r\n<P>Ze</P>\r\n<BLOCKQUOTE>\r\n<P>x</P>tail</BLOCKQUOTE>"},
+      {u"<P>Z</P><BLOCKQUOTE>e<P>x</P>tail</BLOCKQUOTE>", u"e", true,
+       u"\r\n<P>Ze</P>\r\n<BLOCKQUOTE>\r\n<P>x</P>tail</BLOCKQUOTE>"},
+      // An item holds blocks: a nested list comes along with its item's text.
+      {u"<UL><LI>one</LI><LI>two<UL><LI>three</LI></UL></LI></UL>", u"one", false,
+       u"\r\n<UL>\r\n<LI>onetwo\r\n<UL>\r\n<LI>three</LI></UL></LI></UL>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.body));
+    Load(c.body);
+    const std::u16string original = editor.DocumentHTML();
+    ASSERT_TRUE(editor.SelectText(c.text));
+    const Boundary caret =
+        c.backspace ? editor.SelectionRange().start() : editor.SelectionRange().end();
+    editor.SelectRange(caret, caret);
+    if (c.backspace) {
+      editor.PressBackspace();
+    } else {
+      editor.PressDelete();
+    }
+    EXPECT_EQ(Body(), c.after);
+    EXPECT_EQ(BrokenTree(editor), "");
+    editor.ExecCommand(DECMD_UNDO);
+    EXPECT_EQ(editor.DocumentHTML(), original);
+  }
+}
+
 TEST_F(IntegrityTest, SpacesTypedAtTheEdgesOfALineSurviveSaving) {
   const struct {
     const char16_t* body;
@@ -234,6 +391,23 @@ TEST_F(IntegrityTest, SpacesTypedAtTheEdgesOfALineSurviveSaving) {
   }
 }
 
+TEST_F(IntegrityTest, SpacesLeftAtALineStartInContentNotShownSurviveSaving) {
+  // Enter before the space of a FONT in content that is not shown: the space then starts
+  // a line, where a reload would drop it.
+  for (const char16_t* body :
+       {u"<TABLE><COLGROUP><COL><FONT size=3> </FONT><TBODY><TR><TD>x</TD></TR></TBODY></TABLE>",
+        u"<P>a</P><NOSCRIPT><FONT size=3> </FONT></NOSCRIPT>"}) {
+    SCOPED_TRACE(text::ToUtf8(body));
+    Load(body);
+    const Boundary caret{First(TagId::FONT)->firstChild(), 0};
+    editor.SelectRange(caret, caret);
+    editor.PressEnter();
+    EXPECT_NE(Body().find(u"<FONT size=3><BR>&nbsp;</FONT>"), std::u16string::npos)
+        << text::ToUtf8(Body());
+    EXPECT_EQ(BrokenTree(editor), "");
+  }
+}
+
 TEST_F(IntegrityTest, ListItemsIndentAsNestedListsAndLeaveListsCleanly) {
   const struct {
     const char16_t* body;
@@ -247,6 +421,9 @@ TEST_F(IntegrityTest, ListItemsIndentAsNestedListsAndLeaveListsCleanly) {
        u"\r\n<P>one</P>\r\n<UL>\r\n<LI>two</LI></UL>\r\n<P>three</P>"},
       {u"<UL><LI>one<UL><LI>two</LI></UL>tail</LI></UL>", u"one", DECMD_UNORDERLIST,
        u"\r\n<P>one</P>\r\n<UL>\r\n<LI>two</LI></UL>\r\n<P>tail</P>"},
+      // A nested list turned off leaves its paragraphs in the outer list's item.
+      {u"<OL><LI>one<OL><LI>two</LI></OL></LI></OL>", u"two", DECMD_ORDERLIST,
+       u"\r\n<OL>\r\n<LI>one\r\n<P>two</P></LI></OL>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.body));

@@ -83,19 +83,32 @@ void Nodes(const NodePtr& n, std::vector<NodePtr>& out) {
   }
 }
 
-// Whether a caret or selection starting at b lies in an item of a list of that tag.
-bool InList(const Boundary& b, TagId list) {
+// The list whose item holds b (within its table cell), or null.
+const Element* ListOf(const Boundary& b) {
   for (const Node* p = b.node.get(); p != nullptr; p = p->parentRaw()) {
     const Element* e = p->asElement();
     if (e == nullptr) continue;
-    if (e->tagId() == TagId::TD || e->tagId() == TagId::TH) return false;
-    if (e->tagId() == TagId::LI) return e->parentRaw() && e->parentRaw()->tagId() == list;
+    if (e->tagId() == TagId::TD || e->tagId() == TagId::TH) return nullptr;
+    if (e->tagId() == TagId::LI) return e->parentRaw();
   }
-  return false;
+  return nullptr;
+}
+
+// The lists holding the selection's start, innermost first.
+std::vector<NodePtr> ListsAround(const EditingComponent& editor) {
+  std::vector<NodePtr> lists;
+  Boundary at = Canonicalize(editor.SelectionRange().start(), *editor.DOM().body());
+  while (const Element* list = ListOf(at)) {
+    lists.push_back(std::const_pointer_cast<Node>(list->shared_from_this()));
+    at = BoundaryBefore(*list);
+  }
+  return lists;
 }
 
 // The buttons after a block command that acted: what it made is what they show.
-std::string CommandStateBroken(const EditingComponent& editor, int command, int before) {
+// `lists` are the lists that held the selection before.
+std::string CommandStateBroken(const EditingComponent& editor, int command, int before,
+                               const std::vector<NodePtr>& lists) {
   const int after = editor.QueryStatus(command);
   const std::string name = std::to_string(command);
   switch (command) {
@@ -104,10 +117,14 @@ std::string CommandStateBroken(const EditingComponent& editor, int command, int 
       break;
     case DECMD_ORDERLIST:
     case DECMD_UNORDERLIST: {
-      const TagId list = command == DECMD_ORDERLIST ? TagId::OL : TagId::UL;
-      const bool inList =
-          InList(Canonicalize(editor.SelectionRange().start(), *editor.DOM().body()), list);
-      if (after == before) return "list " + name + " status unchanged by the command";
+      const TagId tag = command == DECMD_ORDERLIST ? TagId::OL : TagId::UL;
+      const std::vector<NodePtr> now = ListsAround(editor);
+      const bool inList = !now.empty() && now.front()->asElement()->tagId() == tag;
+      // A list turned off inside an item of an outer list of the same kind leaves its
+      // paragraphs in that item: the button stays pressed for the outer list.
+      const bool outerList = inList && before == kLatched && !lists.empty() &&
+                             std::find(lists.begin() + 1, lists.end(), now.front()) != lists.end();
+      if (after == before && !outerList) return "list " + name + " status unchanged by the command";
       if ((after == kLatched) != inList)
         return "list " + name + " status " + std::to_string(after) + " with the selection " +
                (inList ? "in" : "out of") + " such a list";
@@ -175,6 +192,7 @@ std::string Run(EditingComponent& editor, const Step& s) {
       const Boundary start = editor.SelectionRange().start();
       const Boundary end = editor.SelectionRange().end();
       const bool wasControl = editor.DOM().selection().Type() == u"Control";
+      const std::vector<NodePtr> lists = ListsAround(editor);
       editor.ExecCommand(command, kExecDontPrompt, argument);
       // A block or table command reported enabled does something.
       const bool acts = command != DECMD_SELECTALL && command != DECMD_INSERTTABLE &&
@@ -186,7 +204,8 @@ std::string Run(EditingComponent& editor, const Step& s) {
         return "command " + std::to_string(command) + " enabled but did nothing";
       }
       if (enabled && !wasControl) {
-        if (std::string why = CommandStateBroken(editor, command, status); !why.empty()) return why;
+        if (std::string why = CommandStateBroken(editor, command, status, lists); !why.empty())
+          return why;
       }
       break;
     }
