@@ -121,19 +121,24 @@ SessionCore::SessionCore(const SessionSetup& setup, Transport& transport, Pictur
     status_ = std::u16string(status);
   };
   stateTimer_ = std::make_unique<ui::Timer>();
-  stateTimer_->Tick = [this] {
-    if (!hosted_.control || closing_ || reading_) return;
-    const CauseScope scope(*this, Cause::Timer);
-    SendState();
-  };
+  stateTimer_->Tick = [this] { StateTick(); };
   stateTimer_->SetInterval(kStateInterval);
   stateTimer_->SetEnabled(true);
+  // Whatever runs on this thread (a page message, a control's timer, work it posted) may
+  // change what the page shows: the state timer looks again after it. An idle session's
+  // timer stops, so that it costs nothing.
+  ui::ThreadLoop().SetWorkWatcher([this](const ui::Timer* timer) {
+    if (timer == stateTimer_.get()) return;
+    unsent_ = true;
+    if (!stateTimer_->Enabled()) stateTimer_->SetEnabled(true);
+  });
   valueTimer_ = std::make_unique<ui::Timer>();
   valueTimer_->Tick = [this] { PushValue(); };
   valueTimer_->SetInterval(kValueIdle);
 }
 
 SessionCore::~SessionCore() {
+  ui::ThreadLoop().SetWorkWatcher(nullptr);
   stateTimer_.reset();
   valueTimer_.reset();
   config::frmMsgDlg::ThreadStatusEcho() = nullptr;
@@ -185,6 +190,25 @@ void SessionCore::Handle(std::string_view text) {
   }
   if (hosted_.control && !closing_) SendState();
   HandleDeferred();
+  StateSentAtEnd();
+}
+
+void SessionCore::StateTick() {
+  // Nothing ran since the last complete state: nothing can have changed.
+  if (!unsent_) {
+    stateTimer_->SetEnabled(false);
+    return;
+  }
+  if (!hosted_.control || closing_ || reading_) return;
+  const CauseScope scope(*this, Cause::Timer);
+  SendState();
+  StateSentAtEnd();
+}
+
+void SessionCore::StateSentAtEnd() {
+  // Only the outermost work item ends here: one it runs inside (a modal loop's) goes on
+  // after this and may change more.
+  if (ui::ThreadLoop().WorkDepth() <= 1) unsent_ = false;
 }
 
 void SessionCore::HandleDeferred() {
@@ -682,6 +706,8 @@ void SessionCore::PushValue() {
     Send(value);
   }
   HandleDeferred();
+  // Reading sent the state last.
+  StateSentAtEnd();
 }
 
 std::u16string SessionCore::ReadValue() {

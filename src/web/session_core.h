@@ -157,6 +157,12 @@ class SessionCore : public ui::HostServices {
     Cause before_;
   };
   static Cause CauseOf(std::string_view type);
+  // The state timer: sends what the work run since the last state changed; with nothing
+  // run meanwhile it stops until something runs.
+  void StateTick();
+  // The state just sent is the last thing the running work item does: unless something
+  // runs after it, there is nothing more to send.
+  void StateSentAtEnd();
   // The view changed: unless the timers or a read changed it, the value is pushed after
   // the idle time (restarted by each change). True when the person made the change.
   bool DocumentChanged();
@@ -208,6 +214,7 @@ class SessionCore : public ui::HostServices {
   json::Value dialog_;                // the open message box or chooser, or null
   bool closing_ = false;
   std::unique_ptr<ui::Timer> stateTimer_;
+  bool unsent_ = true;  // work ran that the last state may not show
   Cause cause_ = Cause::Timer;
   bool valueChanged_ = false;   // the view changed since the value was last pushed
   bool personChanged_ = false;  // ... and the person changed it

@@ -11,7 +11,10 @@
 #include <thread>
 
 #include "../platform/registry/temp_dir.h"
+#include "control/quillet_object.h"
 #include "platform/text/text.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/event_loop.h"
 #include "platform/ui/host_services.h"
 #include "web/uploads.h"
 #include "web_fixture.h"
@@ -649,6 +652,54 @@ TEST_F(SessionTest, AReadOnlyDocumentRefusesEditingButNotSelectingOrTheScriptsWr
   Send(Message({{"type", "readonly"}, {"value", false}}));
   Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "Now "}}));
   EXPECT_TRUE(Contains(Html(), u"now set by the script"));
+}
+
+TEST(IdleSessionTest, LooksForChangesOnlyAfterSomethingRan) {
+  // The session's control on this thread under a virtual clock: once idle, what is armed
+  // next is the control's own timer (seconds away), not a look for changes every 200 ms;
+  // a change a timer makes later still reaches the page within 200 ms.
+  testing::RegisterModule();
+  ui::VirtualClock clock;
+  const ui::ScopedClock scoped(clock);
+  ui::EventLoop& loop = ui::ThreadLoop();
+  Recorder recorder;
+  PictureTable pictures;
+  com::ComPtr<control::IQuilletControl> control;
+  SessionSetup setup;
+  setup.factory = [&control](const std::u16string& url) {
+    HostedControl hosted = testing::MakeControl(url);
+    control = hosted.control;
+    return hosted;
+  };
+  setup.pageUrl = u"http://127.0.0.1:9/";
+  setup.id = "sid";
+  {
+    SessionCore core(setup, recorder, pictures);
+    core.Handle(json::Write(Message({{"type", "hello"}, {"value", "<p>Quiet</p>"}})));
+    ASSERT_TRUE(control);
+    const auto idleAfter = [&](ui::Millis ms) {
+      loop.AdvanceBy(ms);
+      const auto next = loop.NextDue();
+      return !next || *next - clock.Now() > 1000;
+    };
+    EXPECT_TRUE(idleAfter(1000)) << "after hello";
+    EXPECT_TRUE(idleAfter(6000)) << "after the control's own timer ticked";
+
+    ui::Timer late;
+    late.Tick = [&] {
+      late.SetEnabled(false);
+      control->Control().Component().TypeText(u"Late ");
+    };
+    late.SetInterval(500);
+    late.SetEnabled(true);
+    loop.AdvanceBy(700);
+    recorder.Until([](const PageModel& page) { return Contains(page.Text(), u"late"); },
+                   std::chrono::seconds(1));
+    EXPECT_TRUE(idleAfter(1000)) << "after the timer's change was sent";
+    core.Close();
+  }
+  control = nullptr;
+  loop.DiscardPosted();
 }
 
 TEST_F(SessionTest, PushingALargeValueShowsNoProgressAndLosesNoKeys) {

@@ -62,11 +62,22 @@ void EventLoop::WaitForIncoming(std::optional<Millis> next) {
   GetClock().WaitUntil(*next);
 }
 
+template <typename Work>
+void EventLoop::RunWork(const Timer* timer, Work&& work) {
+  if (watcher_) watcher_(timer);
+  ++workDepth_;
+  struct DepthGuard {
+    int& depth;
+    ~DepthGuard() { --depth; }
+  } guard{workDepth_};
+  work();
+}
+
 bool EventLoop::RunOnePosted() {
   if (posted_.empty() && !TakeIncoming()) return false;
   std::function<void()> work = std::move(posted_.front());
   posted_.pop_front();
-  if (work) work();
+  if (work) RunWork(nullptr, work);
   return true;
 }
 
@@ -122,7 +133,7 @@ void EventLoop::Fire(Timer& timer) {
       if (Timer* alive = loop.Find(id)) alive->inTick_ = false;
     }
   } tickEnd{*this, id};
-  timer.Tick();
+  RunWork(&timer, [&timer] { timer.Tick(); });
 }
 
 std::size_t EventLoop::DoEvents() {

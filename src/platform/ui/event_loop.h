@@ -86,6 +86,13 @@ class EventLoop {
   // tick is running).
   std::optional<Millis> NextDue() const;
 
+  // Called just before each posted work item or timer tick runs, with the timer (null for
+  // posted work): lets the thread's owner learn that something may change without polling.
+  // Null: nobody listens.
+  void SetWorkWatcher(std::function<void(const Timer*)> watcher) { watcher_ = std::move(watcher); }
+  // Posted work items and timer ticks running now, nested ones included (0 between them).
+  int WorkDepth() const { return workDepth_; }
+
  private:
   friend class Timer;
   struct Entry {
@@ -94,6 +101,9 @@ class EventLoop {
   };
 
   bool RunOnePosted();
+  // Runs one posted work item or timer tick: tells the watcher, counts the depth.
+  template <typename Work>
+  void RunWork(const Timer* timer, Work&& work);
   // Moves work posted from other threads to the end of posted_; true when there was some.
   bool TakeIncoming();
   // Blocks until work comes from another thread or the clock reaches next.
@@ -111,6 +121,8 @@ class EventLoop {
   std::uint64_t nextId_ = 0;
   std::uint64_t sequence_ = 0;
   int modalDepth_ = 0;
+  int workDepth_ = 0;
+  std::function<void(const Timer*)> watcher_;
   bool fedFromOutside_ = false;
   std::mutex incomingMutex_;
   std::condition_variable incomingReady_;

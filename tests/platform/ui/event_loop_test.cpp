@@ -138,6 +138,37 @@ TEST_F(EventLoopTest, NestedModalLoopRunsTimersAndReturnsWhenFinished) {
   EXPECT_EQ(loop_.ModalDepth(), 0);
 }
 
+TEST_F(EventLoopTest, TheWatcherHearsOfEachWorkItemAndTickBeforeItRuns) {
+  // A posted item opens a modal loop in which a timer ticks: the watcher hears of both
+  // before they run (naming the timer), and the depth counts the nesting.
+  Timer timer(loop_);
+  bool done = false;
+  loop_.SetWorkWatcher([&](const Timer* ticking) {
+    log_.push_back((ticking == &timer ? "tick" : "work") + std::string(" at depth ") +
+                   std::to_string(loop_.WorkDepth()));
+  });
+  timer.Tick = [&] {
+    log_.push_back("ticked at depth " + std::to_string(loop_.WorkDepth()));
+    done = true;
+  };
+  timer.SetInterval(10);
+  loop_.Post([&] {
+    log_.push_back("ran at depth " + std::to_string(loop_.WorkDepth()));
+    timer.SetEnabled(true);
+    loop_.RunModal(u"inner", [&] { return done; });
+    timer.SetEnabled(false);
+  });
+
+  loop_.AdvanceBy(20);
+  loop_.SetWorkWatcher(nullptr);
+  loop_.Post([] {});
+  loop_.DoEvents();
+
+  EXPECT_EQ(log_, (std::vector<std::string>{"work at depth 0", "ran at depth 1", "tick at depth 1",
+                                            "ticked at depth 2"}));
+  EXPECT_EQ(loop_.WorkDepth(), 0);
+}
+
 TEST_F(EventLoopTest, IdleModalLoopWithNothingToDoReportsDeadlock) {
   EXPECT_THROW(loop_.RunModal(u"frmStuck", [] { return false; }), DeadlockError);
   EXPECT_EQ(loop_.ModalDepth(), 0);
