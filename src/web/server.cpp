@@ -1,7 +1,6 @@
 #include "web/server.h"
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
@@ -11,6 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <cctype>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -373,8 +373,9 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     asio::post(strand_, [self = this->shared_from_this()] {
       if (self->closed_) return;
       self->session_.reset();
-      self->ws_.async_close(websocket::close_reason(websocket::close_code::normal, "resumed elsewhere"),
-                            [self](beast::error_code) {});
+      self->ws_.async_close(
+          websocket::close_reason(websocket::close_code::normal, "resumed elsewhere"),
+          [self](beast::error_code) {});
     });
   }
 
@@ -483,10 +484,9 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     if (ec) return Finish(ec == websocket::error::closed ? Ending::ForGood : Ending::Broken);
     if (buffer_.size() > state_.options.limits.maxMessage) {
       buffer_.consume(buffer_.size());
-      ws_.async_close(websocket::close_reason(websocket::close_code::too_big, "message too big"),
-                      [self = this->shared_from_this()](beast::error_code) {
-                        self->Finish(Ending::ForGood);
-                      });
+      ws_.async_close(
+          websocket::close_reason(websocket::close_code::too_big, "message too big"),
+          [self = this->shared_from_this()](beast::error_code) { self->Finish(Ending::ForGood); });
       return;
     }
     if (ws_.is_message_done()) {

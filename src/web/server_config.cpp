@@ -86,8 +86,8 @@ void ReadLimits(const xml::XmlNode& node, Limits& limits) {
   limits.fetchTimeout = std::chrono::seconds(SizeAttribute(
       node, u"fetch-timeout-seconds", static_cast<std::size_t>(limits.fetchTimeout.count())));
   limits.fetchWorkers = SizeAttribute(node, u"fetch-workers", limits.fetchWorkers);
-  limits.resumeGrace = std::chrono::seconds(SizeAttribute(
-      node, u"resume-seconds", static_cast<std::size_t>(limits.resumeGrace.count())));
+  limits.resumeGrace = std::chrono::seconds(
+      SizeAttribute(node, u"resume-seconds", static_cast<std::size_t>(limits.resumeGrace.count())));
   limits.drainTime = std::chrono::seconds(
       SizeAttribute(node, u"drain-seconds", static_cast<std::size_t>(limits.drainTime.count())));
 }

@@ -11,15 +11,16 @@ constexpr std::size_t kMaxPathDepth = 512;
 bool IsSpellingMark(const ViewNode& node) {
   if (node.tag != u"span") return false;
   return std::any_of(node.attributes.begin(), node.attributes.end(), [](const auto& attribute) {
-    return attribute.first == u"class" && attribute.second.find(u"ovMisspelled") != std::u16string::npos;
+    return attribute.first == u"class" &&
+           attribute.second.find(u"ovMisspelled") != std::u16string::npos;
   });
 }
 
 // A child as the portable places see it: a spelling mark's children stand in its place.
 struct FlatChild {
   const ViewNode* node;
-  NodeId parent;           // the view node that holds it
-  std::size_t index;       // its index there
+  NodeId parent;      // the view node that holds it
+  std::size_t index;  // its index there
 };
 
 // One level of marks is all the control makes; a mark inside a mark counts as an element.
@@ -128,7 +129,8 @@ std::optional<PortablePoint> PortableOf(const ViewTree& view, NodeId id, std::si
   point.offset = items;
   for (const ViewNode* at = container; at != nullptr;) {
     const ViewNode* parent = parentOf(at);
-    const ViewNode* holder = parent != nullptr && IsSpellingMark(*parent) ? parentOf(parent) : parent;
+    const ViewNode* holder =
+        parent != nullptr && IsSpellingMark(*parent) ? parentOf(parent) : parent;
     std::vector<FlatChild> flat;
     Flatten(childrenOf(holder), holder ? holder->id : kBodyId, flat);
     std::size_t index = 0;

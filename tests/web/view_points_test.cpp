@@ -19,7 +19,8 @@ ViewNode Text(std::u16string text) {
   return node;
 }
 
-ViewNode Element(std::u16string tag, std::vector<ViewNode> children, ViewAttributes attributes = {}) {
+ViewNode Element(std::u16string tag, std::vector<ViewNode> children,
+                 ViewAttributes attributes = {}) {
   ViewNode node;
   node.id = ++nextId;
   node.tag = std::move(tag);
