@@ -409,4 +409,3 @@ describe('the element on its own', () => {
     await page.close();
   });
 });
-});
