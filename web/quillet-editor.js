@@ -1444,7 +1444,9 @@ class QuilletEditor extends HTMLElement {
       // Line breaks and tabs are the server's; a space shows as one that does not collapse
       // until the server says how it keeps it.
       if (!text || /[\t\n\r\f\v]/.test(text)) return false;
-      change = text.replaceAll(' ', '\u00a0');
+      // As the server keeps them: a space with a character after it is ordinary (lines
+      // wrap there, so that Home and End go where they will go), a last one no-break.
+      change = text.replace(/ (?! |$)/g, '\u0001').replaceAll(' ', '\u00a0').replaceAll('\u0001', ' ');
     } else if (op === 'backward') {
       if (offset === 0) return false;
       start = offset - (offset >= 2 && /[\udc00-\udfff]/.test(data[offset - 1]) && /[\ud800-\udbff]/.test(data[offset - 2]) ? 2 : 1);
@@ -1458,12 +1460,28 @@ class QuilletEditor extends HTMLElement {
     if (op !== 'insert' && data.length === change.length) return false;
     const at = portableOf(this.#doc.body, node, start);
     if (!at) return false;
-    if (op === 'insert') node.insertData(start, change);
-    else node.deleteData(start, change.length);
+    // A no-break space after a word becomes ordinary once a character follows it.
+    const softened = op === 'insert' && !/^[ \u00a0]/.test(change) && start >= 2 &&
+      data[start - 1] === '\u00a0' && !/[\s\u00a0]/.test(data[start - 2]);
+    const prediction = { seq: this.#seq + 1, kind: op === 'insert' ? 'insert' : 'delete', at, text: change, softened };
+    this.#applyPrediction(node, start, prediction);
     const caret = op === 'insert' ? start + change.length : start;
     selection.setBaseAndExtent(node, caret, node, caret);
     this.#lastSelection = this.#selectionKey();
-    this.#predictions.push({ seq: this.#seq + 1, kind: op === 'insert' ? 'insert' : 'delete', at, text: change });
+    this.#predictions.push(prediction);
+    return true;
+  }
+
+  // Makes a prediction in the text node at offset; false when the text is not what it
+  // expects.
+  #applyPrediction(node, offset, { kind, text, softened }) {
+    if (kind === 'insert') {
+      if (softened && node.data[offset - 1] === '\u00a0') node.replaceData(offset - 1, 1, ' ');
+      node.insertData(offset, text);
+      return true;
+    }
+    if (!node.data.startsWith(text, offset)) return false;
+    node.deleteData(offset, text.length);
     return true;
   }
 
@@ -1472,12 +1490,13 @@ class QuilletEditor extends HTMLElement {
   #withdrawPredictions() {
     const body = this.#doc.body;
     for (let i = this.#predictions.length - 1; i >= 0; --i) {
-      const { kind, at, text } = this.#predictions[i];
+      const { kind, at, text, softened } = this.#predictions[i];
       const point = resolvePortable(body, at);
       if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
       const [node, offset] = point;
       if (kind === 'insert') {
         if (node.data.startsWith(text, offset)) node.deleteData(offset, text.length);
+        if (softened && node.data[offset - 1] === ' ') node.replaceData(offset - 1, 1, '\u00a0');
       } else {
         node.insertData(offset, text);
       }
@@ -1497,10 +1516,7 @@ class QuilletEditor extends HTMLElement {
       const point = resolvePortable(body, prediction.at);
       if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
       const [node, offset] = point;
-      if (prediction.kind === 'insert') node.insertData(offset, prediction.text);
-      else if (node.data.startsWith(prediction.text, offset)) node.deleteData(offset, prediction.text.length);
-      else continue;
-      kept.push(prediction);
+      if (this.#applyPrediction(node, offset, prediction)) kept.push(prediction);
     }
     this.#predictions = kept;
   }
