@@ -17,7 +17,7 @@
 // keeps the server's node ids in maps, never in the content.
 
 import VIEW_RULES from './quillet-view-rules.js';
-import { portableOf, resolvePortable } from './view-points.js';
+import { blockPointOf, portableOf, resolveBlockPoint } from './view-points.js';
 
 const MODULE_URL = new URL(import.meta.url);
 const ICONS_URL = new URL('icons/', MODULE_URL);
@@ -1122,7 +1122,7 @@ class QuilletEditor extends HTMLElement {
       // The server's view goes under the typing it has not confirmed yet, and the caret
       // stays where the person has it.
       const body = this.#doc.body;
-      const caret = this.#portableSelection();
+      const caret = this.#keptSelection();
       const shown = () => body.textContent.replaceAll('\u00a0', ' ');
       const predicted = this.#predictions.length > 0 ? shown() : null;
       this.#withdrawPredictions();
@@ -1132,7 +1132,7 @@ class QuilletEditor extends HTMLElement {
       this.#reapplyPredictions();
       // A prediction the server did not bear out: no more guessing until it caught up.
       if (!this.#unconfirmed()) this.#predicting = predicted === null || predicted === shown();
-      if (caret && (this.#unconfirmed() || !state.selection)) this.#placeCaret(caret);
+      if (caret && (this.#unconfirmed() || !state.selection)) this.#restoreSelection(caret);
     } else {
       this.#acknowledge(state.ack);
       this.#dropConfirmedPredictions();
@@ -1407,10 +1407,21 @@ class QuilletEditor extends HTMLElement {
     return anchor && focus ? { anchor, focus } : null;
   }
 
-  #placeCaret({ anchor, focus }) {
+  // The selection as block places, which the server's changes to formatting around it do
+  // not move.
+  #keptSelection() {
+    const selection = this.#doc?.getSelection();
+    const body = this.#doc?.body;
+    if (!selection || selection.rangeCount === 0 || !body) return null;
+    const anchor = blockPointOf(body, selection.anchorNode, selection.anchorOffset);
+    const focus = blockPointOf(body, selection.focusNode, selection.focusOffset);
+    return anchor && focus ? { anchor, focus } : null;
+  }
+
+  #restoreSelection({ anchor, focus }) {
     const body = this.#doc.body;
-    const a = resolvePortable(body, anchor);
-    const f = resolvePortable(body, focus);
+    const a = resolveBlockPoint(body, anchor);
+    const f = resolveBlockPoint(body, focus);
     if (!a || !f) return;
     this.#doc.getSelection().setBaseAndExtent(a[0], a[1], f[0], f[1]);
     this.#lastSelection = this.#selectionKey();
@@ -1458,7 +1469,7 @@ class QuilletEditor extends HTMLElement {
     }
     // A text left empty changes how the block shows: the server's.
     if (op !== 'insert' && data.length === change.length) return false;
-    const at = portableOf(this.#doc.body, node, start);
+    const at = blockPointOf(this.#doc.body, node, start);
     if (!at) return false;
     // A no-break space after a word becomes ordinary once a character follows it.
     const softened = op === 'insert' && !/^[ \u00a0]/.test(change) && start >= 2 &&
@@ -1491,11 +1502,11 @@ class QuilletEditor extends HTMLElement {
     const body = this.#doc.body;
     for (let i = this.#predictions.length - 1; i >= 0; --i) {
       const { kind, at, text, softened } = this.#predictions[i];
-      const point = resolvePortable(body, at);
+      const point = resolveBlockPoint(body, at, kind === 'insert' ? text : undefined);
       if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
       const [node, offset] = point;
       if (kind === 'insert') {
-        if (node.data.startsWith(text, offset)) node.deleteData(offset, text.length);
+        node.deleteData(offset, text.length);
         if (softened && node.data[offset - 1] === ' ') node.replaceData(offset - 1, 1, '\u00a0');
       } else {
         node.insertData(offset, text);
@@ -1513,7 +1524,8 @@ class QuilletEditor extends HTMLElement {
     const body = this.#doc.body;
     const kept = [];
     for (const prediction of this.#predictions) {
-      const point = resolvePortable(body, prediction.at);
+      const point = resolveBlockPoint(body, prediction.at,
+        prediction.kind === 'insert' ? undefined : prediction.text);
       if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
       const [node, offset] = point;
       if (this.#applyPrediction(node, offset, prediction)) kept.push(prediction);
@@ -1556,7 +1568,7 @@ class QuilletEditor extends HTMLElement {
     // The places go by id and by path: the server takes the ids while their nodes are
     // unchanged, the paths when it changed them since (typing it has not confirmed yet).
     const { anchor, focus } = JSON.parse(key);
-    const at = this.#portableSelection();
+    const at = this.#keptSelection();
     this.#send(at ? { type: 'select', anchor, focus, at } : { type: 'select', anchor, focus });
   }
 

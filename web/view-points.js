@@ -71,12 +71,11 @@ export function portableOf(body, node, offset) {
   return { path, offset: items };
 }
 
-// The DOM point a portable place names in body, or null when its path leads nowhere.
-// A place between two text nodes is the end of the first.
-export function resolvePortable(body, point) {
-  if (!point || !Array.isArray(point.path)) return null;
+// The element a path of element children leads to from body, or null.
+function elementAtPath(body, path) {
+  if (!Array.isArray(path)) return null;
   let container = body;
-  for (const step of point.path) {
+  for (const step of path) {
     let index = 0;
     let next = null;
     for (const child of flatChildren(container)) {
@@ -89,6 +88,15 @@ export function resolvePortable(body, point) {
     if (!next || next.nodeType !== Node.ELEMENT_NODE) return null;
     container = next;
   }
+  return container;
+}
+
+// The DOM point a portable place names in body, or null when its path leads nowhere.
+// A place between two text nodes is the end of the first.
+export function resolvePortable(body, point) {
+  if (!point) return null;
+  const container = elementAtPath(body, point.path);
+  if (!container) return null;
   let left = Number(point.offset) || 0;
   for (const child of flatChildren(container)) {
     if (isText(child)) {
@@ -100,4 +108,48 @@ export function resolvePortable(body, point) {
     --left;
   }
   return [container, container.childNodes.length];
+}
+
+// Elements that hold lines of text; formatting elements (b, i, font, a, span...) are not.
+const BLOCKS = new Set([
+  'body', 'p', 'div', 'li', 'td', 'th', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'pre', 'blockquote',
+  'address', 'center', 'dd', 'dt', 'dl', 'ul', 'ol', 'table', 'tbody', 'thead', 'tfoot', 'tr',
+  'caption', 'form', 'fieldset', 'legend', 'hr', 'menu', 'dir', 'listing', 'xmp',
+]);
+
+function blockOf(body, node) {
+  let at = node.nodeType === Node.ELEMENT_NODE ? node : node.parentNode;
+  while (at && at !== body && !BLOCKS.has(at.localName)) at = at.parentNode;
+  return at ?? body;
+}
+
+// A place as its block's path and the characters of the block before it: the caret the
+// page keeps while the server's changes come in. Unlike portableOf, it does not move when
+// the server wraps typed text in formatting (a bold word) or unwraps it.
+export function blockPointOf(body, node, offset) {
+  if (!node || !body.contains(node)) return null;
+  const block = blockOf(body, node);
+  const where = portableOf(body, block, 0);
+  if (!where) return null;
+  const range = body.ownerDocument.createRange();
+  range.setStart(block, 0);
+  range.setEnd(node, offset);
+  return { path: where.path, chars: range.toString().length };
+}
+
+// The DOM point a block place names, or null. Where two texts meet, the end of the first,
+// unless `holding` is given: then the first of the two whose text there starts with it.
+export function resolveBlockPoint(body, point, holding) {
+  const block = point && elementAtPath(body, point.path);
+  if (!block) return null;
+  let left = Number(point.chars) || 0;
+  const walker = body.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    if (left <= text.data.length && (holding === undefined || text.data.startsWith(holding, left))) {
+      return [text, left];
+    }
+    if (left < text.data.length) return holding === undefined ? [text, left] : null;
+    left -= text.data.length;
+  }
+  return holding === undefined ? [block, block.childNodes.length] : null;
 }

@@ -329,8 +329,16 @@ void SessionCore::Hello(const json::Value& message) {
 std::optional<editing::Boundary> SessionCore::BoundaryAt(const json::Value& given) {
   // A page restoring its edits in a new session names places by their path.
   json::Value point = given;
+  std::optional<std::pair<NodeId, std::size_t>> found;
+  bool named = false;
   if (const auto portable = PortablePointOf(given)) {
-    const auto found = ResolvePortable(view_, *portable);
+    found = ResolvePortable(view_, *portable);
+    named = true;
+  } else if (const auto block = BlockPointOf(given)) {
+    found = ResolveBlockPoint(view_, *block);
+    named = true;
+  }
+  if (named) {
     if (!found) return std::nullopt;
     point = json::Array();
     point.Push(found->first);

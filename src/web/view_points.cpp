@@ -165,27 +165,32 @@ const ViewNode* ChildAt(const ViewTree& view, NodeId parent, std::size_t index) 
   return index < children->size() ? &(*children)[index] : nullptr;
 }
 
-std::optional<PortablePoint> PortablePointOf(const json::Value& value) {
+namespace {
+
+// Reads a path of element indices and a count named by `count`.
+std::optional<std::pair<std::vector<std::size_t>, std::size_t>> PathAndCount(
+    const json::Value& value, std::string_view count) {
   if (!value.IsObject()) return std::nullopt;
   const json::Value& path = value["path"];
-  const auto offset = value["offset"].Integer();
-  if (!offset || *offset < 0 || !path.IsArray() || path.Items().size() > kMaxPathDepth)
+  const auto number = value[count].Integer();
+  if (!number || *number < 0 || !path.IsArray() || path.Items().size() > kMaxPathDepth)
     return std::nullopt;
-  PortablePoint point;
-  point.offset = static_cast<std::size_t>(*offset);
+  std::vector<std::size_t> steps;
   for (const json::Value& item : path.Items()) {
     const auto step = item.Integer();
     if (!step || *step < 0) return std::nullopt;
-    point.path.push_back(static_cast<std::size_t>(*step));
+    steps.push_back(static_cast<std::size_t>(*step));
   }
-  return point;
+  return std::pair{std::move(steps), static_cast<std::size_t>(*number)};
 }
 
-std::optional<std::pair<NodeId, std::size_t>> ResolvePortable(const ViewTree& view,
-                                                              const PortablePoint& point) {
+// The element a path leads to: its id (kBodyId for the body) and children; nullopt when
+// the path leads nowhere.
+std::optional<std::pair<NodeId, const std::vector<ViewNode>*>> ElementAtPath(
+    const ViewTree& view, const std::vector<std::size_t>& path) {
   NodeId container = kBodyId;
   const std::vector<ViewNode>* children = &view.children;
-  for (const std::size_t step : point.path) {
+  for (const std::size_t step : path) {
     std::vector<FlatChild> flat;
     Flatten(*children, container, flat);
     std::size_t elements = 0;
@@ -201,6 +206,52 @@ std::optional<std::pair<NodeId, std::size_t>> ResolvePortable(const ViewTree& vi
     container = next->id;
     children = &next->children;
   }
+  return std::pair{container, children};
+}
+
+}  // namespace
+
+std::optional<PortablePoint> PortablePointOf(const json::Value& value) {
+  auto read = PathAndCount(value, "offset");
+  if (!read) return std::nullopt;
+  return PortablePoint{std::move(read->first), read->second};
+}
+
+std::optional<BlockPoint> BlockPointOf(const json::Value& value) {
+  auto read = PathAndCount(value, "chars");
+  if (!read) return std::nullopt;
+  return BlockPoint{std::move(read->first), read->second};
+}
+
+std::optional<std::pair<NodeId, std::size_t>> ResolveBlockPoint(const ViewTree& view,
+                                                                const BlockPoint& point) {
+  const auto element = ElementAtPath(view, point.path);
+  if (!element) return std::nullopt;
+  const auto [container, children] = *element;
+  std::size_t left = point.chars;
+  // The texts inside the element in document order, with a stack of our own.
+  std::vector<const ViewNode*> pending;
+  for (auto child = children->rbegin(); child != children->rend(); ++child)
+    pending.push_back(&*child);
+  while (!pending.empty()) {
+    const ViewNode* node = pending.back();
+    pending.pop_back();
+    if (node->IsText()) {
+      if (left <= node->text.size()) return std::pair{node->id, left};
+      left -= node->text.size();
+      continue;
+    }
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+      pending.push_back(&*child);
+  }
+  return std::pair{container, children->size()};
+}
+
+std::optional<std::pair<NodeId, std::size_t>> ResolvePortable(const ViewTree& view,
+                                                              const PortablePoint& point) {
+  const auto element = ElementAtPath(view, point.path);
+  if (!element) return std::nullopt;
+  const auto [container, children] = *element;
   std::vector<FlatChild> flat;
   Flatten(*children, container, flat);
   std::size_t left = point.offset;

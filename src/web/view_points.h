@@ -29,6 +29,24 @@ std::optional<PortablePoint> PortablePointOf(const json::Value& value);
 std::optional<std::pair<NodeId, std::size_t>> ResolvePortable(const ViewTree& view,
                                                               const PortablePoint& point);
 
+// A place as its block's path (as above) and the count of characters of the texts inside
+// that element before it: {"path": [...], "chars": N}. The page names places so while
+// typing it showed before the server confirmed it is in flight: such a place does not move
+// when the server wraps formatting around typed text, as an element count would.
+struct BlockPoint {
+  std::vector<std::size_t> path;
+  std::size_t chars = 0;
+};
+
+// Reads {"path": [...], "chars": N}; nullopt when the value is not one.
+std::optional<BlockPoint> BlockPointOf(const json::Value& value);
+
+// The view's [id, offset] for a block place: in the first text where the count is reached
+// (the end of a text where two meet), or the element's end; nullopt when the path leads
+// nowhere.
+std::optional<std::pair<NodeId, std::size_t>> ResolveBlockPoint(const ViewTree& view,
+                                                                 const BlockPoint& point);
+
 // The portable form of the view's point [id, offset]; nullopt when no node has the id.
 std::optional<PortablePoint> PortableOf(const ViewTree& view, NodeId id, std::size_t offset);
 json::Value PortableJson(const PortablePoint& point);

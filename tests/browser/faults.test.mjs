@@ -124,8 +124,8 @@ async function run(list, { roundTrip, cutMs = 0, restartAt = -1 }) {
         fixture.proxy.refuse(false);
       }
       const action = list[n];
-      // Typing goes on at once; before moving the caret or deleting, this person waits
-      // until the server confirmed what they typed.
+      // Typing goes on at once; before moving the caret, deleting or formatting, this
+      // person waits until the server confirmed what they typed.
       if (action.kind !== 'type') await untilSettled(page);
       if (action.kind === 'type') await page.keyboard.type(action.text, { delay: 15 });
       else if (action.kind === 'select') {

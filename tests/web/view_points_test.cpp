@@ -125,5 +125,39 @@ TEST(ViewPointsTest, PlacesThatLeadNowhereAreRefused) {
   }
 }
 
+TEST(ViewPointsTest, ABlockPlaceCountsCharactersWhateverFormattingWrapsThem) {
+  // <p>lis<b> floor</b>Second</p>: the page showed " floor" as plain text and counted
+  // 3 + 6 characters before "Second"; the server wrapped it in bold.
+  ViewTree view;
+  view.children.push_back(Element(
+      u"p", {Text(u"lis"), Element(u"b", {Text(u" floor")}), Text(u"Second"), Mark(u"wrod")}));
+  view.children.push_back(Element(u"p", {Text(u"x")}));
+  const ViewNode& p = view.children[0];
+  struct Case {
+    std::vector<std::size_t> path;
+    std::size_t chars;
+    NodeId id;
+    std::size_t offset;
+  };
+  const Case cases[] = {
+      {{0}, 9, p.children[1].children[0].id, 6},   // where two texts meet: the first's end
+      {{0}, 11, p.children[2].id, 2},              // inside "Second"
+      {{0}, 17, p.children[3].children[0].id, 2},  // inside a spelling mark's word
+      {{0, 0}, 2, p.children[1].children[0].id, 2},
+      {{0}, 99, p.id, 4},  // past the end: the element's end
+      {{1}, 1, view.children[1].children[0].id, 1},
+  };
+  for (const Case& c : cases) {
+    const auto found = ResolveBlockPoint(view, BlockPoint{c.path, c.chars});
+    ASSERT_TRUE(found) << c.chars;
+    EXPECT_EQ(found->first, c.id) << c.chars;
+    EXPECT_EQ(found->second, c.offset) << c.chars;
+  }
+  EXPECT_FALSE(ResolveBlockPoint(view, BlockPoint{{2}, 0}));
+  const auto value = json::Parse(R"({"path":[0],"chars":-1})");
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(BlockPointOf(*value));
+}
+
 }  // namespace
 }  // namespace quillet::web
