@@ -20,7 +20,8 @@ bool IsLineBreak(const Unit& u) {
 
 // A character whose text keeps its white space as written (or is written out raw).
 bool KeepsWhiteSpace(const Unit& u, const Element& root) {
-  if (u.node->asText()->raw()) return true;
+  const engine::Text* text = u.node->asText();
+  if (text == nullptr || text->raw()) return true;
   for (const Node* n = u.node->parentRaw(); n != nullptr; n = n->parentRaw()) {
     if (const Element* e = n->asElement(); e && engine::HasFlag(e->tagId(), engine::kPreformatted))
       return true;
@@ -40,8 +41,10 @@ void Balance(const std::vector<Unit>& units, std::size_t first, std::size_t last
     const bool fixed = afterSpace || (i == first && lineStart) || (i + 1 == last && lineEnd);
     const Unit& u = units[i];
     const NodePtr node = std::const_pointer_cast<Node>(u.node->shared_from_this());
-    node->asText()->mutableData()[u.index] = fixed ? kNoBreakSpace : u' ';
     afterSpace = !fixed;
+    engine::Text* text = node->asText();
+    if (text == nullptr || u.index >= text->data().size()) continue;
+    text->mutableData()[u.index] = fixed ? kNoBreakSpace : u' ';
   }
 }
 
