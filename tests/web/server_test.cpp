@@ -2,6 +2,7 @@
 // the secret and the origin guard the WebSocket, files stay inside the web folder, sizes
 // are bounded, and every connection's control thread ends when it closes.
 #include "web/server.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,59 @@ TEST_F(ServerTest, TwentyEditorsTypeAtOnceAndClosingFreesEveryThread) {
   }
   sockets.clear();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((Session::LiveCount() != before || server_->SessionCount() != 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(server_->SessionCount(), 0u);
+  EXPECT_EQ(Session::LiveCount(), before);
+}
+
+// A connection that breaks leaves its session waiting; the page comes back with the
+// session's id and key, hears the last message handled, and what it sends again is not
+// handled twice. A wrong key finds nothing; a page that closes its connection ends the
+// session at once.
+TEST_F(ServerTest, ABrokenConnectionResumesItsSessionOnlyWithItsKey) {
+  StartServer();
+  const int before = Session::LiveCount();
+  auto first = Connect(server_->Secret(), Origin());
+  Write(*first, testing::Message(
+                    {{"type", "hello"}, {"params", json::Object()}, {"value", "<p>kept</p>"}}));
+  const json::Value ready = ReadMessage(*first, "ready");
+  ASSERT_TRUE(ready["session"].String() && ready["key"].String());
+  const std::string id = *ready["session"].String();
+  const std::string key = *ready["key"].String();
+  Write(*first,
+        testing::Message({{"type", "input"}, {"op", "insertText"}, {"text", "x"}, {"seq", 1}}));
+  Write(*first, testing::Message({{"type", "get-value"}, {"req", 1}}));
+  ASSERT_FALSE(ValueAnswer(*first, 1).IsNull());
+  // The network goes: no close frame.
+  first->ws.next_layer().close();
+  first.reset();
+
+  auto stranger =
+      Connect(server_->Secret() + "&resume=" + id + "&key=" + std::string(32, '0'), Origin());
+  ASSERT_TRUE(stranger->open);
+  EXPECT_FALSE(ReadMessage(*stranger, "gone").IsNull());
+  beast::error_code ec;
+  stranger->ws.close(websocket::close_code::normal, ec);
+
+  auto again = Connect(server_->Secret() + "&resume=" + id + "&key=" + key, Origin());
+  ASSERT_TRUE(again->open);
+  const json::Value resumed = ReadMessage(*again, "resumed");
+  EXPECT_EQ(resumed["ack"], json::Value(1));
+  Write(*again,
+        testing::Message({{"type", "input"}, {"op", "insertText"}, {"text", "x"}, {"seq", 1}}));
+  Write(*again,
+        testing::Message({{"type", "input"}, {"op", "insertText"}, {"text", "y"}, {"seq", 2}}));
+  Write(*again, testing::Message({{"type", "get-value"}, {"req", 2}}));
+  const std::string html = json::Write(ValueAnswer(*again, 2)["html"]);
+  EXPECT_NE(html.find("kept"), std::string::npos) << html;
+  EXPECT_EQ(std::count(html.begin(), html.end(), 'x'), 1) << html;
+  EXPECT_EQ(std::count(html.begin(), html.end(), 'y'), 1) << html;
+
+  again->ws.close(websocket::close_code::normal, ec);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while ((Session::LiveCount() != before || server_->SessionCount() != 0) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
