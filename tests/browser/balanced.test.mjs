@@ -2,7 +2,7 @@
 // is cut resumes on the server that holds its session; a server drained with SIGTERM moves
 // its pages to the other one with nothing lost.
 import assert from 'node:assert/strict';
-import { createHmac, randomBytes } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,16 +11,13 @@ import { after, before, test } from 'node:test';
 import { editor, surface, waitReady } from './lib/editor_page.mjs';
 import { startDelayProxy } from './lib/delay_proxy.mjs';
 import { launchBrowser, startQuillet, until, waitMs } from './lib/harness.mjs';
-import { freePort, nginxPath, startBalancer } from './lib/nginx.mjs';
+import { nginxPath, startBalancer } from './lib/nginx.mjs';
+import { freePort, personToken } from './lib/tokens.mjs';
 
 const KEY = randomBytes(32).toString('hex');
 const fixture = { servers: [] };
 
-function token() {
-  const part = (data) => Buffer.from(JSON.stringify(data)).toString('base64url');
-  const body = `${part({ alg: 'HS256', typ: 'JWT' })}.${part({ sub: 'ann', exp: Math.floor(Date.now() / 1000) + 3600 })}`;
-  return `${body}.${createHmac('sha256', KEY).update(body).digest('base64url')}`;
-}
+const token = () => personToken(KEY);
 
 before(async () => {
   assert.ok(existsSync(nginxPath), `nginx is missing at ${nginxPath}: run scripts/install-deps`);

@@ -2,9 +2,8 @@
 // direction and cuts connections. Typing shows at once, keyboard selections are the
 // person's, a dropped connection or a restarted server loses nothing.
 import assert from 'node:assert/strict';
-import { createHmac, randomBytes } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -12,26 +11,15 @@ import { after, before, test } from 'node:test';
 import { button, editor, form, inView, surface, untilView, waitReady } from './lib/editor_page.mjs';
 import { startDelayProxy } from './lib/delay_proxy.mjs';
 import { launchBrowser, startQuillet, until, waitMs } from './lib/harness.mjs';
+import { freePort, personToken } from './lib/tokens.mjs';
 import { largeDocument, measureShown, summarize } from './lib/latency.mjs';
-
-async function freePort() {
-  const probe = createServer();
-  await new Promise((done) => probe.listen(0, '127.0.0.1', done));
-  const { port } = probe.address();
-  await new Promise((done) => probe.close(done));
-  return port;
-}
 
 // One server on a fixed port (so that it can be restarted in place) behind the proxy,
 // whose address is the server's public one. The page proves its person with a host's
 // token, which a restarted server with the same key takes again.
 const fixture = {};
 const KEY = randomBytes(32).toString('hex');
-function token() {
-  const part = (data) => Buffer.from(JSON.stringify(data)).toString('base64url');
-  const body = `${part({ alg: 'HS256', typ: 'JWT' })}.${part({ sub: 'ann', exp: Math.floor(Date.now() / 1000) + 3600 })}`;
-  return `${body}.${createHmac('sha256', KEY).update(body).digest('base64url')}`;
-}
+const token = () => personToken(KEY);
 async function startServer() {
   fixture.server = await startQuillet({
     args: ['--port', String(fixture.port), '--config', fixture.config, '--public-url', fixture.proxy.url],

@@ -4,9 +4,8 @@
 // runs ahead of the server; other actions wait until it confirmed the typing.
 // QUILLET_FAULT_ACTIONS sets the run's length (400 by default).
 import assert from 'node:assert/strict';
-import { createHmac, randomBytes } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { mkdtempSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -14,24 +13,13 @@ import { after, before, test } from 'node:test';
 import { editor, inView, surface, waitReady } from './lib/editor_page.mjs';
 import { startDelayProxy } from './lib/delay_proxy.mjs';
 import { launchBrowser, startQuillet, until, waitMs } from './lib/harness.mjs';
+import { freePort, personToken } from './lib/tokens.mjs';
 
 const ACTIONS = Number(process.env.QUILLET_FAULT_ACTIONS ?? 400);
 const fixture = {};
 const KEY = randomBytes(32).toString('hex');
 
-function token() {
-  const part = (data) => Buffer.from(JSON.stringify(data)).toString('base64url');
-  const body = `${part({ alg: 'HS256', typ: 'JWT' })}.${part({ sub: 'ann', exp: Math.floor(Date.now() / 1000) + 3600 })}`;
-  return `${body}.${createHmac('sha256', KEY).update(body).digest('base64url')}`;
-}
-
-async function freePort() {
-  const probe = createServer();
-  await new Promise((done) => probe.listen(0, '127.0.0.1', done));
-  const { port } = probe.address();
-  await new Promise((done) => probe.close(done));
-  return port;
-}
+const token = () => personToken(KEY);
 
 async function startServer() {
   fixture.server = await startQuillet({

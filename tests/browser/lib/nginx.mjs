@@ -4,21 +4,14 @@
 // robin.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { until } from './harness.mjs';
+import { freePort } from './tokens.mjs';
 
 export const nginxPath = process.env.QUILLET_NGINX ?? '/usr/sbin/nginx';
-
-export async function freePort() {
-  const server = createServer();
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const { port } = server.address();
-  await new Promise((done) => server.close(done));
-  return port;
-}
 
 export async function untilListening(port, what) {
   await until(() => new Promise((answer) => {
