@@ -343,7 +343,8 @@ class QuilletEditor extends HTMLElement {
   #menu = null;
   #forms = new Map();
   #dialog = null;
-  #sentValues = new Map();
+  // For each dialog field the number of the last change the person made to it.
+  #fieldSeq = new Map();
 
   constructor() {
     super();
@@ -1790,7 +1791,7 @@ class QuilletEditor extends HTMLElement {
       if (seen.has(id)) continue;
       (view.backdrop ?? view.window).remove();
       this.#forms.delete(id);
-      for (const key of this.#sentValues.keys()) if (key.startsWith(`${id}/`)) this.#sentValues.delete(key);
+      for (const key of this.#fieldSeq.keys()) if (key.startsWith(`${id}/`)) this.#fieldSeq.delete(key);
     }
   }
 
@@ -1856,6 +1857,8 @@ class QuilletEditor extends HTMLElement {
         view.controls.delete(key);
       }
     }
+    // How many controls each container holds in place already.
+    const placed = new Map();
     controls.forEach((control, at) => {
       const entry = view.controls.get(controlKey(control));
       let parent;
@@ -1867,8 +1870,12 @@ class QuilletEditor extends HTMLElement {
         parent = container?.inner ?? view.client;
         entry.node.style.gridColumn = '';
       }
-      // Appending in model order keeps the tab order the form's.
-      parent.append(entry.node);
+      // Model order keeps the tab order the form's; a control already in its place is not
+      // moved (moving the field the person types in would take its focus away).
+      const index = placed.get(parent) ?? 0;
+      placed.set(parent, index + 1);
+      const there = parent.children[index] ?? null;
+      if (there !== entry.node) parent.insertBefore(entry.node, there);
       this.#updateControl(view, entry, control, auto);
     });
     view.buttons.hidden = !auto || view.buttons.childElementCount === 0;
@@ -1885,6 +1892,13 @@ class QuilletEditor extends HTMLElement {
     if (control.index !== undefined && control.index !== null) message.index = control.index;
     if (value !== undefined) message.value = value;
     this.#send(message);
+  }
+
+  // A change to a field's text: its number tells which answer of the server is the answer
+  // to the person's latest change (earlier answers must not overwrite what they typed since).
+  #sendField(view, entry, action, value) {
+    this.#sendForm(view, entry.control, action, value);
+    this.#fieldSeq.set(`${view.formId}/${controlKey(entry.control)}`, this.#seq);
   }
 
   #createControl(view, control) {
@@ -1909,27 +1923,21 @@ class QuilletEditor extends HTMLElement {
       case 'text': {
         const multiline = !!control.multiline;
         entry.input = entry.node = el(doc, multiline ? 'textarea' : 'input', { ...base, type: multiline ? undefined : 'text', spellcheck: false });
-        entry.input.addEventListener('input', () => {
-          this.#sentValues.set(`${view.formId}/${key}`, entry.input.value);
-          this.#sendForm(view, entry.control, 'set', entry.input.value);
-        });
+        entry.input.addEventListener('input', () => this.#sendField(view, entry, 'set', entry.input.value));
         break;
       }
       case 'list':
         entry.input = entry.node = el(doc, 'select', { ...base, size: 4 });
-        entry.input.addEventListener('change', () => this.#sendForm(view, entry.control, 'choose', entry.input.selectedIndex));
+        entry.input.addEventListener('change', () => this.#sendField(view, entry, 'choose', entry.input.selectedIndex));
         break;
       case 'combo': {
         entry.text = el(doc, 'input', { type: 'text', class: 'q-combo-text', spellcheck: false });
         entry.input = el(doc, 'select', { class: 'q-combo-list', tabIndex: -1 });
         entry.node = el(doc, 'div', base, [entry.text, entry.input]);
-        entry.text.addEventListener('input', () => {
-          this.#sentValues.set(`${view.formId}/${key}`, entry.text.value);
-          this.#sendForm(view, entry.control, 'set', entry.text.value);
-        });
+        entry.text.addEventListener('input', () => this.#sendField(view, entry, 'set', entry.text.value));
         entry.input.addEventListener('change', () => {
           entry.text.value = entry.input.value;
-          this.#sendForm(view, entry.control, 'choose', entry.input.selectedIndex);
+          this.#sendField(view, entry, 'choose', entry.input.selectedIndex);
         });
         break;
       }
@@ -1981,12 +1989,23 @@ class QuilletEditor extends HTMLElement {
     const disabled = control.enabled === false;
     node.classList.toggle('q-disabled', disabled);
     const caption = String(control.caption ?? '').replace(/&(.)/g, '$1');
+    // The server's text for a field the person is typing in shows only once the server
+    // handled their latest change to it (so a rewrite its rules make still shows); the caret
+    // stays where it was, or at the end when it was there.
     const setText = (input, value) => {
       const text = String(value ?? '');
-      const sent = this.#sentValues.get(key);
+      if (input.value === text) return;
       const typing = input.getRootNode().activeElement === input;
-      if (typing && sent === text) return;
-      if (input.value !== text) input.value = text;
+      if (!typing) {
+        input.value = text;
+        return;
+      }
+      if ((this.#fieldSeq.get(key) ?? 0) > this.#acked) return;
+      const { selectionStart: start, selectionEnd: end, value: old } = input;
+      const atEnd = end === old.length;
+      input.value = text;
+      const place = (at) => (atEnd ? text.length : Math.min(at, text.length));
+      input.setSelectionRange(place(start), place(end));
     };
     switch (entry.kind) {
       case 'label':
@@ -2015,7 +2034,8 @@ class QuilletEditor extends HTMLElement {
         if (old.length !== items.length || old.some((text, i) => text !== items[i])) {
           select.replaceChildren(...items.map((text) => el(document, 'option', { text, value: text })));
         }
-        select.selectedIndex = Number.isInteger(control.listIndex) ? control.listIndex : -1;
+        const choosing = select.getRootNode().activeElement === select && (this.#fieldSeq.get(key) ?? 0) > this.#acked;
+        if (!choosing) select.selectedIndex = Number.isInteger(control.listIndex) ? control.listIndex : -1;
         select.disabled = disabled;
         if (entry.text) {
           const editable = control.editable !== false;
