@@ -41,6 +41,8 @@ const SEQUENCED = new Set([
   'select', 'select-control', 'input', 'key', 'click', 'context', 'menu', 'form', 'answer',
   'set-value', 'readonly',
 ]);
+// Numbered messages that give a command (not typing).
+const COMMANDS = new Set(['key', 'click', 'context', 'menu', 'form', 'answer']);
 // Numbered messages that never change the document.
 const QUIET = new Set(['select', 'select-control', 'readonly']);
 // Waits before each attempt to reconnect (the last one repeats).
@@ -309,6 +311,11 @@ class QuilletEditor extends HTMLElement {
   // Typing shown before the server confirmed it: {seq, kind ('insert'|'delete'), at, text}.
   #predictions = [];
   #predicting = true;
+  // A command given at a caret may leave a format waiting there (Bold with nothing
+  // selected): the next typing takes it, in markup the view cannot guess.
+  #formatMayWait = false;
+  // The last selection the server told (it tells only changes).
+  #serverSelection = null;
   // The last numbered message that may change the document without a prediction: until
   // the server handled it, the view is not what the next prediction would build on.
   #blindUntil = 0;
@@ -1002,6 +1009,8 @@ class QuilletEditor extends HTMLElement {
       --this.#seq;
     }
     const seq = ++this.#seq;
+    if (message.type === 'select') this.#formatMayWait = false;
+    else if (COMMANDS.has(message.type) && this.#doc?.getSelection()?.isCollapsed) this.#formatMayWait = true;
     if (!predicted && !QUIET.has(message.type)) {
       this.#blindUntil = seq;
       this.classList.add('q-waiting');
@@ -1133,11 +1142,17 @@ class QuilletEditor extends HTMLElement {
       this.#reapplyPredictions();
       // A prediction the server did not bear out: no more guessing until it caught up.
       if (!this.#unconfirmed()) this.#predicting = predicted === null || predicted === shown();
-      if (caret && (this.#unconfirmed() || !state.selection)) this.#restoreSelection(caret);
+      if (state.selection) this.#serverSelection = state.selection;
+      if (caret && !this.#unconfirmed() && !state.selection && this.#serverSelection) {
+        // Everything confirmed and the server's selection unchanged: it still stands, by its
+        // nodes (a place counted from the block would move when a block came before it).
+        this.#applySelection(this.#serverSelection);
+      } else if (caret && (this.#unconfirmed() || !state.selection)) this.#restoreSelection(caret);
     } else {
       this.#acknowledge(state.ack);
       this.#dropConfirmedPredictions();
     }
+    if (state.selection) this.#serverSelection = state.selection;
     // The server's selection is the person's only once it handled all they did.
     if (state.selection && !this.#unconfirmed()) this.#applySelection(state.selection);
     else if (state.view) this.#lastSelection = this.#selectionKey();
@@ -1226,6 +1241,7 @@ class QuilletEditor extends HTMLElement {
     const doc = this.#doc;
     this.#nodes.clear();
     this.#ids = new WeakMap();
+    this.#serverSelection = null;
     this.#bodyId = full.i ?? BODY_ID;
     // Keep only the policy meta; the rest of the head comes from the server's styles.
     const head = doc.head;
@@ -1434,6 +1450,10 @@ class QuilletEditor extends HTMLElement {
   // deleted, inside a text of the view with nothing selected. Returns whether it did.
   #predict(op, text) {
     if (!this.#predicting || this.#acked < this.#blindUntil || this.#hasWindows() || this.#menu) return false;
+    if (this.#formatMayWait) {
+      this.#formatMayWait = false;
+      return false;
+    }
     const selection = this.#doc.getSelection();
     if (!selection || selection.rangeCount === 0 || !selection.isCollapsed) return false;
     let node = selection.anchorNode;

@@ -2,7 +2,8 @@
 // seconds and the server restarted once, ends with the same document as the same actions
 // on loopback without faults; once settled, the view shows what the server holds. Typing
 // runs ahead of the server; other actions wait until it confirmed the typing.
-// QUILLET_FAULT_ACTIONS sets the run's length (400 by default).
+// QUILLET_FAULT_ACTIONS sets the run's length (400 by default); QUILLET_FAULT_WAIT=shown
+// makes the person wait before other actions only until the page shows every edit.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -80,6 +81,11 @@ async function untilSettled(page) {
   await until(async () => !(await pending(page)), 'the server handled every edit', 120000);
 }
 
+const waiting = (page) => editor(page).evaluate((node) => node.classList.contains('q-waiting'));
+async function untilShown(page) {
+  await until(async () => !(await waiting(page)), 'the page shows every edit', 120000);
+}
+
 // Runs the actions on a fresh page at roundTrip; faults: cut every cutMs and restart the
 // server at action restartAt. Returns the server's value and the view's text once settled.
 async function run(list, { roundTrip, cutMs = 0, restartAt = -1 }) {
@@ -114,7 +120,7 @@ async function run(list, { roundTrip, cutMs = 0, restartAt = -1 }) {
       const action = list[n];
       // Typing goes on at once; before moving the caret, deleting or formatting, this
       // person waits until the server confirmed what they typed.
-      if (action.kind !== 'type') await untilSettled(page);
+      if (action.kind !== 'type') await (process.env.QUILLET_FAULT_WAIT === 'shown' ? untilShown(page) : untilSettled(page));
       if (action.kind === 'type') await page.keyboard.type(action.text, { delay: 15 });
       else if (action.kind === 'select') {
         for (let k = 0; k < action.count; ++k) await page.keyboard.press('Shift+ArrowLeft');
