@@ -1627,13 +1627,16 @@ class QuilletEditor extends HTMLElement {
         this.#send({ type: 'input', op });
         break;
       case 'deleteWordBackward':
+      case 'deleteWordForward':
+        // The server finds the word (its word breaks), or deletes the selection.
+        this.#send({ type: 'input', op });
+        break;
       case 'deleteSoftLineBackward':
       case 'deleteHardLineBackward':
       case 'deleteByCut':
       case 'deleteByDrag':
         this.#send({ type: 'input', op: 'deleteContentBackward' });
         break;
-      case 'deleteWordForward':
       case 'deleteSoftLineForward':
       case 'deleteHardLineForward':
         this.#send({ type: 'input', op: 'deleteContentForward' });
@@ -1668,13 +1671,28 @@ class QuilletEditor extends HTMLElement {
       return;
     }
     const ctrl = event.ctrlKey || event.metaKey;
+    // Tab in a table cell goes to the next cell on the server; elsewhere the focus moves on.
+    if (event.key === 'Tab' && !ctrl && !event.altKey && !this.#locked() && this.#inTableCell()) {
+      event.preventDefault();
+      this.#send({ type: 'key', key: 'Tab', ctrl: false, shift: event.shiftKey, alt: false });
+      return;
+    }
     const letter = event.key.length === 1 ? event.key.toLowerCase() : '';
     const shortcut = ctrl && !event.altKey && SHORTCUT_KEYS.has(letter);
-    // Other keys (arrows, Home, End, Tab) are the browser's: the caret it moves is reported
-    // as the selection.
+    // Other keys (arrows, Home, End, Tab outside tables) are the browser's: the caret it
+    // moves is reported as the selection.
     if (!shortcut || this.#locked()) return;
     event.preventDefault();
     this.#send({ type: 'key', key: letter, ctrl, shift: event.shiftKey, alt: event.altKey });
+  }
+
+  // Whether the view's selection (its focus end) lies in a table cell.
+  #inTableCell() {
+    const selection = this.#doc?.getSelection();
+    let node = selection?.rangeCount ? selection.focusNode : null;
+    if (node?.nodeType !== Node.ELEMENT_NODE) node = node?.parentNode;
+    const cell = node?.closest?.('td, th');
+    return !!cell && this.#doc.body.contains(cell);
   }
 
   #onContextMenu(event) {

@@ -148,6 +148,13 @@ void DocumentDriver::Key(std::u16string_view name) {
   if (is(u"Enter")) return component.PressEnter();
   if (is(u"Backspace")) return component.PressBackspace();
   if (is(u"Delete")) return component.PressDelete();
+  if (is(u"Ctrl+Backspace")) return component.DeleteWordBackward();
+  if (is(u"Ctrl+Delete")) return component.DeleteWordForward();
+  // Tab and Shift+Tab go from cell to cell (outside a table the caret stays where it is).
+  if (is(u"Tab") || is(u"Shift+Tab")) {
+    component.PressTab(is(u"Shift+Tab"));
+    return;
+  }
 
   editing::TextRange range = component.SelectionRange();
   const Element& body = *component.DOM().body();
@@ -165,22 +172,12 @@ void DocumentDriver::Key(std::u16string_view name) {
     if (range.MoveToElementText(*block)) range.Collapse(is(u"Home"));
     return component.SelectRange(range.start(), range.end());
   }
-  if (is(u"Up") || is(u"Down") || is(u"Tab")) {
-    // Up and Down go to the start of the previous or next paragraph; Tab to the start of
-    // the next table cell (outside a table it leaves the caret where it is).
+  if (is(u"Up") || is(u"Down")) {
+    // Up and Down go to the start of the previous or next paragraph.
     const TextMap map = BodyText(component);
     if (map.pieces.empty()) return;
     const Boundary caret = is(u"Up") ? range.start() : range.end();
     const Element* here = BlockOf(caret, body);
-    auto cellOf = [&body](const Boundary& b) -> const Element* {
-      for (ElementPtr e = editing::ContainerElement(b); e && e.get() != &body;
-           e = e->parentElement()) {
-        if (e->tagId() == engine::TagId::TD || e->tagId() == engine::TagId::TH) return e.get();
-      }
-      return nullptr;
-    };
-    const Element* cell = is(u"Tab") ? cellOf(caret) : nullptr;
-    if (is(u"Tab") && cell == nullptr) return;
     std::size_t current = 0;
     for (std::size_t i = 0; i < map.pieces.size(); ++i) {
       if (editing::CompareBoundaries({map.pieces[i].node, 0}, caret) <= 0) current = i;
@@ -198,8 +195,7 @@ void DocumentDriver::Key(std::u16string_view name) {
     } else {
       for (std::size_t i = current; i < map.pieces.size(); ++i) {
         const Boundary start{map.pieces[i].node, 0};
-        if (cell != nullptr ? (cellOf(start) != nullptr && cellOf(start) != cell)
-                            : BlockOf(start, body) != here) {
+        if (BlockOf(start, body) != here) {
           target = start;
           break;
         }
@@ -209,8 +205,8 @@ void DocumentDriver::Key(std::u16string_view name) {
     return;
   }
   throw CommandFailed(
-      "key takes Enter, Backspace, Delete, Tab, Left, Right, Up, Down, Home or "
-      "End, not \"" +
+      "key takes Enter, Backspace, Delete, Ctrl+Backspace, Ctrl+Delete, Tab, Shift+Tab, "
+      "Left, Right, Up, Down, Home or End, not \"" +
       text::ToUtf8(name) + "\"");
 }
 

@@ -429,6 +429,10 @@ void SessionCore::Input(const json::Value& message) {
     component.PressBackspace();
   } else if (*op == "deleteContentForward") {
     component.PressDelete();
+  } else if (*op == "deleteWordBackward") {
+    component.DeleteWordBackward();
+  } else if (*op == "deleteWordForward") {
+    component.DeleteWordForward();
   } else {
     throw PageError("input: unknown op " + *op);
   }
@@ -472,6 +476,11 @@ void SessionCore::Key(const json::Value& message) {
   if (key == u"Enter") return component.PressEnter();
   if (key == u"Backspace") return component.PressBackspace();
   if (key == u"Delete") return component.PressDelete();
+  // The page sends Tab only from a table cell; the caret goes to the next or previous cell.
+  if (key == u"Tab") {
+    component.PressTab(message["shift"].Bool().value_or(false));
+    return;
+  }
   if (key == u"ArrowLeft" || key == u"ArrowRight") {
     const bool left = key == u"ArrowLeft";
     editing::TextRange range = component.SelectionRange();
@@ -482,8 +491,8 @@ void SessionCore::Key(const json::Value& message) {
     }
     return component.SelectRange(range.start(), range.end());
   }
-  // Other keys (Tab, Up, Down, Home, End) move the caret in the page, which reports the
-  // selection it ends at.
+  // Other keys (Up, Down, Home, End, Tab outside tables) move the caret or the focus in
+  // the page, which reports the selection it ends at.
 }
 
 void SessionCore::Click(const json::Value& message) {

@@ -168,6 +168,36 @@ TEST_F(SessionTest, TypingAndTheBoldButtonEditTheDocument) {
   EXPECT_TRUE(Contains(html, u"world agai")) << text::ToUtf8(html);
 }
 
+TEST_F(SessionTest, WordDeletesAndTabInATableActOnTheServersDocument) {
+  Start(u"<p>one two three</p><table><tr><td>a1</td><td>b1</td></tr></table>");
+  const auto caretAfter = [this](std::u16string_view word) {
+    const NodeId id = recorder_->page.TextNode(word);
+    ASSERT_NE(id, 0u);
+    const std::size_t at = TextOf(id).find(word) + word.size();
+    Send(Message({{"type", "select"}, {"anchor", Point(id, at)}, {"focus", Point(id, at)}}));
+  };
+  caretAfter(u"three");
+  Send(Message({{"type", "input"}, {"op", "deleteWordBackward"}}));
+  recorder_->Until(
+      [](const PageModel& page) { return page.Text().find(u"three") == std::u16string::npos; });
+  caretAfter(u"one");
+  Send(Message({{"type", "input"}, {"op", "deleteWordForward"}}));
+  recorder_->Until(
+      [](const PageModel& page) { return page.Text().find(u"two") == std::u16string::npos; });
+  // Tab selects the next cell (typing replaces it); in the last cell it adds a row.
+  caretAfter(u"a1");
+  Send(Message({{"type", "key"}, {"key", "Tab"}, {"shift", false}}));
+  Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "X"}}));
+  Send(Message({{"type", "key"}, {"key", "Tab"}, {"shift", false}}));
+  Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "c"}}));
+  Send(Message({{"type", "key"}, {"key", "Tab"}, {"shift", true}}));
+  Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "Y"}}));
+  const std::u16string html = Html();
+  EXPECT_TRUE(Contains(html, u"<p>one&nbsp;</p>")) << text::ToUtf8(html);
+  EXPECT_TRUE(Contains(html, u"<td>a1</td><td>y</td></tr><tr><td>c</td><td>&nbsp;</td></tr>"))
+      << text::ToUtf8(html);
+}
+
 TEST_F(SessionTest, CtrlYAndCtrlShiftZRedoWhatCtrlZUndid) {
   struct Redo {
     const char* key;

@@ -84,6 +84,15 @@ class EditingComponent {
   void PressEnter();
   void PressBackspace();
   void PressDelete();
+  // Ctrl+Backspace and Ctrl+Delete: a selection goes as with Backspace; else from the start
+  // of the word before the caret (with the blanks after it) / to the end of the word after
+  // it. At a block's edge they join blocks as Backspace and Delete do. One undo step each.
+  void DeleteWordBackward();
+  void DeleteWordForward();
+  // Tab and Shift+Tab in a table cell: the caret goes to the next / previous cell, its
+  // content selected (a caret at the start of an empty one); Tab in the last cell adds a
+  // row (one undo step) and goes into it. False, and nothing happens, outside a table.
+  bool PressTab(bool backward);
   // Raises ShowContextMenu; then chooses the entry (when it is available).
   void OpenContextMenu(int x = 0, int y = 0);
   bool ChooseContextMenuEntry(std::size_t index);
@@ -130,6 +139,10 @@ class EditingComponent {
   // The span of two neighbouring blocks holding a and b (in that order), if they are.
   static std::optional<ChildSpan> NeighbourBlocks(const Node& a, const Node& b);
   void DeleteSelection(const ChildSpan* span = nullptr);
+  // Deletes the selection as Backspace and Delete do with one (an undo step of its own).
+  void DeleteSelectionAsStep();
+  // Moves into a cell as PressTab does.
+  void EnterCell(const Element& cell);
   void JoinOrDelete(const Boundary& from, const Boundary& to, bool sameBlock, Text* placeholder);
   // Moves selection ends that stand inside a void element to just after it, so that
   // what the user types or pastes lands beside it.

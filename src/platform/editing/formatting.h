@@ -41,6 +41,12 @@ void Outdent(EditableDocument& doc);
 ElementPtr SelectionCell(EditableDocument& doc);
 bool TableCommandEnabled(EditableDocument& doc, int command);
 void RunTableCommand(EditableDocument& doc, int command);
+// The cell after (or before) cell in its table, row by row; null at the table's end
+// (start) or outside a table.
+ElementPtr NeighbourCell(const Element& cell, bool backward);
+// Adds a row after the last row of cell's table, with the columns of that row, each cell
+// holding a non-breaking space; returns the new row's first cell (null outside a table).
+ElementPtr AppendRow(const Element& cell);
 
 // The element that a command changes, for undo: the selection's block for inline
 // commands, the body otherwise.

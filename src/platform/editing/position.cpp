@@ -487,7 +487,29 @@ std::size_t PreviousWordStart(const std::u16string& text, std::size_t k) {
   return 0;
 }
 
+// The end of the first word that ends after k (blanks before it skipped), or the end of
+// the text.
+std::size_t NextWordEnd(const std::u16string& text, std::size_t k) {
+  icu::BreakIterator& breaker = ThreadWordBreaker();
+  icu::UnicodeString u(false, text.data(), static_cast<int32_t>(text.size()));
+  breaker.setText(u);
+  auto from = static_cast<std::int32_t>(k);
+  for (std::int32_t p = breaker.following(from); p != icu::BreakIterator::DONE;
+       p = breaker.next()) {
+    if (!BlankSegment(text, from, p)) return static_cast<std::size_t>(p);
+    from = p;
+  }
+  return text.size();
+}
+
 }  // namespace
+
+std::optional<Boundary> WordEndForward(const Boundary& b, const Element& root) {
+  const Boundary c = Canonicalize(b, root);
+  const Run run = RunAt(c, root);
+  if (run.offset >= run.text.size()) return std::nullopt;
+  return run.PositionAt(NextWordEnd(run.text, run.offset));
+}
 
 std::optional<Boundary> WordForward(const Boundary& b, const Element& root) {
   const Boundary c = Canonicalize(b, root);

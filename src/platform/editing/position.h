@@ -99,6 +99,9 @@ Run RunAt(const Boundary& canonical, const Element& root);
 // words); nullopt when there is no word to step over.
 std::optional<Boundary> WordForward(const Boundary& b, const Element& root);
 std::optional<Boundary> WordBackward(const Boundary& b, const Element& root);
+// The end of the word after b inside its run (blanks before it skipped); nullopt at the
+// run's end.
+std::optional<Boundary> WordEndForward(const Boundary& b, const Element& root);
 
 // Visible text between two boundaries: breaks and BR as CR LF, U+00A0 as a space.
 std::u16string TextBetween(const Boundary& start, const Boundary& end, const Element& root);

@@ -153,6 +153,42 @@ ElementPtr SelectionCell(EditableDocument& doc) {
   return CellOf(doc.selectionRange()->start.node.get());
 }
 
+ElementPtr NeighbourCell(const Element& cell, bool backward) {
+  const Element* table = TableOf(cell);
+  if (table == nullptr) return nullptr;
+  std::vector<ElementPtr> cells;
+  for (const ElementPtr& row : table->rows()) {
+    for (const ElementPtr& c : row->cells())
+      cells.push_back(c);
+  }
+  const auto here = std::find_if(cells.begin(), cells.end(),
+                                 [&cell](const ElementPtr& c) { return c.get() == &cell; });
+  if (here == cells.end()) return nullptr;
+  if (backward) return here == cells.begin() ? nullptr : *(here - 1);
+  return here + 1 == cells.end() ? nullptr : *(here + 1);
+}
+
+ElementPtr AppendRow(const Element& cell) {
+  Element* table = TableOf(cell);
+  if (table == nullptr) return nullptr;
+  const Grid grid(*table);
+  if (grid.rows.empty()) return nullptr;
+  const ElementPtr& last = grid.rows.back();
+  ElementPtr row = engine::CreateElement(TagId::TR);
+  // The new row repeats the last row's columns: one cell for each cell there (as wide),
+  // one for each column no cell covers.
+  const Element* previous = nullptr;
+  for (Element* x : grid.slots.back()) {
+    if (x != nullptr && x == previous) continue;
+    previous = x;
+    ElementPtr fresh = NewCell();
+    if (x != nullptr) SetSpan(*fresh, u"colspan", x->colSpan());
+    row->appendChild(fresh);
+  }
+  last->parentRaw()->insertChildAt(last->indexInParent() + 1, row);
+  return row->cells().item(0);
+}
+
 bool TableCommandEnabled(EditableDocument& doc, int command) {
   if (command == DECMD_INSERTTABLE) return true;
   ElementPtr cell = SelectionCell(doc);
