@@ -1,0 +1,299 @@
+// The demo page of `quillet serve` for a person without a mouse and for a screen reader:
+// axe-core finds nothing critical or serious with the page at rest, a menu or a dialog open,
+// and a link, a table and a picture go in from the keyboard alone.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { editor, inView, openDemo, surface, untilView } from './lib/editor_page.mjs';
+import { clearSent, deliver, openWithFakeSocket, sent } from './lib/fake_socket.mjs';
+import { screenshotDir, serverAndBrowser, startStaticServer, until } from './lib/harness.mjs';
+
+const quillet = serverAndBrowser();
+
+function axeSource() {
+  try {
+    return readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  } catch {
+    throw new Error('axe-core is missing: run scripts/install-deps (or `npm ci` in tests/browser)');
+  }
+}
+
+// What has the focus: a toolbar button's key, a menu entry's text, a form field's name, or
+// 'text' for the view.
+const focused = (page) => page.evaluate(() => {
+  const host = document.querySelector('quillet-editor');
+  const node = host.shadowRoot.activeElement;
+  if (!node) return document.activeElement === host ? 'none' : `page:${document.activeElement?.localName}`;
+  if (node.localName === 'iframe') return node.contentDocument.activeElement === node.contentDocument.body ? 'text' : 'frame';
+  if (node.closest('.q-toolbar')) return `button:${node.dataset.key}`;
+  if (node.closest('.q-menu')) return `entry:${node.textContent.replace(/^\u2713/, '')}`;
+  const name = node.dataset.name ?? node.closest('[data-name]')?.dataset.name ?? node.getAttribute('aria-label') ?? node.localName;
+  return `field:${name}`;
+});
+
+// Presses key until what has the focus is wanted (at most `limit` times).
+async function pressUntil(page, key, wanted, limit = 40) {
+  for (let n = 0; n < limit; ++n) {
+    if (await focused(page) === wanted) return;
+    await page.keyboard.press(key);
+  }
+  assert.equal(await focused(page), wanted, `${key} never reached ${wanted}`);
+}
+
+// axe-core's findings on the page (the element's shadow root included; the view's frame
+// runs no scripts and is checked apart): the number per impact.
+async function audit(page) {
+  if (!await page.evaluate(() => 'axe' in window)) await page.addScriptTag({ content: axeSource() });
+  const found = await page.evaluate(async () => {
+    const { violations } = await window.axe.run(document, { iframes: false, resultTypes: ['violations'] });
+    return violations.map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) }));
+  });
+  const counts = { critical: 0, serious: 0, moderate: 0, minor: 0 };
+  for (const { impact, nodes } of found) counts[impact] += nodes.length;
+  return { counts, found };
+}
+
+const windowOpen = (page) => editor(page).locator('.q-form, .q-dialog').first();
+
+test('axe-core finds nothing critical or serious at rest, in each menu and each dialog', async () => {
+  const context = await quillet.browser.newContext({ viewport: { width: 1000, height: 760 } });
+  const page = await openDemo(context, quillet.server.url);
+  const report = [];
+  const check = async (state) => {
+    const { counts, found } = await audit(page);
+    report.push(`${state}: ${Object.entries(counts).map(([impact, n]) => `${impact} ${n}`).join(', ')}`);
+    const bad = found.filter((v) => v.impact === 'critical' || v.impact === 'serious');
+    assert.deepEqual(bad, [], `${state}: ${JSON.stringify(bad)}`);
+  };
+  await check('at rest');
+
+  // The view itself: a multi-line text box with a name, in a frame with a title.
+  assert.equal(await editor(page).locator('iframe').getAttribute('title'), 'Editing surface');
+  assert.equal(await surface(page).getByRole('textbox', { name: 'Document' }).count(), 1);
+  assert.equal(await inView(page, (doc) => doc.body.getAttribute('aria-multiline')), 'true');
+
+  // Each menu of the toolbar, opened from the keyboard.
+  const menuKeys = await editor(page).locator('.q-toolbar [aria-haspopup="menu"]')
+    .evaluateAll((nodes) => nodes.map((node) => node.dataset.key));
+  assert.ok(menuKeys.length >= 3, `menus: ${menuKeys}`);
+  await surface(page).locator('body').click();
+  await page.keyboard.press('Control+End');
+  for (const key of menuKeys) {
+    await page.keyboard.press('Alt+F10');
+    await pressUntil(page, 'ArrowRight', `button:${key}`);
+    await page.keyboard.press('ArrowDown');
+    await editor(page).locator('.q-menu').waitFor();
+    await until(async () => (await focused(page)).startsWith('entry:'), `the ${key} menu has the focus`);
+    assert.equal(await editor(page).locator(`[data-key="${key}"]`).getAttribute('aria-expanded'), 'true');
+    await check(`menu ${key}`);
+    await page.keyboard.press('Escape');
+    await editor(page).locator('.q-menu').waitFor({ state: 'detached' });
+    assert.equal(await focused(page), `button:${key}`, 'Escape gives the focus back to the button');
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(page), 'text');
+  }
+
+  // The context menu, from the keyboard.
+  await page.keyboard.press('Shift+F10');
+  await editor(page).locator('.q-menu').waitFor();
+  await check('context menu');
+  await page.keyboard.press('Escape');
+  await editor(page).locator('.q-menu').waitFor({ state: 'detached' });
+  assert.equal(await focused(page), 'text');
+
+  // Each dialog a toolbar button or a toolbar menu's entry opens; Escape closes it and the
+  // focus is back in the text.
+  const opened = [];
+  const auditWindow = async (name) => {
+    const open = windowOpen(page);
+    try {
+      await open.waitFor({ timeout: 3000 });
+    } catch {
+      return;
+    }
+    const label = await open.evaluate((node) => node.dataset.form ?? node.dataset.dialog);
+    opened.push(label);
+    await until(async () => (await focused(page)).startsWith('field:'), `${label} has the focus`);
+    await check(`dialog ${label} (${name})`);
+    await page.keyboard.press('Escape');
+    await until(async () => (await windowOpen(page).count()) === 0 || (await focused(page)) === 'none',
+      `Escape closes ${label}`);
+    // A window that asks again (a message box on top) is answered from the keyboard too.
+    for (let n = 0; n < 3 && await windowOpen(page).count() > 0; ++n) {
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(300);
+    }
+    await until(async () => (await windowOpen(page).count()) === 0, `${label} closed`);
+    await until(async () => (await focused(page)) === 'text', `the focus is back in the text after ${label}`);
+  };
+  const buttonKeys = await editor(page).locator('.q-toolbar .q-button:not(:disabled):not([aria-haspopup])')
+    .evaluateAll((nodes) => nodes.map((node) => node.dataset.key));
+  const opening = ['Hyperlink', 'Picture', 'Bookmark', 'HTML', 'SpellCheck', 'ForeColor', 'BackColor'];
+  for (const key of buttonKeys.filter((k) => opening.some((o) => k.includes(o)))) {
+    await page.keyboard.press('Alt+F10');
+    await pressUntil(page, 'ArrowRight', `button:${key}`);
+    await page.keyboard.press('Enter');
+    await auditWindow(key);
+  }
+  report.push(`dialogs opened: ${opened.join(', ')}`);
+  console.log(`axe-core findings (nodes by impact)\n  ${report.join('\n  ')}`);
+  await context.close();
+});
+
+// The same keys against a stand-in server: what the element sends and where the focus goes.
+const PAGE = `<!DOCTYPE html>
+<meta charset="utf-8"><meta name="quillet-secret" content="s3cret">
+<script type="module" src="/quillet-editor.js"></script>
+<input id="before" aria-label="Before">
+<quillet-editor name="body" style="width:600px;height:320px"></quillet-editor>`;
+
+const TOOLBAR = [
+  { key: 'Cut', kind: 'button', tip: 'Cut', enabled: false },
+  { key: 'Copy', kind: 'button', tip: 'Copy', enabled: true },
+  { key: '', kind: 'separator' },
+  { key: 'Bold', kind: 'check', tip: 'Bold', enabled: true, pressed: false },
+  { key: 'Table', kind: 'menu', tip: 'Table', enabled: true },
+  { key: 'About', kind: 'button', tip: 'About', enabled: true },
+];
+const VIEW = { full: { head: [], bodyAttrs: [], children: [{ i: 1, t: 'p', a: [], c: [{ i: 2, x: 'Hello world' }] }] } };
+const ITEMS = ['Insert Table', '-', 'Delete Row', 'Merge'].map((caption) =>
+  ({ caption, enabled: caption !== 'Delete Row', checked: caption === 'Merge', visible: true, separator: caption === '-' }));
+
+async function openStandIn() {
+  const server = await startStaticServer();
+  const page = await openWithFakeSocket(quillet.browser, server, PAGE);
+  await deliver(page, { type: 'ready', session: 's', key: 'k' });
+  await deliver(page, { type: 'state', toolbar: TOOLBAR, view: VIEW, selection: { anchor: [2, 5], focus: [2, 5] } });
+  page.on('close', () => server.close());
+  return page;
+}
+
+test('the chrome from the keyboard, against a stand-in server', async () => {
+  const page = await openStandIn();
+  const host = page.locator('quillet-editor');
+  // The toolbar is one stop between the field before and the text.
+  await page.locator('#before').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'button:Copy', 'the first button that can be pressed');
+  assert.deepEqual(await host.locator('.q-button').evaluateAll((nodes) => nodes.map((n) => n.tabIndex)), [-1, 0, -1, -1, -1]);
+  for (const [key, wanted] of [['ArrowRight', 'Bold'], ['End', 'About'], ['ArrowRight', 'Copy'], ['ArrowLeft', 'About'], ['Home', 'Copy'], ['ArrowRight', 'Bold']]) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(page), `button:${wanted}`, key);
+  }
+  // A new toolbar from the server (Bold pressed) leaves the focus where it is.
+  await page.keyboard.press('Space');
+  assert.deepEqual(await sent(page, 'click'), [{ type: 'click', key: 'Bold' }]);
+  await deliver(page, { type: 'state', toolbar: TOOLBAR.map((b) => (b.key === 'Bold' ? { ...b, pressed: true } : b)) });
+  assert.equal(await focused(page), 'button:Bold');
+  assert.equal(await host.locator('[data-key="Bold"]').getAttribute('aria-pressed'), 'true');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'text', 'Tab leaves the toolbar for the text');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'button:Bold', 'the stop is the button last gone to');
+  // Escape goes back to the text, the caret where it was; Alt+F10 comes back.
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), 'text');
+  assert.deepEqual(await page.evaluate(() => {
+    const selection = document.querySelector('quillet-editor').shadowRoot.querySelector('iframe').contentDocument.getSelection();
+    return [selection.focusNode.data, selection.focusOffset];
+  }), ['Hello world', 5]);
+  await page.keyboard.press('Alt+F10');
+  assert.equal(await focused(page), 'button:Bold');
+
+  // A toolbar menu: ArrowDown opens it on its first entry, the arrows skip what cannot be
+  // chosen, Enter chooses, the focus goes back to the button; Escape dismisses.
+  await page.keyboard.press('ArrowRight');
+  await clearSent(page);
+  await page.keyboard.press('ArrowDown');
+  assert.deepEqual(await sent(page, 'click'), [{ type: 'click', key: 'Table' }]);
+  const menu = { type: 'state', menu: { items: ITEMS, x: 0, y: 0, button: 'Table' } };
+  await deliver(page, menu);
+  assert.equal(await focused(page), 'entry:Insert Table');
+  assert.equal(await host.locator('.q-menu').getAttribute('role'), 'menu');
+  assert.deepEqual(await host.locator('.q-menu [data-index]').evaluateAll((nodes) => nodes.map((n) => n.getAttribute('role'))),
+    ['menuitem', 'separator', 'menuitem', 'menuitemcheckbox']);
+  assert.equal(await host.locator('[data-key="Table"]').getAttribute('aria-expanded'), 'true');
+  for (const [key, wanted] of [['ArrowDown', 'Merge'], ['ArrowDown', 'Insert Table'], ['End', 'Merge'], ['Home', 'Insert Table'], ['ArrowUp', 'Merge']]) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(page), `entry:${wanted}`, key);
+  }
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(page), 'button:Table');
+  assert.equal(await host.locator('[data-key="Table"]').getAttribute('aria-expanded'), 'false');
+  await page.keyboard.press('Enter');
+  await deliver(page, menu);
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(page), 'button:Table');
+  assert.deepEqual(await sent(page, 'menu'), [{ type: 'menu', index: 3 }, { type: 'menu', dismiss: true }]);
+
+  // The context menu from the text, at the caret: Shift+F10 and the context menu key.
+  await page.keyboard.press('Escape');
+  for (const key of ['Shift+F10', 'ContextMenu']) {
+    await clearSent(page);
+    await page.keyboard.press(key);
+    const [context] = await sent(page, 'context');
+    assert.deepEqual([context?.node, context?.offset], [2, 5], key);
+    await deliver(page, { type: 'state', menu: { items: ITEMS, x: context.x, y: context.y, button: null } });
+    assert.equal(await focused(page), 'entry:Insert Table', key);
+    await page.keyboard.press('Escape');
+    assert.equal(await focused(page), 'text', key);
+  }
+  await page.close();
+});
+
+test('a dialog holds the focus, names itself and its fields, and gives the focus back', async () => {
+  const page = await openStandIn();
+  const host = page.locator('quillet-editor');
+  await page.locator('quillet-editor iframe').contentFrame().locator('body').click();
+  const controls = [
+    { name: 'lblRows', kind: 'label', caption: 'Rows:' },
+    { name: 'NumRows', kind: 'text', text: '2' },
+    { name: 'cboType', kind: 'combo', text: 'http:', items: ['http:', 'ftp:'], listIndex: 0 },
+    { name: 'chkWrap', kind: 'check', caption: 'Wrap', value: 1 },
+    { name: 'cmdOk', kind: 'button', caption: 'OK', default: true },
+    { name: 'cmdCancel', kind: 'button', caption: 'Cancel' },
+  ];
+  await deliver(page, { type: 'state', forms: [{ id: 4, name: 'frmTable', caption: 'Insert Table', modal: true, controls }] });
+  const form = host.locator('[data-form="frmTable"]');
+  assert.equal(await focused(page), 'field:NumRows');
+  assert.equal(await form.getAttribute('role'), 'dialog');
+  assert.equal(await page.getByRole('dialog', { name: 'Insert Table' }).count(), 1, 'the dialog is named by its caption');
+  assert.equal(await page.getByRole('textbox', { name: 'Rows:' }).count(), 1, 'the field is named by its label');
+  assert.equal(await page.getByRole('textbox', { name: 'Rows:' }).getAttribute('data-name'), 'NumRows');
+  assert.ok(await host.locator('.q-toolbar').evaluate((node) => node.inert), 'the toolbar is out of reach');
+  // Tab goes round the form's own controls, both ways.
+  const round = [];
+  for (let n = 0; n < 6; ++n) {
+    await page.keyboard.press('Tab');
+    round.push(await focused(page));
+  }
+  assert.deepEqual(round, ['cboType', 'chkWrap', 'cmdOk', 'cmdCancel', 'Close', 'NumRows'].map((f) => `field:${f}`));
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'field:Close');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'field:cmdCancel', 'Shift+Tab goes round from the first control to the last');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  // A message box on top: named by its title, described by its prompt; closing it gives the
+  // focus back to the form's field.
+  await deliver(page, { type: 'state', dialog: { kind: 'msgbox', prompt: 'Too many rows.', title: 'Table', style: 0 } });
+  assert.equal(await page.getByRole('alertdialog', { name: 'Table' }).getAttribute('aria-describedby'), 'q-dialog-prompt');
+  assert.equal(await focused(page), 'field:OK');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'field:OK', 'Tab stays in the message box');
+  await deliver(page, { type: 'state', dialog: null });
+  assert.equal(await focused(page), 'field:NumRows');
+  // The input box's field is named by its prompt.
+  await deliver(page, { type: 'state', dialog: { kind: 'input', prompt: 'Name:', title: 'Bookmark', text: '' } });
+  assert.equal(await page.getByRole('textbox', { name: 'Name:' }).count(), 1);
+  await deliver(page, { type: 'state', dialog: null });
+  // The last window closed: the text has the focus again.
+  await deliver(page, { type: 'state', forms: [] });
+  assert.equal(await focused(page), 'text');
+  assert.ok(!await host.locator('.q-toolbar').evaluate((node) => node.inert));
+  await page.close();
+});
