@@ -2082,6 +2082,7 @@ class QuilletEditor extends HTMLElement {
         view.controls.delete(key);
       }
     }
+    const placed = new Map();
     controls.forEach((control, at) => {
       const entry = view.controls.get(controlKey(control));
       let parent;
@@ -2093,8 +2094,11 @@ class QuilletEditor extends HTMLElement {
         parent = container?.inner ?? view.client;
         entry.node.style.gridColumn = '';
       }
-      // Appending in model order keeps the tab order the form's.
-      parent.append(entry.node);
+      // Model order is the tab order. A node already in its place stays: one moved loses the
+      // focus, and the person typing in it their next keys.
+      const index = placed.get(parent) ?? 0;
+      if (parent.children[index] !== entry.node) parent.insertBefore(entry.node, parent.children[index] ?? null);
+      placed.set(parent, index + 1);
       this.#updateControl(view, entry, control, auto);
     });
     view.buttons.hidden = !auto || view.buttons.childElementCount === 0;
@@ -2107,18 +2111,22 @@ class QuilletEditor extends HTMLElement {
     }
   }
 
-  // A field is named by the label just before it in the form's order, in the same frame:
-  // the label a form puts beside (or above) its field, as its access key would reach it.
+  // A field is named by the label before it in the form's order, in the same frame: the
+  // label a form puts beside (or above) its field, as its access key would reach it. A field
+  // right after a labelled one (the list under a name box) goes by the same label.
   #labelFields(view, controls) {
     const shown = controls.filter((control) => control.visible !== false && control.kind !== 'button');
     shown.forEach((control, at) => {
       const entry = view.controls.get(controlKey(control));
       const fields = [entry.text, entry.input].filter(Boolean);
       if (!FIELD_KINDS.has(control.kind) || fields.length === 0) return;
-      const before = shown[at - 1];
-      const label = before?.kind === 'label' && (before.container ?? null) === (control.container ?? null)
-        ? view.controls.get(controlKey(before)).node : null;
-      if (label) label.id ||= `q-form-${view.formId}-${controlKey(before).replace(/[^\w-]/g, '_')}`;
+      const container = control.container ?? null;
+      let before = at - 1;
+      while (before >= 0 && FIELD_KINDS.has(shown[before].kind) && (shown[before].container ?? null) === container) --before;
+      const found = shown[before];
+      const label = found?.kind === 'label' && (found.container ?? null) === container
+        ? view.controls.get(controlKey(found)).node : null;
+      if (label) label.id ||= `q-form-${view.formId}-${controlKey(found).replace(/[^\w-]/g, '_')}`;
       for (const field of fields) {
         if (label) field.setAttribute('aria-labelledby', label.id);
         else field.removeAttribute('aria-labelledby');
@@ -2140,6 +2148,13 @@ class QuilletEditor extends HTMLElement {
     if (next === null && stops.length > 0) return;
     event.preventDefault();
     next?.focus();
+  }
+
+  // A field's values sent to the server and not echoed yet, oldest first.
+  #typed(key, value) {
+    const sent = this.#sentValues.get(key) ?? [];
+    sent.push(value);
+    this.#sentValues.set(key, sent);
   }
 
   #sendForm(view, control, action, value) {
@@ -2172,7 +2187,7 @@ class QuilletEditor extends HTMLElement {
         const multiline = !!control.multiline;
         entry.input = entry.node = el(doc, multiline ? 'textarea' : 'input', { ...base, type: multiline ? undefined : 'text', spellcheck: false });
         entry.input.addEventListener('input', () => {
-          this.#sentValues.set(`${view.formId}/${key}`, entry.input.value);
+          this.#typed(`${view.formId}/${key}`, entry.input.value);
           this.#sendForm(view, entry.control, 'set', entry.input.value);
         });
         break;
@@ -2186,7 +2201,7 @@ class QuilletEditor extends HTMLElement {
         entry.input = el(doc, 'select', { class: 'q-combo-list', tabIndex: -1 });
         entry.node = el(doc, 'div', base, [entry.text, entry.input]);
         entry.text.addEventListener('input', () => {
-          this.#sentValues.set(`${view.formId}/${key}`, entry.text.value);
+          this.#typed(`${view.formId}/${key}`, entry.text.value);
           this.#sendForm(view, entry.control, 'set', entry.text.value);
         });
         entry.input.addEventListener('change', () => {
@@ -2245,9 +2260,16 @@ class QuilletEditor extends HTMLElement {
     const caption = String(control.caption ?? '').replace(/&(.)/g, '$1');
     const setText = (input, value) => {
       const text = String(value ?? '');
-      const sent = this.#sentValues.get(key);
+      // The server's echo of a value the person typed leaves the field alone: typing goes on
+      // faster than the echoes come back, so the field may be ahead of it.
+      const sent = this.#sentValues.get(key) ?? [];
+      const echoed = sent.lastIndexOf(text);
       const typing = input.getRootNode().activeElement === input;
-      if (typing && sent === text) return;
+      if (typing && echoed >= 0) {
+        sent.splice(0, echoed + 1);
+        return;
+      }
+      this.#sentValues.delete(key);
       if (input.value !== text) input.value = text;
     };
     switch (entry.kind) {

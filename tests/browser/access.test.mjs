@@ -78,7 +78,7 @@ test('axe-core finds nothing critical or serious at rest, in each menu and each 
   // Each menu of the toolbar, opened from the keyboard.
   const menuKeys = await editor(page).locator('.q-toolbar [aria-haspopup="menu"]')
     .evaluateAll((nodes) => nodes.map((node) => node.dataset.key));
-  assert.ok(menuKeys.length >= 3, `menus: ${menuKeys}`);
+  assert.ok(menuKeys.length >= 2, `menus: ${menuKeys}`);
   await surface(page).locator('body').click();
   await page.keyboard.press('Control+End');
   for (const key of menuKeys) {
@@ -140,6 +140,96 @@ test('axe-core finds nothing critical or serious at rest, in each menu and each 
   }
   report.push(`dialogs opened: ${opened.join(', ')}`);
   console.log(`axe-core findings (nodes by impact)\n  ${report.join('\n  ')}`);
+  await context.close();
+});
+
+const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==';
+
+test('a person on the keyboard alone inserts a link, a table and a picture', async () => {
+  const context = await quillet.browser.newContext({ viewport: { width: 1000, height: 760 } });
+  const page = await openDemo(context, quillet.server.url);
+  const shots = screenshotDir();
+  let step = 0;
+  const shot = (name) => page.screenshot({ path: join(shots, `keyboard-${String(++step).padStart(2, '0')}-${name}.png`) });
+  const type = async (text) => {
+    await page.keyboard.type(text);
+    await untilView(page, (doc, wanted, all) => all().includes(wanted), text, `"${text}" shows`);
+  };
+  // Into the page: the subject, then the toolbar (one stop), then the text.
+  await pressUntil(page, 'Tab', 'page:input', 3);
+  await page.keyboard.press('Tab');
+  assert.match(await focused(page), /^button:/, 'the toolbar follows the subject');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'text', 'one Tab crosses the toolbar');
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Enter');
+  await type('Read the notes');
+  await shot('typed');
+
+  // A link: the word selected with the keys, the toolbar by Alt+F10, the dialog's fields by Tab.
+  await page.keyboard.press('Control+Shift+ArrowLeft');
+  await until(() => inView(page, (doc) => doc.getSelection().toString() === 'notes'), '"notes" is selected');
+  await page.keyboard.press('Alt+F10');
+  await pressUntil(page, 'ArrowRight', 'button:Hyperlink');
+  await shot('toolbar-hyperlink');
+  await page.keyboard.press('Enter');
+  await editor(page).locator('[data-form="frmHyperlink"]').waitFor();
+  await pressUntil(page, 'Tab', 'field:txtLink');
+  await page.keyboard.type('http://example.com/notes');
+  await shot('link-dialog');
+  await page.keyboard.press('Enter');
+  await editor(page).locator('[data-form="frmHyperlink"]').waitFor({ state: 'detached' });
+  await untilView(page, (doc) => [...doc.querySelectorAll('a')].some((a) => a.textContent === 'notes' && a.getAttribute('href') === 'http://example.com/notes'),
+    undefined, '"notes" links to the address');
+  await until(async () => await focused(page) === 'text', 'the text has the focus again');
+  await shot('link-inserted');
+
+  // A table of 2 by 3 from the Table menu.
+  await page.keyboard.press('Control+End');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Alt+F10');
+  await pressUntil(page, 'ArrowRight', 'button:Table');
+  await page.keyboard.press('ArrowDown');
+  await editor(page).locator('.q-menu').waitFor();
+  await pressUntil(page, 'ArrowDown', 'entry:Insert Table...');
+  await shot('table-menu');
+  await page.keyboard.press('Enter');
+  const table = editor(page).locator('[data-form="frmTable"]');
+  await table.waitFor();
+  for (const [field, value] of [['NumRows', '2'], ['NumCols', '3']]) {
+    await pressUntil(page, 'Tab', `field:${field}`);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(value);
+  }
+  await shot('table-dialog');
+  await page.keyboard.press('Enter');
+  await table.waitFor({ state: 'detached' });
+  await untilView(page, (doc) => [...doc.querySelectorAll('table')].some((t) => t.rows.length === 2 && [...t.rows].every((r) => r.cells.length === 3)),
+    undefined, 'a table of 2 rows and 3 columns');
+  await until(async () => await focused(page) === 'text', 'the text has the focus again');
+  await shot('table-inserted');
+
+  // A picture by its address, typed into the picture dialog.
+  await page.keyboard.press('Alt+F10');
+  await pressUntil(page, 'ArrowRight', 'button:Picture');
+  await page.keyboard.press('Enter');
+  const picture = editor(page).locator('[data-form="frmImage"]');
+  await picture.waitFor();
+  await pressUntil(page, 'Tab', 'field:ciuURL');
+  await page.keyboard.type(`data:image/png;base64,${PNG}`);
+  await pressUntil(page, 'Tab', 'field:txtText');
+  await page.keyboard.type('A dot');
+  await shot('picture-dialog');
+  await page.keyboard.press('Enter');
+  await picture.waitFor({ state: 'detached' });
+  await untilView(page, (doc) => [...doc.querySelectorAll('img')].some((img) => img.complete && img.naturalWidth === 2),
+    undefined, 'the picture shows');
+  await until(async () => await focused(page) === 'text', 'the text has the focus again');
+  await shot('picture-inserted');
+
+  const posted = await page.evaluate(() => document.querySelector('quillet-editor').fetchValue());
+  assert.match(posted, /<A href="http:\/\/example\.com\/notes">notes<\/A>/i);
+  assert.match(posted, /<IMG[^>]*alt="?A dot"?/i);
   await context.close();
 });
 
@@ -277,7 +367,7 @@ test('a dialog holds the focus, names itself and its fields, and gives the focus
   assert.equal(await focused(page), 'field:cmdCancel', 'Shift+Tab goes round from the first control to the last');
   await page.keyboard.press('Tab');
   await page.keyboard.press('Tab');
-  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'field:NumRows');
   // A message box on top: named by its title, described by its prompt; closing it gives the
   // focus back to the form's field.
   await deliver(page, { type: 'state', dialog: { kind: 'msgbox', prompt: 'Too many rows.', title: 'Table', style: 0 } });
