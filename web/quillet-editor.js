@@ -2127,10 +2127,8 @@ class QuilletEditor extends HTMLElement {
       const label = found?.kind === 'label' && (found.container ?? null) === container
         ? view.controls.get(controlKey(found)).node : null;
       if (label) label.id ||= `q-form-${view.formId}-${controlKey(found).replace(/[^\w-]/g, '_')}`;
-      for (const field of fields) {
-        if (label) field.setAttribute('aria-labelledby', label.id);
-        else field.removeAttribute('aria-labelledby');
-      }
+      // A field with no label of its own (a find box) goes by the window's caption.
+      for (const field of fields) field.setAttribute('aria-labelledby', label?.id ?? `q-form-${view.formId}-title`);
     });
   }
 

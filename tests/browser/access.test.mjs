@@ -56,7 +56,6 @@ async function audit(page) {
   return { counts, found };
 }
 
-const windowOpen = (page) => editor(page).locator('.q-form, .q-dialog').first();
 
 test('axe-core finds nothing critical or serious at rest, in each menu and each dialog', async () => {
   const context = await quillet.browser.newContext({ viewport: { width: 1000, height: 760 } });
@@ -64,7 +63,8 @@ test('axe-core finds nothing critical or serious at rest, in each menu and each 
   const report = [];
   const check = async (state) => {
     const { counts, found } = await audit(page);
-    report.push(`${state}: ${Object.entries(counts).map(([impact, n]) => `${impact} ${n}`).join(', ')}`);
+    const rules = [...new Set(found.map((v) => v.id))].join(' ');
+    report.push(`${state}: ${Object.entries(counts).map(([impact, n]) => `${impact} ${n}`).join(', ')}${rules ? ` (${rules})` : ''}`);
     const bad = found.filter((v) => v.impact === 'critical' || v.impact === 'serious');
     assert.deepEqual(bad, [], `${state}: ${JSON.stringify(bad)}`);
   };
@@ -104,41 +104,102 @@ test('axe-core finds nothing critical or serious at rest, in each menu and each 
   await editor(page).locator('.q-menu').waitFor({ state: 'detached' });
   assert.equal(await focused(page), 'text');
 
-  // Each dialog a toolbar button or a toolbar menu's entry opens; Escape closes it and the
-  // focus is back in the text.
-  const opened = [];
-  const auditWindow = async (name) => {
-    const open = windowOpen(page);
+  // Each dialog the toolbar's buttons and menus open, and the boxes their dialogs open in
+  // turn: each window is checked once, closed by Escape (by Enter when Escape does not
+  // close it), and the focus ends back in the text.
+  const audited = new Set();
+  const topmost = () => editor(page).locator('.q-form.q-topmost').last();
+  const windowShows = async (ms = 2500) => {
     try {
-      await open.waitFor({ timeout: 3000 });
+      await topmost().waitFor({ timeout: ms });
+      return true;
     } catch {
-      return;
+      return false;
     }
-    const label = await open.evaluate((node) => node.dataset.form ?? node.dataset.dialog);
-    opened.push(label);
-    await until(async () => (await focused(page)).startsWith('field:'), `${label} has the focus`);
-    await check(`dialog ${label} (${name})`);
-    await page.keyboard.press('Escape');
-    await until(async () => (await windowOpen(page).count()) === 0 || (await focused(page)) === 'none',
-      `Escape closes ${label}`);
-    // A window that asks again (a message box on top) is answered from the keyboard too.
-    for (let n = 0; n < 3 && await windowOpen(page).count() > 0; ++n) {
-      await page.keyboard.press('Escape');
-      await page.waitForTimeout(300);
-    }
-    await until(async () => (await windowOpen(page).count()) === 0, `${label} closed`);
-    await until(async () => (await focused(page)) === 'text', `the focus is back in the text after ${label}`);
   };
-  const buttonKeys = await editor(page).locator('.q-toolbar .q-button:not(:disabled):not([aria-haspopup])')
-    .evaluateAll((nodes) => nodes.map((node) => node.dataset.key));
-  const opening = ['Hyperlink', 'Picture', 'Bookmark', 'HTML', 'SpellCheck', 'ForeColor', 'BackColor'];
-  for (const key of buttonKeys.filter((k) => opening.some((o) => k.includes(o)))) {
+  const labelOf = async () => (await topmost().count()) === 0 ? null
+    : topmost().evaluate((node) => node.dataset.form ?? node.dataset.dialog);
+  const auditWindows = async (how) => {
+    for (let label = await labelOf(); label !== null; label = await labelOf()) {
+      await until(async () => /^field:/.test(await focused(page)), `${label} has the focus`);
+      if (!audited.has(label)) {
+        audited.add(label);
+        await check(`dialog ${label} (${how})`);
+      }
+      for (const key of ['Escape', 'Enter']) {
+        await page.keyboard.press(key);
+        const closed = await until(async () => (await labelOf()) !== label, `${key} closes ${label}`, 2500)
+          .then(() => true, () => false);
+        if (closed) break;
+      }
+    }
+    await until(async () => (await focused(page)) === 'text', `the focus is back in the text after ${how}`);
+  };
+  const toButton = async (key) => {
     await page.keyboard.press('Alt+F10');
     await pressUntil(page, 'ArrowRight', `button:${key}`);
+  };
+  const fromMenu = async (key, entry) => {
+    await toButton(key);
+    await page.keyboard.press('ArrowDown');
+    await editor(page).locator('.q-menu').waitFor();
+    await pressUntil(page, 'ArrowDown', `entry:${entry}`);
     await page.keyboard.press('Enter');
-    await auditWindow(key);
+  };
+  const buttonKeys = await editor(page).locator('.q-toolbar .q-kind-button:not(:disabled)')
+    .evaluateAll((nodes) => nodes.map((node) => node.dataset.key));
+  for (const key of buttonKeys) {
+    await toButton(key);
+    await page.keyboard.press('Enter');
+    if (await windowShows()) await auditWindows(key);
+    else await page.keyboard.press('Escape');
   }
-  report.push(`dialogs opened: ${opened.join(', ')}`);
+  // The table's dialogs from inside the table; the file box from Insert Table.
+  await surface(page).getByText('Room').click();
+  const tableEntries = await (async () => {
+    await toButton('Table');
+    await page.keyboard.press('ArrowDown');
+    await editor(page).locator('.q-menu').waitFor();
+    const captions = await editor(page).locator('.q-menu-item:not([aria-disabled="true"])').allTextContents();
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    return captions.filter((caption) => caption.endsWith('...'));
+  })();
+  for (const entry of tableEntries) {
+    await fromMenu('Table', entry);
+    await windowShows();
+    if (entry.startsWith('Insert')) {
+      await pressUntil(page, 'Tab', 'field:cmdSelect');
+      await page.keyboard.press('Enter');
+      await editor(page).locator('[data-dialog="file"]').waitFor();
+    }
+    await auditWindows(entry);
+  }
+  // The input box: renaming a bookmark.
+  await page.keyboard.press('Control+End');
+  await toButton('Bookmark');
+  await page.keyboard.press('Enter');
+  await windowShows();
+  await pressUntil(page, 'Tab', 'field:AnchorName');
+  await page.keyboard.type('closing');
+  await pressUntil(page, 'Tab', 'field:cmdAdd');
+  await page.keyboard.press('Enter');
+  const bookmarks = editor(page).locator('[data-form="frmBookmark"]');
+  await bookmarks.waitFor({ state: 'detached' });
+  await until(async () => (await focused(page)) === 'text', 'the text has the focus after adding a bookmark');
+  await toButton('Bookmark');
+  await page.keyboard.press('Enter');
+  await bookmarks.waitFor();
+  await pressUntil(page, 'Tab', 'field:lstBookmark');
+  await page.keyboard.press('ArrowDown');
+  await pressUntil(page, 'Tab', 'field:cmdRename');
+  await page.keyboard.press('Enter');
+  await editor(page).locator('[data-dialog="input"]').waitFor();
+  await auditWindows('bookmark rename');
+  report.push(`dialogs checked: ${[...audited].join(', ')}`);
+  for (const wanted of ['frmHyperlink', 'frmImage', 'frmTable', 'frmBookmark', 'frmFind', 'msgbox', 'color', 'file', 'input']) {
+    assert.ok(audited.has(wanted), `${wanted} was not checked`);
+  }
   console.log(`axe-core findings (nodes by impact)\n  ${report.join('\n  ')}`);
   await context.close();
 });
