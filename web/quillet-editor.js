@@ -1908,7 +1908,7 @@ class QuilletEditor extends HTMLElement {
     // Opened from the keyboard, the menu takes the focus on its first entry.
     if (opener?.byKey || focusedAt >= 0) {
       const entries = this.#menuEntries();
-      this.#activate(entries[Math.min(Math.max(focusedAt, 0), entries.length - 1)] ?? null, true);
+      this.#activate(entries[Math.min(Math.max(focusedAt, 0), entries.length - 1)] ?? null);
       if (entries.length === 0) list.focus();
     }
     this.#outsideClick = (event) => {
@@ -1925,11 +1925,12 @@ class QuilletEditor extends HTMLElement {
     return this.#menu ? [...this.#menu.querySelectorAll('.q-menu-item:not([aria-disabled="true"])')] : [];
   }
 
-  #activate(entry, focus) {
+  // Makes an entry the menu's active one, with the focus.
+  #activate(entry) {
     this.#menu?.querySelector('.q-active')?.classList.remove('q-active');
     if (!entry) return;
     entry.classList.add('q-active');
-    if (focus) entry.focus({ preventScroll: true });
+    entry.focus({ preventScroll: true });
     entry.scrollIntoView({ block: 'nearest' });
   }
 
@@ -1940,7 +1941,7 @@ class QuilletEditor extends HTMLElement {
     const entries = this.#menuEntries();
     const active = this.#menu.querySelector('.q-active');
     const at = entries.indexOf(active);
-    const move = (to) => this.#activate(entries[(to + entries.length) % entries.length], true);
+    const move = (to) => this.#activate(entries[(to + entries.length) % entries.length]);
     switch (event.key) {
       case 'Escape':
       case 'Tab':
@@ -2111,23 +2112,20 @@ class QuilletEditor extends HTMLElement {
     }
   }
 
-  // A field is named by the label before it in the form's order, in the same frame: the
-  // label a form puts beside (or above) its field, as its access key would reach it. A field
-  // right after a labelled one (the list under a name box) goes by the same label.
+  // A field is named by the label just before it in the form's order, in the same frame:
+  // the label a form puts beside (or above) its field, as its access key would reach it.
   #labelFields(view, controls) {
     const shown = controls.filter((control) => control.visible !== false && control.kind !== 'button');
     shown.forEach((control, at) => {
       const entry = view.controls.get(controlKey(control));
       const fields = [entry.text, entry.input].filter(Boolean);
       if (!FIELD_KINDS.has(control.kind) || fields.length === 0) return;
-      const container = control.container ?? null;
-      let before = at - 1;
-      while (before >= 0 && FIELD_KINDS.has(shown[before].kind) && (shown[before].container ?? null) === container) --before;
-      const found = shown[before];
-      const label = found?.kind === 'label' && (found.container ?? null) === container
-        ? view.controls.get(controlKey(found)).node : null;
-      if (label) label.id ||= `q-form-${view.formId}-${controlKey(found).replace(/[^\w-]/g, '_')}`;
-      // A field with no label of its own (a find box) goes by the window's caption.
+      const before = shown[at - 1];
+      const label = before?.kind === 'label' && (before.container ?? null) === (control.container ?? null)
+        ? view.controls.get(controlKey(before)).node : null;
+      if (label) label.id ||= `q-form-${view.formId}-${controlKey(before).replace(/[^\w-]/g, '_')}`;
+      // A field with no label of its own (a find box, a list under a name box) goes by the
+      // window's caption.
       for (const field of fields) field.setAttribute('aria-labelledby', label?.id ?? `q-form-${view.formId}-title`);
     });
   }

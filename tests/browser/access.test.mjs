@@ -414,6 +414,7 @@ test('a dialog holds the focus, names itself and its fields, and gives the focus
   assert.equal(await page.getByRole('dialog', { name: 'Insert Table' }).count(), 1, 'the dialog is named by its caption');
   assert.equal(await page.getByRole('textbox', { name: 'Rows:' }).count(), 1, 'the field is named by its label');
   assert.equal(await page.getByRole('textbox', { name: 'Rows:' }).getAttribute('data-name'), 'NumRows');
+  assert.equal(await page.getByRole('combobox', { name: 'Insert Table' }).count(), 1, 'a field without a label goes by the caption');
   assert.ok(await host.locator('.q-toolbar').evaluate((node) => node.inert), 'the toolbar is out of reach');
   // Tab goes round the form's own controls, both ways.
   const round = [];
@@ -429,6 +430,19 @@ test('a dialog holds the focus, names itself and its fields, and gives the focus
   await page.keyboard.press('Tab');
   await page.keyboard.press('Tab');
   assert.equal(await focused(page), 'field:NumRows');
+  // Typing runs ahead of the server's echoes: an echo of an earlier value neither takes the
+  // focus nor the later characters; a value of the server's own replaces the field's.
+  const withRows = (text) => ({ type: 'state', forms: [{ id: 4, name: 'frmTable', caption: 'Insert Table', modal: true,
+    controls: controls.map((c) => (c.name === 'NumRows' ? { ...c, text } : c)) }] });
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('345');
+  for (const echo of ['3', '34']) {
+    await deliver(page, withRows(echo));
+    assert.equal(await host.locator('[data-name="NumRows"]').inputValue(), '345', `after the echo ${echo}`);
+    assert.equal(await focused(page), 'field:NumRows');
+  }
+  await deliver(page, withRows('40'));
+  assert.equal(await host.locator('[data-name="NumRows"]').inputValue(), '40');
   // A message box on top: named by its title, described by its prompt; closing it gives the
   // focus back to the form's field.
   await deliver(page, { type: 'state', dialog: { kind: 'msgbox', prompt: 'Too many rows.', title: 'Table', style: 0 } });
