@@ -330,6 +330,9 @@ class QuilletEditor extends HTMLElement {
   #lockSent = null;        // the read-only flag the server holds (null: not connected)
   #customError = '';
   #toolbarModel = [];
+  #toolbarCurrent = undefined;   // the key of the toolbar's tab stop
+  // How the menu on its way was asked for: {byKey, back (where the focus returns)}.
+  #menuOpener = null;
 
   // The view: server ids to nodes and back.
   #frame;
@@ -352,6 +355,7 @@ class QuilletEditor extends HTMLElement {
   #dialog = null;
   // For each dialog field the number of the last change the person made to it.
   #fieldSeq = new Map();
+  #dialogBack = null;      // where the focus was when the message box opened
 
   constructor() {
     super();
@@ -359,7 +363,12 @@ class QuilletEditor extends HTMLElement {
     this.#root = this.attachShadow({ mode: 'open' });
     const doc = document;
     this.#root.append(el(doc, 'link', { rel: 'stylesheet', href: STYLES_URL.href }));
-    this.#toolbar = el(doc, 'div', { class: 'q-toolbar', role: 'toolbar' });
+    this.#toolbar = el(doc, 'div', { class: 'q-toolbar', role: 'toolbar', 'aria-label': 'Formatting' });
+    this.#toolbar.addEventListener('keydown', (event) => this.#toolbarKey(event));
+    // The toolbar's tab stop follows the button the person last went to.
+    this.#toolbar.addEventListener('focusin', (event) => {
+      if (event.target.classList?.contains('q-button')) this.#rovingStop(event.target.dataset.key);
+    });
     this.#frame = el(doc, 'iframe', { class: 'q-surface', title: 'Editing surface' });
     // Same origin so the element can build and watch the view; never scripts.
     this.#frame.setAttribute('sandbox', 'allow-same-origin');
@@ -677,7 +686,10 @@ class QuilletEditor extends HTMLElement {
   #applyLock() {
     const locked = this.#locked();
     this.toggleAttribute('aria-readonly', this.hasAttribute('readonly'));
-    if (this.#doc?.body) this.#doc.body.contentEditable = locked || this.#closed ? 'false' : 'true';
+    if (this.#doc?.body) {
+      this.#doc.body.contentEditable = locked || this.#closed ? 'false' : 'true';
+      this.#doc.body.setAttribute('aria-readonly', String(locked || this.#closed));
+    }
     this.#renderToolbar(this.#toolbarModel);
     if (this.#lockSent !== null && this.#lockSent !== locked &&
         this.#send({ type: 'readonly', value: locked })) {
@@ -1160,6 +1172,7 @@ class QuilletEditor extends HTMLElement {
     const hadWindows = this.#hasWindows();
     if ('forms' in state) this.#renderForms(state.forms ?? []);
     if ('dialog' in state) this.#renderDialog(state.dialog);
+    this.#holdWindows();
     // The person goes on typing where they were when the last dialog closes.
     if (hadWindows && !this.#hasWindows() && !this.#closed) this.#doc?.body.focus({ preventScroll: true });
     if ('status' in state) this.#status.textContent = state.status ?? '';
@@ -1170,47 +1183,161 @@ class QuilletEditor extends HTMLElement {
     return this.#forms.size > 0 || this.#dialog !== null;
   }
 
+  // While a modal window is open the rest of the editor is out of reach (of the mouse, the
+  // keyboard and a screen reader); a focus lost with a closed window goes to the topmost
+  // one left: where it was before a message box, or the window's first control.
+  #holdWindows() {
+    const modal = this.#dialog !== null || [...this.#forms.values()].some((view) => view.backdrop);
+    this.#toolbar.inert = modal;
+    this.#frame.inert = modal;
+    const lost = !document.activeElement || document.activeElement === document.body;
+    const top = this.#dialog?.querySelector('.q-form') ??
+      [...this.#forms.values()].map((view) => view.window).findLast((window) => window.classList.contains('q-topmost'));
+    if (!lost || !top) return;
+    const back = this.#dialogBack;
+    if (back?.isConnected && top.contains(back)) back.focus({ preventScroll: true });
+    else top.querySelector('input, select, textarea, button:not(.q-close)')?.focus({ preventScroll: true });
+  }
+
   // --- toolbar ---
 
   #renderToolbar(buttons) {
     this.#toolbarModel = buttons;
     const locked = this.#locked();
     const doc = document;
+    // Buttons are kept across renders (by key), so that the one with the focus keeps it.
+    const known = new Map([...this.#toolbar.querySelectorAll('.q-button')].map((node) => [node.dataset.key, node]));
     const nodes = [];
     for (const button of buttons) {
       if (button.visible === false) continue;
       if (button.kind === 'separator') {
         // Only between buttons: none at the start, none twice in a row.
         if (nodes.length > 0 && !nodes.at(-1).classList.contains('q-separator')) {
-          nodes.push(el(doc, 'span', { class: 'q-separator', role: 'separator' }));
+          nodes.push(el(doc, 'span', { class: 'q-separator', role: 'separator', 'aria-orientation': 'vertical' }));
         }
         continue;
       }
       const key = String(button.key ?? '');
-      const node = el(doc, 'button', {
-        type: 'button',
-        class: `q-button q-kind-${button.kind ?? 'button'}`,
-        title: button.tip ?? '',
-        disabled: button.enabled === false || locked,
-        'data-key': key,
-        'aria-label': button.tip || key,
-      });
-      if (button.kind === 'check' || button.kind === 'group') {
-        node.setAttribute('aria-pressed', button.pressed ? 'true' : 'false');
+      const kind = button.kind ?? 'button';
+      let node = known.get(key);
+      if (!node || node.dataset.kind !== kind) node = this.#toolbarButton(key, kind);
+      known.delete(key);
+      node.title = button.tip ?? '';
+      node.disabled = button.enabled === false || locked;
+      node.setAttribute('aria-label', button.tip || key);
+      if (kind === 'check' || kind === 'group') node.setAttribute('aria-pressed', button.pressed ? 'true' : 'false');
+      else node.removeAttribute('aria-pressed');
+      let caption = node.querySelector('.q-caption');
+      if (button.caption) {
+        if (!caption) {
+          caption = el(doc, 'span', { class: 'q-caption' });
+          node.insertBefore(caption, node.querySelector('.q-arrow'));
+        }
+        caption.textContent = button.caption;
+      } else {
+        caption?.remove();
       }
-      if (/^[A-Za-z0-9]+$/.test(key)) {
-        node.append(el(doc, 'img', { src: new URL(`${key}.svg`, ICONS_URL).href, alt: '' }));
-      }
-      if (button.caption) node.append(el(doc, 'span', { class: 'q-caption', text: button.caption }));
-      if (button.kind === 'menu') node.append(el(doc, 'span', { class: 'q-arrow', 'aria-hidden': 'true' }));
-      node.addEventListener('mousedown', (event) => event.preventDefault());
-      node.addEventListener('click', () => {
-        if (!this.#locked()) this.#send({ type: 'click', key });
-      });
       nodes.push(node);
     }
     if (nodes.at(-1)?.classList.contains('q-separator')) nodes.pop();
-    this.#toolbar.replaceChildren(...nodes);
+    // Only what changed moves: a node taken out of the page loses the focus.
+    const had = this.#toolbar.contains(this.#root.activeElement) ? this.#root.activeElement : null;
+    nodes.forEach((node, at) => {
+      if (this.#toolbar.children[at] !== node) this.#toolbar.insertBefore(node, this.#toolbar.children[at] ?? null);
+    });
+    while (this.#toolbar.children.length > nodes.length) this.#toolbar.lastElementChild.remove();
+    this.#rovingStop(had?.dataset.key);
+    if (had && this.#root.activeElement !== had) this.#toolbarStop()?.focus({ preventScroll: true });
+  }
+
+  #toolbarButton(key, kind) {
+    const doc = document;
+    const node = el(doc, 'button', {
+      type: 'button', class: `q-button q-kind-${kind}`, 'data-key': key, 'data-kind': kind, tabIndex: -1,
+    });
+    if (/^[A-Za-z0-9]+$/.test(key)) {
+      node.append(el(doc, 'img', { src: new URL(`${key}.svg`, ICONS_URL).href, alt: '' }));
+    }
+    if (kind === 'menu') {
+      node.setAttribute('aria-haspopup', 'menu');
+      node.setAttribute('aria-expanded', 'false');
+      node.append(el(doc, 'span', { class: 'q-arrow', 'aria-hidden': 'true' }));
+    }
+    node.addEventListener('mousedown', (event) => event.preventDefault());
+    // A click from the keyboard (Enter, Space: detail 0) opens a menu with its first entry
+    // active.
+    node.addEventListener('click', (event) => this.#pressButton(node, event.detail === 0));
+    return node;
+  }
+
+  #pressButton(node, byKey) {
+    if (this.#locked() || node.disabled) return;
+    if (node.dataset.kind === 'menu') this.#menuOpener = { byKey, back: byKey ? node : null };
+    this.#send({ type: 'click', key: node.dataset.key });
+  }
+
+  // The toolbar is one stop in the tab order: the button last moved to, or the first one
+  // that can be pressed.
+  #rovingStop(key) {
+    const enabled = [...this.#toolbar.querySelectorAll('.q-button:not(:disabled)')];
+    if (key !== undefined) this.#toolbarCurrent = key;
+    const stop = enabled.find((node) => node.dataset.key === this.#toolbarCurrent) ?? enabled[0] ?? null;
+    for (const node of this.#toolbar.querySelectorAll('.q-button')) node.tabIndex = node === stop ? 0 : -1;
+    return stop;
+  }
+
+  #toolbarStop() {
+    return this.#toolbar.querySelector('.q-button[tabindex="0"]');
+  }
+
+  // Keys in the toolbar: arrows move between the buttons, Home and End to the ends,
+  // ArrowDown opens a button's menu, Escape goes back to the text.
+  #toolbarKey(event) {
+    if (this.#menu && this.#menuKey(event)) {
+      event.preventDefault();
+      return;
+    }
+    const enabled = [...this.#toolbar.querySelectorAll('.q-button:not(:disabled)')];
+    const at = enabled.indexOf(event.target);
+    const moveTo = (to) => {
+      const node = enabled[(to + enabled.length) % enabled.length];
+      if (!node) return;
+      this.#rovingStop(node.dataset.key);
+      node.focus();
+    };
+    switch (event.key) {
+      case 'ArrowRight':
+        moveTo(at + 1);
+        break;
+      case 'ArrowLeft':
+        moveTo(at < 0 ? 0 : at - 1);
+        break;
+      case 'Home':
+        moveTo(0);
+        break;
+      case 'End':
+        moveTo(enabled.length - 1);
+        break;
+      case 'ArrowDown':
+      case 'ArrowUp':
+        if (event.target?.dataset?.kind !== 'menu') return;
+        this.#pressButton(event.target, true);
+        break;
+      case 'Escape':
+        this.#focusText();
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+  }
+
+  // Focus back in the text, the caret where it was.
+  #focusText() {
+    if (!this.#doc?.body) return;
+    const caret = this.#keptSelection();
+    this.#doc.body.focus({ preventScroll: true });
+    if (caret) this.#restoreSelection(caret);
   }
 
   // --- the view ---
@@ -1255,8 +1382,20 @@ class QuilletEditor extends HTMLElement {
     for (const [name, value] of full.bodyAttrs ?? []) this.#setAttribute(body, name, value);
     body.contentEditable = this.#locked() || this.#closed ? 'false' : 'true';
     body.spellcheck = false;
+    this.#nameView(body);
     this.#remember(this.#bodyId, body);
     body.replaceChildren(...(full.children ?? []).map((node) => this.#build(node)));
+  }
+
+  // The text is a multi-line text box to a screen reader, named as the element is (its
+  // aria-label or its label), else by what it is.
+  #nameView(body) {
+    const label = this.getAttribute('aria-label') ||
+      [...(this.#internals.labels ?? [])].map((node) => node.textContent.trim()).join(' ') || 'Document';
+    body.setAttribute('role', 'textbox');
+    body.setAttribute('aria-multiline', 'true');
+    body.setAttribute('aria-label', label);
+    body.setAttribute('aria-readonly', String(this.#locked() || this.#closed));
   }
 
   #remember(id, node) {
@@ -1666,7 +1805,7 @@ class QuilletEditor extends HTMLElement {
 
   #onKeyDown(event) {
     if (this.#closed) return;
-    if (this.#menu && this.#menuKey(event)) {
+    if ((this.#menu && this.#menuKey(event)) || this.#chromeKey(event)) {
       event.preventDefault();
       return;
     }
@@ -1695,6 +1834,35 @@ class QuilletEditor extends HTMLElement {
     return !!cell && this.#doc.body.contains(cell);
   }
 
+  // Keys in the text that reach the chrome: Alt+F10 goes to the toolbar, Shift+F10 and the
+  // context menu key open the context menu at the caret. True when the key was one of them.
+  #chromeKey(event) {
+    const plain = !event.ctrlKey && !event.metaKey;
+    if (event.key === 'F10' && event.altKey && !event.shiftKey && plain) {
+      this.#toolbarStop()?.focus();
+      return true;
+    }
+    const menuKey = event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey && !event.altKey);
+    if (!menuKey || !plain) return false;
+    if (this.#closed || this.#locked()) return true;
+    const selection = this.#doc.getSelection();
+    if (!selection || selection.rangeCount === 0) return true;
+    // The menu opens at the caret (the selection's end), inside the frame as a click's would.
+    const range = selection.getRangeAt(0).cloneRange();
+    range.collapse(false);
+    let box = range.getClientRects()[0] ?? null;
+    if (!box) {
+      const node = range.startContainer;
+      box = (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement)?.getBoundingClientRect() ?? null;
+    }
+    const message = { type: 'context', x: Math.round(box?.left ?? 0), y: Math.round(box?.bottom ?? 0) };
+    const point = this.#point(selection.focusNode, selection.focusOffset);
+    if (point) [message.node, message.offset] = point;
+    this.#menuOpener = { byKey: true, back: null };
+    this.#send(message);
+    return true;
+  }
+
   #onContextMenu(event) {
     event.preventDefault();
     if (this.#closed || this.#locked()) return;
@@ -1714,10 +1882,23 @@ class QuilletEditor extends HTMLElement {
   // --- menus ---
 
   #renderMenu(menu) {
-    this.#closeMenu();
-    if (!menu || !Array.isArray(menu.items)) return;
+    const opener = this.#menuOpener;
+    this.#menuOpener = null;
+    // A menu shown again (its entries changed) keeps the focus and where it goes back to.
+    const again = this.#menu !== null;
+    const focusedAt = again ? this.#menuEntries().indexOf(this.#root.activeElement) : -1;
+    const back = again ? this.#menuBack : opener?.back ??
+      (this.#toolbar.contains(this.#root.activeElement) ? this.#root.activeElement : null);
+    this.#closeMenu(false);
+    if (!menu || !Array.isArray(menu.items)) {
+      if (again && focusedAt >= 0) this.#focusBack(back);
+      return;
+    }
     const doc = document;
-    const list = el(doc, 'div', { class: 'q-menu', role: 'menu', tabIndex: -1 });
+    const button = menu.button ? this.#toolbar.querySelector(`[data-key="${CSS.escape(menu.button)}"]`) : null;
+    const list = el(doc, 'div', {
+      class: 'q-menu', role: 'menu', tabIndex: -1, 'aria-label': button?.getAttribute('aria-label') || 'Context menu',
+    });
     menu.items.forEach((item, index) => {
       if (item.visible === false) return;
       if (item.separator || item.caption === '-') {
@@ -1731,26 +1912,28 @@ class QuilletEditor extends HTMLElement {
         'aria-disabled': item.enabled === false ? 'true' : undefined,
         'aria-checked': item.checked ? 'true' : undefined,
         tabIndex: -1,
-      }, [el(doc, 'span', { class: 'q-mark', text: item.checked ? '\u2713' : '' }),
+      }, [el(doc, 'span', { class: 'q-mark', text: item.checked ? '\u2713' : '', 'aria-hidden': 'true' }),
         el(doc, 'span', { text: String(item.caption ?? '').replace(/&(.)/g, '$1') })]);
       entry.addEventListener('mousedown', (event) => event.preventDefault());
       entry.addEventListener('click', () => {
         if (item.enabled === false) return;
-        this.#menu = null;
-        list.remove();
+        this.#closeMenu();
         this.#send({ type: 'menu', index });
       });
       list.append(entry);
+    });
+    list.addEventListener('keydown', (event) => {
+      if (this.#menuKey(event)) event.preventDefault();
     });
     const host = this.#root.querySelector('.q-editor');
     const hostBox = host.getBoundingClientRect();
     let left = Number(menu.x) || 0;
     let top = Number(menu.y) || 0;
-    const button = menu.button ? this.#toolbar.querySelector(`[data-key="${CSS.escape(menu.button)}"]`) : null;
     if (button) {
       const box = button.getBoundingClientRect();
       left = box.left - hostBox.left;
       top = box.bottom - hostBox.top;
+      button.setAttribute('aria-expanded', 'true');
     } else {
       const frameBox = this.#frame.getBoundingClientRect();
       left += frameBox.left - hostBox.left;
@@ -1759,7 +1942,14 @@ class QuilletEditor extends HTMLElement {
     list.style.left = `${Math.max(0, left)}px`;
     list.style.top = `${Math.max(0, top)}px`;
     this.#menu = list;
+    this.#menuBack = back;
     host.append(list);
+    // Opened from the keyboard, the menu takes the focus on its first entry.
+    if (opener?.byKey || focusedAt >= 0) {
+      const entries = this.#menuEntries();
+      this.#activate(entries[Math.min(Math.max(focusedAt, 0), entries.length - 1)] ?? null);
+      if (entries.length === 0) list.focus();
+    }
     this.#outsideClick = (event) => {
       if (!event.composedPath().includes(list)) this.#closeMenuByPerson();
     };
@@ -1767,19 +1957,33 @@ class QuilletEditor extends HTMLElement {
   }
 
   #outsideClick = null;
+  // Where the focus goes when the menu closes: a toolbar button, or the text (null).
+  #menuBack = null;
 
-  // Keys while a menu is open: arrows move through its entries, Enter chooses, Escape
-  // dismisses. True when the key was the menu's.
+  #menuEntries() {
+    return this.#menu ? [...this.#menu.querySelectorAll('.q-menu-item:not([aria-disabled="true"])')] : [];
+  }
+
+  // Makes an entry the menu's active one, with the focus.
+  #activate(entry) {
+    this.#menu?.querySelector('.q-active')?.classList.remove('q-active');
+    if (!entry) return;
+    entry.classList.add('q-active');
+    entry.focus({ preventScroll: true });
+    entry.scrollIntoView({ block: 'nearest' });
+  }
+
+  // Keys while a menu is open: arrows, Home and End move through its entries (and take the
+  // focus there), Enter or Space chooses, Escape or Tab dismisses. True when the key was
+  // the menu's.
   #menuKey(event) {
-    const entries = [...this.#menu.querySelectorAll('.q-menu-item:not([aria-disabled="true"])')];
+    const entries = this.#menuEntries();
     const active = this.#menu.querySelector('.q-active');
     const at = entries.indexOf(active);
-    const move = (to) => {
-      active?.classList.remove('q-active');
-      entries[(to + entries.length) % entries.length]?.classList.add('q-active');
-    };
+    const move = (to) => this.#activate(entries[(to + entries.length) % entries.length]);
     switch (event.key) {
       case 'Escape':
+      case 'Tab':
         this.#closeMenuByPerson();
         return true;
       case 'ArrowDown':
@@ -1788,20 +1992,39 @@ class QuilletEditor extends HTMLElement {
       case 'ArrowUp':
         move(at < 0 ? -1 : at - 1);
         return true;
+      case 'Home':
+        move(0);
+        return true;
+      case 'End':
+        move(-1);
+        return true;
       case 'Enter':
+      case ' ':
         if (active) active.click();
-        else this.#closeMenuByPerson();
+        else if (event.key === 'Enter') this.#closeMenuByPerson();
+        else return false;
         return true;
       default:
         return false;
     }
   }
 
-  #closeMenu() {
+  // Takes the menu away; the focus, if it was in the menu, goes back where it came from.
+  #closeMenu(refocus = true) {
     if (this.#outsideClick) document.removeEventListener('mousedown', this.#outsideClick, true);
     this.#outsideClick = null;
-    this.#menu?.remove();
+    const menu = this.#menu;
     this.#menu = null;
+    if (!menu) return;
+    const hadFocus = menu.contains(this.#root.activeElement);
+    menu.remove();
+    for (const node of this.#toolbar.querySelectorAll('[aria-expanded="true"]')) node.setAttribute('aria-expanded', 'false');
+    if (refocus && hadFocus) this.#focusBack(this.#menuBack);
+  }
+
+  #focusBack(node) {
+    if (node?.isConnected && !node.disabled) node.focus({ preventScroll: true });
+    else this.#focusText();
   }
 
   #closeMenuByPerson() {
@@ -1836,14 +2059,16 @@ class QuilletEditor extends HTMLElement {
   #createForm(form) {
     const doc = document;
     const formId = form.id;
+    const titleId = `q-form-${formId}-title`;
     const title = el(doc, 'div', { class: 'q-title' }, [
-      el(doc, 'span', { class: 'q-title-text' }),
+      el(doc, 'span', { class: 'q-title-text', id: titleId }),
       this.#formCloseButton(formId),
     ]);
     const client = el(doc, 'div', { class: 'q-client' });
     const buttons = el(doc, 'div', { class: 'q-form-buttons' });
     const window = el(doc, 'div', {
       class: 'q-form', role: 'dialog', 'data-form': String(form.name ?? ''), 'aria-modal': form.modal ? 'true' : 'false',
+      'aria-labelledby': titleId,
     }, [title, client, buttons]);
     window.addEventListener('keydown', (event) => {
       const multiline = event.target?.localName === 'textarea';
@@ -1853,6 +2078,8 @@ class QuilletEditor extends HTMLElement {
       } else if (event.key === 'Escape') {
         event.preventDefault();
         this.#send({ type: 'form', form: formId, action: 'escape' });
+      } else if (event.key === 'Tab') {
+        this.#cycleFocus(window, event);
       }
     });
     const backdrop = form.modal ? el(doc, 'div', { class: 'q-backdrop' }, [window]) : null;
@@ -1896,6 +2123,7 @@ class QuilletEditor extends HTMLElement {
       }
     }
     // How many controls each container holds in place already.
+    // How many controls each container holds in place already.
     const placed = new Map();
     controls.forEach((control, at) => {
       const entry = view.controls.get(controlKey(control));
@@ -1917,12 +2145,47 @@ class QuilletEditor extends HTMLElement {
       this.#updateControl(view, entry, control, auto);
     });
     view.buttons.hidden = !auto || view.buttons.childElementCount === 0;
+    this.#labelFields(view, controls);
     const active = this.#root.activeElement;
     if (topmost && created.length && !view.window.contains(active)) {
       const first = [...view.window.querySelectorAll('input, select, textarea, button:not(.q-close)')]
         .find((node) => !node.disabled && node.offsetParent !== null);
       first?.focus({ preventScroll: true });
     }
+  }
+
+  // A field is named by the label just before it in the form's order, in the same frame:
+  // the label a form puts beside (or above) its field, as its access key would reach it.
+  #labelFields(view, controls) {
+    const shown = controls.filter((control) => control.visible !== false && control.kind !== 'button');
+    shown.forEach((control, at) => {
+      const entry = view.controls.get(controlKey(control));
+      const fields = [entry.text, entry.input].filter(Boolean);
+      if (!FIELD_KINDS.has(control.kind) || fields.length === 0) return;
+      const before = shown[at - 1];
+      const label = before?.kind === 'label' && (before.container ?? null) === (control.container ?? null)
+        ? view.controls.get(controlKey(before)).node : null;
+      if (label) label.id ||= `q-form-${view.formId}-${controlKey(before).replace(/[^\w-]/g, '_')}`;
+      // A field with no label of its own (a find box, a list under a name box) goes by the
+      // window's caption.
+      for (const field of fields) field.setAttribute('aria-labelledby', label?.id ?? `q-form-${view.formId}-title`);
+    });
+  }
+
+  // Tab and Shift+Tab go round the window's own controls: the focus stays in it while it
+  // is open. Of a group of option buttons only the chosen one is a stop, as in the browser.
+  #cycleFocus(window, event) {
+    const chosen = new Set([...window.querySelectorAll('input[type="radio"]:checked')].map((node) => node.name));
+    const stops = [...window.querySelectorAll('input, select, textarea, button, [tabindex]')].filter((node) =>
+      node.tabIndex >= 0 && !node.disabled && node.offsetParent !== null && !node.closest('[inert]') &&
+      !(node.type === 'radio' && !node.checked && chosen.has(node.name)));
+    const at = stops.indexOf(this.#root.activeElement);
+    let next = null;
+    if (event.shiftKey && at <= 0) next = stops.at(-1);
+    else if (!event.shiftKey && (at < 0 || at === stops.length - 1)) next = stops[0];
+    if (next === null && stops.length > 0) return;
+    event.preventDefault();
+    next?.focus();
   }
 
   #sendForm(view, control, action, value) {
@@ -2136,6 +2399,7 @@ class QuilletEditor extends HTMLElement {
   // --- message boxes and the common dialogs ---
 
   #renderDialog(dialog) {
+    if (this.#dialog === null) this.#dialogBack = this.#root.activeElement;
     this.#dialog?.remove();
     this.#dialog = null;
     if (!dialog) return;
@@ -2153,7 +2417,7 @@ class QuilletEditor extends HTMLElement {
     let defaultButton = null;
     switch (dialog.kind) {
       case 'msgbox': {
-        body.append(el(doc, 'div', { class: 'q-prompt', text: String(dialog.prompt ?? '') }));
+        body.append(el(doc, 'div', { class: 'q-prompt', id: 'q-dialog-prompt', text: String(dialog.prompt ?? '') }));
         const style = Number(dialog.style) || 0;
         const choices = MSGBOX_BUTTONS[style & 7] ?? MSGBOX_BUTTONS[0];
         const defaultAt = Math.min((style >> 8) & 3, choices.length - 1);
@@ -2166,8 +2430,10 @@ class QuilletEditor extends HTMLElement {
         break;
       }
       case 'input': {
-        body.append(el(doc, 'div', { class: 'q-prompt', text: String(dialog.prompt ?? '') }));
-        const input = el(doc, 'input', { type: 'text', value: String(dialog.text ?? ''), 'data-name': 'text' });
+        body.append(el(doc, 'div', { class: 'q-prompt', id: 'q-dialog-prompt', text: String(dialog.prompt ?? '') }));
+        const input = el(doc, 'input', {
+          type: 'text', value: String(dialog.text ?? ''), 'data-name': 'text', 'aria-labelledby': 'q-dialog-prompt',
+        });
         body.append(input);
         defaultButton = addButton('OK', () => input.value, true);
         addButton('Cancel', null);
@@ -2176,7 +2442,9 @@ class QuilletEditor extends HTMLElement {
       case 'color': {
         const initial = Number(dialog.initial) || 0;
         const toHex = (bgr) => `#${[bgr & 255, (bgr >> 8) & 255, (bgr >> 16) & 255].map((c) => c.toString(16).padStart(2, '0')).join('')}`;
-        const input = el(doc, 'input', { type: 'color', value: toHex(initial), 'data-name': 'color' });
+        const input = el(doc, 'input', {
+          type: 'color', value: toHex(initial), 'data-name': 'color', 'aria-labelledby': 'q-dialog-title',
+        });
         const swatches = el(doc, 'div', { class: 'q-swatches' });
         for (const custom of dialog.custom ?? []) {
           const swatch = el(doc, 'button', { type: 'button', class: 'q-swatch', title: toHex(Number(custom) || 0) });
@@ -2196,10 +2464,12 @@ class QuilletEditor extends HTMLElement {
       case 'file': {
         // The person's own file picker: the chosen picture is sent into the session first,
         // and the answer names it there (the server never takes a path from the page).
-        const input = el(doc, 'input', { type: 'file', accept: PICTURE_TYPES, 'data-name': 'file' });
+        const input = el(doc, 'input', {
+          type: 'file', accept: PICTURE_TYPES, 'data-name': 'file', 'aria-labelledby': 'q-dialog-title q-dialog-prompt',
+        });
         const filters = (dialog.filters ?? []).map(([description, patterns]) => `${description} (${patterns})`).join('; ');
         const status = el(doc, 'div', { class: 'q-upload-status', role: 'status' });
-        body.append(el(doc, 'div', { class: 'q-prompt', text: filters }), input, status);
+        body.append(el(doc, 'div', { class: 'q-prompt', id: 'q-dialog-prompt', text: filters }), input, status);
         // Open answers once the upload has; a failed one says why and the chooser stays.
         const open = el(doc, 'button', { type: 'button', text: 'Open', 'data-name': 'Open', class: 'q-default' });
         open.addEventListener('click', async () => {
@@ -2222,8 +2492,12 @@ class QuilletEditor extends HTMLElement {
       default:
         return;
     }
-    const window = el(doc, 'div', { class: 'q-form q-dialog q-topmost', role: 'alertdialog', 'data-dialog': dialog.kind }, [
-      el(doc, 'div', { class: 'q-title' }, [el(doc, 'span', { class: 'q-title-text', text: String(dialog.title ?? (dialog.kind === 'color' ? 'Color' : 'Quillet')) })]),
+    const window = el(doc, 'div', {
+      class: 'q-form q-dialog q-topmost', role: dialog.kind === 'msgbox' ? 'alertdialog' : 'dialog', 'data-dialog': dialog.kind,
+      'aria-modal': 'true', 'aria-labelledby': 'q-dialog-title',
+      'aria-describedby': dialog.kind === 'msgbox' ? 'q-dialog-prompt' : undefined,
+    }, [
+      el(doc, 'div', { class: 'q-title' }, [el(doc, 'span', { class: 'q-title-text', id: 'q-dialog-title', text: String(dialog.title || (dialog.kind === 'color' ? 'Color' : 'Quillet')) })]),
       body, buttons,
     ]);
     window.addEventListener('keydown', (event) => {
@@ -2233,6 +2507,8 @@ class QuilletEditor extends HTMLElement {
       } else if (event.key === 'Enter' && defaultButton && event.target?.localName !== 'button') {
         event.preventDefault();
         defaultButton.click();
+      } else if (event.key === 'Tab') {
+        this.#cycleFocus(window, event);
       }
     });
     this.#dialog = el(doc, 'div', { class: 'q-backdrop q-dialog-backdrop' }, [window]);
