@@ -1,6 +1,9 @@
 // The wrapper's paste of HTML that comes from outside the control.
 #include "editor/dhtml_edit.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "html/output_pipeline.h"
 #include "html/plain_text_html.h"
 #include "html/script_free.h"
@@ -11,9 +14,16 @@
 namespace quillet::editor {
 namespace {
 
-// The office markup the clean-up question is put for, as in a loaded body.
+// Office markup a pasted piece carries: besides the empty o:p elements a loaded body is
+// asked about, a piece copied from an office program without them (a table) still carries
+// its styles, classes and conditional blocks.
 bool CarriesOfficeMarkup(std::u16string_view html) {
-  return text::FindIgnoreCase(html, u"<o:p></o:p>") != text::kNotFound;
+  return std::ranges::any_of(
+      std::initializer_list<std::u16string_view>{u"<o:p></o:p>", u"mso-", u"class=Mso",
+                                                 u"class=\"Mso", u"<!--[if"},
+      [&](std::u16string_view needle) {
+        return text::FindIgnoreCase(html, needle) != text::kNotFound;
+      });
 }
 
 }  // namespace
