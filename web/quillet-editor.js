@@ -53,6 +53,10 @@ const LOST_AFTER_ATTEMPTS = 4;
 const RESTORED_SHOWN_MS = 8000;
 // Edits held for a new session beyond this many are the oldest's loss.
 const HELD_LIMIT = 20000;
+// The largest message a server takes until its ready says otherwise, and the room kept in
+// a paste's message for the fields the connection adds (its number, the selection).
+const DEFAULT_MAX_MESSAGE = 16 * 1024 * 1024;
+const MESSAGE_HEADROOM = 4096;
 
 // Message box buttons by the style's low bits, with the number each one answers.
 const MSGBOX_BUTTONS = [
@@ -303,6 +307,7 @@ class QuilletEditor extends HTMLElement {
   // Numbered messages not yet in a value the page holds: {seq, message, at}.
   #held = [];
   #resumeKey = null;
+  #maxMessage = DEFAULT_MAX_MESSAGE;  // the largest message the server takes, in bytes
   #route = [...crypto.getRandomValues(new Uint8Array(12))].map((b) => b.toString(16).padStart(2, '0')).join('');
   #live = false;           // the server answered ready or resumed on this connection
   #attempts = 0;           // reconnection attempts since the connection dropped
@@ -1071,6 +1076,7 @@ class QuilletEditor extends HTMLElement {
       case 'ready':
         this.#session = message.session ?? null;
         this.#resumeKey = message.key ?? null;
+        if (Number.isSafeInteger(message.maxMessage)) this.#maxMessage = message.maxMessage;
         this.#live = true;
         this.#connected();
         if (message.readOnly === true) this.#showReadOnly();
@@ -1717,7 +1723,8 @@ class QuilletEditor extends HTMLElement {
       // Links in the view never navigate; the view is only a picture of the document.
       if (event.target?.closest?.('a')) event.preventDefault();
     });
-    doc.addEventListener('drop', (event) => event.preventDefault());
+    doc.addEventListener('dragover', (event) => event.preventDefault());
+    doc.addEventListener('drop', (event) => this.#onDrop(event));
     doc.addEventListener('dragstart', (event) => event.preventDefault());
   }
 
@@ -1782,11 +1789,9 @@ class QuilletEditor extends HTMLElement {
         break;
       case 'insertFromPaste':
       case 'insertFromDrop':
-      case 'insertFromYank': {
-        const text = event.dataTransfer?.getData('text/plain') ?? event.data ?? '';
-        if (text) this.#send({ type: 'input', op: 'insertFromPaste', text });
+      case 'insertFromYank':
+        this.#paste(event.dataTransfer, event.data);
         break;
-      }
       case 'historyUndo':
         this.#send({ type: 'key', key: 'z', ctrl: true, shift: false, alt: false });
         break;
@@ -1801,6 +1806,40 @@ class QuilletEditor extends HTMLElement {
       default:
         break;
     }
+  }
+
+  // A paste or a drop: rich content (text/html) goes to the server as it is, for the
+  // control's own paste; plain text with its line breaks. What would not fit in one message
+  // goes as plain text, or not at all.
+  #paste(transfer, data) {
+    const html = transfer?.getData('text/html') ?? '';
+    const text = transfer?.getData('text/plain') ?? data ?? '';
+    const fits = (message) =>
+      new TextEncoder().encode(JSON.stringify(message)).length + MESSAGE_HEADROOM <= this.#maxMessage;
+    for (const message of [
+      html ? { type: 'input', op: 'insertFromPaste', html, text } : null,
+      text ? { type: 'input', op: 'insertFromPaste', text } : null,
+    ]) {
+      if (message && fits(message)) {
+        this.#send(message);
+        return;
+      }
+    }
+  }
+
+  // A drop from outside the editor pastes at the place it was dropped.
+  #onDrop(event) {
+    event.preventDefault();
+    if (this.#closed || this.#locked() || !event.dataTransfer) return;
+    const doc = this.#doc;
+    const caret = doc.caretPositionFromPoint?.(event.clientX, event.clientY);
+    const range = caret ? null : doc.caretRangeFromPoint?.(event.clientX, event.clientY);
+    const node = caret?.offsetNode ?? range?.startContainer;
+    if (node && doc.body.contains(node)) {
+      doc.getSelection().collapse(node, caret?.offset ?? range.startOffset);
+      this.#flushSelection();
+    }
+    this.#paste(event.dataTransfer, null);
   }
 
   #onKeyDown(event) {

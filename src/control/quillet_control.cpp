@@ -145,6 +145,14 @@ void Quillet::SetTextHTML(std::u16string html) {
   Step([&] { wrapper_.SetBodyHTML(std::move(html)); });
 }
 
+void Quillet::PasteHtml(std::u16string html) {
+  if (component_.Busy() || html.empty()) return;
+  Step([&] { html::FilterIncomingHtml(html, html::ThreadPageLocation().baseUrl); });
+  const bool ask =
+      optionsDocument_->AttrValue(u"filter", u"auto-detect", u"yes", config::kCaseLower) != u"no";
+  wrapper_.PasteHtml(html, ask);
+}
+
 std::u16string Quillet::TextHTML() {
   if (site_ != nullptr && !site_->UserMode())
     throw ControlError(394, "Get not supported at design time");

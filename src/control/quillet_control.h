@@ -69,6 +69,11 @@ class Quillet {
   void SetTextHTML(std::u16string html);
   std::u16string SelectedText();                   // ControlError 394 in design mode
   void SetSelectedText(std::u16string_view text);  // ControlError 382 in design mode
+  // A paste from outside the control (another program's clipboard, a drop) at the
+  // selection, as one undo step: the incoming filters run on it as on TextHTML, and when it
+  // carries office markup the clean-up question is put unless the options' filter
+  // auto-detect is "no" (see CDhtmlEdit::PasteHtml). Nothing while the component is busy.
+  void PasteHtml(std::u16string html);
 
   // --- configuration properties
   bool AllowCustomize() const;

@@ -392,6 +392,25 @@ int CDhtmlEdit::CheckHtml() {
 }
 
 int CDhtmlEdit::AskCleanHtml(bool fromMenu) {
+  const int answer = AskToClean(fromMenu);
+  if (answer == ui::msgbox::kYes) {
+    pendingTask_ = Task::CleanHtml;
+    config::frmMsgDlg dialog;
+    progress_ = &dialog;
+    // The clean-up is one undo step.
+    if (component_ != nullptr) {
+      component_->ChangeAsOneStep([&] { dialog.ExecuteLongTask(*this); });
+    } else {
+      dialog.ExecuteLongTask(*this);
+    }
+    dialog.Unload();
+    progress_ = nullptr;
+    workingHtml_.clear();
+  }
+  return answer;
+}
+
+int CDhtmlEdit::AskToClean(bool fromMenu) {
   using config::LocalizeString;
   std::u16string message;
   auto append = [&message](std::u16string_view separator, std::u16string_view text) {
@@ -412,23 +431,8 @@ int CDhtmlEdit::AskCleanHtml(bool fromMenu) {
                                        u"selecting \"Clean HTML Code\"."));
   }
   append(u"\r\n\r\n", LocalizeString(u"filAsk", u"Do you want to clean the HTML code now?"));
-  const int answer = config::ShowMsgBox(message, ui::msgbox::kQuestion | ui::msgbox::kYesNo,
-                                        LocalizeString(u"filRHtml", u"Clean HTML Code"));
-  if (answer == ui::msgbox::kYes) {
-    pendingTask_ = Task::CleanHtml;
-    config::frmMsgDlg dialog;
-    progress_ = &dialog;
-    // The clean-up is one undo step.
-    if (component_ != nullptr) {
-      component_->ChangeAsOneStep([&] { dialog.ExecuteLongTask(*this); });
-    } else {
-      dialog.ExecuteLongTask(*this);
-    }
-    dialog.Unload();
-    progress_ = nullptr;
-    workingHtml_.clear();
-  }
-  return answer;
+  return config::ShowMsgBox(message, ui::msgbox::kQuestion | ui::msgbox::kYesNo,
+                            LocalizeString(u"filRHtml", u"Clean HTML Code"));
 }
 
 std::vector<std::u16string> CDhtmlEdit::MenuSuggestions() {

@@ -68,6 +68,14 @@ class CDhtmlEdit : public config::LongTask {
   int CheckHtml();
   int AskCleanHtml(bool fromMenu);
 
+  // Pastes HTML from outside the control (another program's clipboard, a drop) at the
+  // selection as one undo step. The piece is read as a body of its own: when it carries
+  // office markup and askAboutOffice is set, the clean-up question is put first, and on Yes
+  // the piece is cleaned as the clean-up cleans a body (thorough where the options say
+  // so); scripting is taken out of it (script elements, embedded pages, event handlers,
+  // script addresses). In the source view its text goes in as typed text.
+  void PasteHtml(std::u16string_view html, bool askAboutOffice);
+
   // Called back by the progress dialog.
   void ExecuteTask() override;
 
@@ -91,6 +99,8 @@ class CDhtmlEdit : public config::LongTask {
   std::vector<std::u16string> MenuSuggestions();
   std::u16string GetFilteredBodyHtml() const;
   bool HasOfficeMarkup() const;
+  // Puts the clean-up question; the answer (6 yes, 7 no).
+  int AskToClean(bool fromMenu);
   // Whether the body, filtered, is the body of an empty document.
   bool BodyIsEmptyDocument() const;
   void SetHighlight(bool show);

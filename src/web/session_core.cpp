@@ -6,6 +6,7 @@
 #include "config/progress_dialog.h"
 #include "control/property_bag.h"
 #include "control/quillet_control.h"
+#include "html/plain_text_html.h"
 #include "platform/com/activation.h"
 #include "platform/editing/editing_component.h"
 #include "platform/editing/position.h"
@@ -322,6 +323,9 @@ void SessionCore::Hello(const json::Value& message) {
   ready.Set("type", "ready");
   ready.Set("session", setup_.id);
   ready.Set("key", setup_.resumeKey);
+  // The page keeps its messages (a large paste) within what the server takes.
+  const Limits limits = setup_.config ? setup_.config->limits : Limits{};
+  ready.Set("maxMessage", static_cast<long long>(limits.maxMessage));
   if (setup_.readOnly) ready.Set("readOnly", true);
   Send(ready);
 }
@@ -416,7 +420,15 @@ void SessionCore::Input(const json::Value& message) {
   const std::string* op = message["op"].String();
   if (op == nullptr) throw PageError("input needs an op");
   editing::EditingComponent& component = Component();
-  if (*op == "insertText" || *op == "insertFromPaste" || *op == "insertReplacementText") {
+  if (*op == "insertFromPaste") {
+    // Rich content goes the control's own way for a paste (its filters and office
+    // clean-up); plain text keeps its paragraphs and line breaks.
+    if (const auto html = message["html"].Text()) {
+      Control().PasteHtml(*html);
+    } else {
+      Control().PasteHtml(html::PlainTextAsHtml(TextOf(message, "text")));
+    }
+  } else if (*op == "insertText" || *op == "insertReplacementText") {
     component.TypeText(TextOf(message, "text"));
   } else if (*op == "insertParagraph") {
     component.PressEnter();

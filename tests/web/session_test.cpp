@@ -295,6 +295,77 @@ TEST_F(SessionTest, AMessageBoxIsAnsweredByThePage) {
   }
 }
 
+TEST_F(SessionTest, APasteGoesInAsOneStepWithoutScriptsAndAsksAboutOfficeMarkup) {
+  // The page sends a paste after "one": rich HTML (text/html) or plain text alone.
+  struct Case {
+    const char* name;
+    json::Value paste;
+    bool asks;  // the office clean-up question comes first (answered Yes)
+    std::vector<std::u16string_view> present;
+    std::vector<std::u16string_view> absent;
+  };
+  const std::vector<Case> cases = {
+      {"web page",
+       Message({{"html",
+                 "<meta charset=utf-8><p>Visit <b>our</b> <a "
+                 "href=\"https://example.com/x\">site</a></p>"},
+                {"text", "Visit our site"}}),
+       false,
+       {u"<b>our</b>", u"href=\"https://example.com/x\""},
+       {}},
+      {"hostile",
+       Message({{"html",
+                 "<p>Hi<img src=\"x.png\" onerror=\"alert(1)\"><a "
+                 "href=\"javascript:alert(2)\">bad</a></p><script>alert(3)</script>"}}),
+       false,
+       {u"hi", u"bad", u"<img"},
+       {u"onerror", u"javascript", u"<script", u"alert"}},
+      {"office",
+       Message(
+           {{"html",
+             "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"><head><style>p.MsoNormal "
+             "{mso-style-parent:\"\"}</style></head><body><!--StartFragment--><p "
+             "class=MsoNormal><b>Word</b> text<o:p></o:p></p><!--EndFragment--></body></html>"}}),
+       true,
+       {u"<b>word</b>", u"text"},
+       {u"o:p", u"mso", u"<style"}},
+      {"plain text",
+       Message({{"text", "first\r\nsecond\n\n  \nthird\rfourth\n\nfifth <b>&amp;"}}),
+       false,
+       {u"<p>first<br>second</p>", u"<p>third<br>fourth</p>", u"<p>fifth &lt;b&gt;&amp;amp;</p>"},
+       {u"<b>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (session_) session_->Close();
+    recorder_ = std::make_shared<Recorder>();
+    Start(u"<p>one</p>");
+    const std::u16string before = Html();
+    const NodeId one = recorder_->page.TextNode(u"one");
+    json::Value message = c.paste;
+    message.Set("type", "input");
+    message.Set("op", "insertFromPaste");
+    message.Set("anchor", Point(one, 3));
+    message.Set("focus", Point(one, 3));
+    Send(message);
+    if (c.asks) {
+      recorder_->Until([](const PageModel& page) { return !page.dialog.IsNull(); });
+      EXPECT_EQ(recorder_->page.dialog["kind"], json::Value("msgbox"));
+      Send(Message({{"type", "answer"}, {"kind", "msgbox"}, {"value", ui::msgbox::kYes}}));
+      recorder_->Until([](const PageModel& page) { return page.dialog.IsNull(); });
+    }
+    const std::u16string html = text::ToLower(Html());
+    EXPECT_NE(html, text::ToLower(before));
+    for (const auto& what : c.present)
+      EXPECT_TRUE(Contains(html, what)) << text::ToUtf8(what) << " in " << text::ToUtf8(html);
+    for (const auto& what : c.absent)
+      EXPECT_FALSE(Contains(html, what)) << text::ToUtf8(what) << " in " << text::ToUtf8(html);
+    // One undo takes the whole paste back.
+    Send(Message({{"type", "key"}, {"key", "z"}, {"ctrl", true}}));
+    EXPECT_EQ(Html(), before);
+  }
+}
+
 TEST_F(SessionTest, BadMessagesAreAnsweredWithAnErrorAndNothingIsLost) {
   Start(u"<p>kept</p>");
   const char* const kBad[] = {"{not json",

@@ -503,10 +503,8 @@ com::Variant EditingComponent::ExecCommand(int command, int option, const com::V
       if (!data) return com::Variant();
       std::u16string html = data->html;
       if (html.empty()) engine::AppendEscapedText(data->text, html);
-      BeginStep(*doc.body());
-      DropSelectedObject();
-      TextRange(doc_, doc.selectionRange()).pasteHTML(html);
-      break;
+      PasteHtml(html);
+      return com::Variant();
     }
     case DECMD_FINDTEXT: {
       const std::u16string what = ArgumentText(argument);
@@ -678,6 +676,15 @@ void EditingComponent::SelectControl(ElementPtr element) {
   if (!element || !doc_->InDocument(*element)) return;
   doc_->SetControlSelection(std::move(element));
   SelectionMoved();
+}
+
+void EditingComponent::PasteHtml(std::u16string_view html) {
+  StepOutOfVoid();
+  EditableDocument& doc = *doc_;
+  BeginStep(*doc.body());
+  DropSelectedObject();
+  TextRange(doc_, doc.selectionRange()).pasteHTML(html);
+  Edited();
 }
 
 void EditingComponent::TypeText(std::u16string_view typed) {

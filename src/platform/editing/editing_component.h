@@ -81,6 +81,9 @@ class EditingComponent {
   bool SelectText(std::u16string_view text);
   void SelectControl(ElementPtr element);
   void TypeText(std::u16string_view text);
+  // Pastes html at the selection (in place of a selected object) as one undo step, as the
+  // Paste command does with the clipboard's content.
+  void PasteHtml(std::u16string_view html);
   void PressEnter();
   void PressBackspace();
   void PressDelete();
