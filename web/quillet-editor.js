@@ -68,6 +68,36 @@ const MSGBOX_BUTTONS = [
   [['Retry', 4], ['Cancel', 2]],
 ];
 
+// The chrome's own texts in English, by the keys of the localization document; the server's
+// ready brings them in the page's language. "%1" and "%2" stand for what the page puts in.
+const PAGE_TEXTS = {
+  stdOK: 'OK', stdCancel: 'Cancel', stdClose: 'Close', stdYes: 'Yes', stdNo: 'No',
+  stdAbort: 'Abort', stdRetry: 'Retry', stdIgnore: 'Ignore',
+  pgColor: 'Color', pgOpen: 'Open', pgSending: 'Sending %1\u2026',
+  pgTooLarge: '%1 is too large to send.', pgNotPicture: '%1 is not a picture the editor can take.',
+  pgNotSent: '%1 could not be sent (%2).', pgNotTaken: 'The server did not take the file.',
+  pgNotConnected: 'The editor is not connected.', pgReconnecting: 'Reconnecting\u2026',
+  pgLostKept: 'The connection to the editor server was lost. Your changes are kept here and ' +
+    'are sent when it comes back; the editor keeps trying.',
+  pgLost: 'The connection to the editor server was lost. Reload the page to edit again.',
+  pgNoConnection: 'The editor could not open its connection to the server. Reload the page to try again.',
+  pgRestored: 'The editor\'s server lost this document\'s session; it was restored with your latest changes.',
+  pgDraft: 'A draft of this document from %1 was kept on this computer.',
+  pgDraftRestore: 'Restore it', pgDraftDiscard: 'Discard it', pgSurface: 'Editing surface',
+  pgUnreadable: 'The server sent a message the editor cannot read.',
+  pgServerError: 'The editor server reported an error.',
+};
+// The text key of each dialog button's name.
+const BUTTON_TEXTS = {
+  OK: 'stdOK', Cancel: 'stdCancel', Yes: 'stdYes', No: 'stdNo', Abort: 'stdAbort',
+  Retry: 'stdRetry', Ignore: 'stdIgnore', Open: 'pgOpen',
+};
+
+// What the locale attribute may be: a language tag (the key of one of the server's
+// localization documents) or a whole localization document; anything else stays here.
+const LANGUAGE_TAG = /^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$/;
+const isLocaleValue = (value) => /^\s*</.test(value) || (value.length <= 35 && LANGUAGE_TAG.test(value));
+
 // The server's id of the body in splices and selections.
 const BODY_ID = 0;
 const SUBMIT_WAIT_MS = 15000;
@@ -361,6 +391,8 @@ class QuilletEditor extends HTMLElement {
   // For each dialog field the number of the last change the person made to it.
   #fieldSeq = new Map();
   #dialogBack = null;      // where the focus was when the message box opened
+  // The chrome's texts: English until the server's ready brings the page's language.
+  #texts = { ...PAGE_TEXTS };
 
   constructor() {
     super();
@@ -374,7 +406,7 @@ class QuilletEditor extends HTMLElement {
     this.#toolbar.addEventListener('focusin', (event) => {
       if (event.target.classList?.contains('q-button')) this.#rovingStop(event.target.dataset.key);
     });
-    this.#frame = el(doc, 'iframe', { class: 'q-surface', title: 'Editing surface' });
+    this.#frame = el(doc, 'iframe', { class: 'q-surface', title: PAGE_TEXTS.pgSurface });
     // Same origin so the element can build and watch the view; never scripts.
     this.#frame.setAttribute('sandbox', 'allow-same-origin');
     this.#status = el(doc, 'div', { class: 'q-status', 'aria-live': 'polite' });
@@ -522,10 +554,10 @@ class QuilletEditor extends HTMLElement {
     const doc = document;
     const when = new Date(Number(draft.time) || Date.now()).toLocaleString();
     const bar = el(doc, 'div', { class: 'q-draft', role: 'alert' }, [
-      el(doc, 'span', { text: `A draft of this document from ${when} was kept on this computer.` }),
+      el(doc, 'span', { text: this.#text('pgDraft', when) }),
     ]);
-    const restore = el(doc, 'button', { type: 'button', text: 'Restore it' });
-    const discard = el(doc, 'button', { type: 'button', text: 'Discard it' });
+    const restore = el(doc, 'button', { type: 'button', text: this.#text('pgDraftRestore') });
+    const discard = el(doc, 'button', { type: 'button', text: this.#text('pgDraftDiscard') });
     restore.addEventListener('click', () => {
       bar.remove();
       this.value = draft.html;
@@ -645,18 +677,18 @@ class QuilletEditor extends HTMLElement {
 
   // Sends a picture from the person's machine into the session; the name it has there.
   async #uploadFile(file) {
-    if (!this.#session) throw new Error('The editor is not connected.');
+    if (!this.#session) throw new Error(this.#text('pgNotConnected'));
     const url = new URL('upload', MODULE_URL);
     url.searchParams.set('s', this.#session);
     url.searchParams.set('route', this.#route);
     url.searchParams.set('name', file.name);
     const response = await fetch(url, { method: 'POST', body: file, credentials: 'same-origin' });
     if (!response.ok) {
-      const why = { 413: 'is too large to send', 415: 'is not a picture the editor can take' };
-      throw new Error(`${file.name} ${why[response.status] ?? `could not be sent (${response.status})`}.`);
+      const why = { 413: 'pgTooLarge', 415: 'pgNotPicture' };
+      throw new Error(this.#text(why[response.status] ?? 'pgNotSent', file.name, response.status));
     }
     const { name } = await response.json();
-    if (typeof name !== 'string') throw new Error('The server did not take the file.');
+    if (typeof name !== 'string') throw new Error(this.#text('pgNotTaken'));
     return name;
   }
 
@@ -665,7 +697,7 @@ class QuilletEditor extends HTMLElement {
     const req = this.#nextRequest++;
     return new Promise((resolve, reject) => {
       if (!this.#send({ type: 'get-value', req })) {
-        reject(new Error('The editor is not connected.'));
+        reject(new Error(this.#text('pgNotConnected')));
         return;
       }
       this.#pending.set(req, { resolve, reject });
@@ -762,6 +794,8 @@ class QuilletEditor extends HTMLElement {
     const params = {};
     for (const { name, value } of this.attributes) {
       if (isOwnAttribute(name.toLowerCase())) continue;
+      // A locale that is neither a tag nor a document never leaves the page: English.
+      if (name.toLowerCase() === 'locale' && !isLocaleValue(value)) continue;
       params[bagName(name)] = value;
     }
     return params;
@@ -851,7 +885,7 @@ class QuilletEditor extends HTMLElement {
       try {
         message = JSON.parse(event.data);
       } catch {
-        this.#showMessage('The server sent a message the editor cannot read.');
+        this.#showMessage(this.#text('pgUnreadable'));
         return;
       }
       this.#receive(message);
@@ -866,9 +900,7 @@ class QuilletEditor extends HTMLElement {
       if (this.#refusal !== null) return this.#lost(this.#refusal);
       // A page that had its editor keeps it: typing goes on while it reconnects.
       if (this.#session !== null) return this.#reconnectLater();
-      this.#lost(opened
-        ? 'The connection to the editor server was lost. Reload the page to edit again.'
-        : 'The editor could not open its connection to the server. Reload the page to try again.');
+      this.#lost(this.#text(opened ? 'pgLost' : 'pgNoConnection'));
     });
   }
 
@@ -881,13 +913,12 @@ class QuilletEditor extends HTMLElement {
     if (this.#closed || this.#reconnectTimer !== undefined) return;
     this.classList.add('q-reconnecting');
     this.#root.querySelector('.q-editor').classList.add('q-reconnecting');
-    this.#connection.textContent = 'Reconnecting\u2026';
+    this.#connection.textContent = this.#text('pgReconnecting');
     const wait = RECONNECT_DELAYS_MS[Math.min(this.#attempts, RECONNECT_DELAYS_MS.length - 1)];
     ++this.#attempts;
     // Past a few quick tries the person hears of it; the element keeps trying.
     if (this.#attempts === LOST_AFTER_ATTEMPTS) {
-      this.#showMessage('The connection to the editor server was lost. Your changes are kept ' +
-        'here and are sent when it comes back; the editor keeps trying.');
+      this.#showMessage(this.#text('pgLostKept'));
     }
     this.#reconnectTimer = setTimeout(() => {
       this.#reconnectTimer = undefined;
@@ -946,7 +977,7 @@ class QuilletEditor extends HTMLElement {
     }
     for (const message of replays) this.#socket.send(JSON.stringify(message));
     for (const req of this.#pending.keys()) this.#socket.send(JSON.stringify({ type: 'get-value', req }));
-    this.#showMessage('The editor\'s server lost this document\'s session; it was restored with your latest changes.', RESTORED_SHOWN_MS);
+    this.#showMessage(this.#text('pgRestored'), RESTORED_SHOWN_MS);
   }
 
   // The server handled every numbered message up to ack.
@@ -991,6 +1022,21 @@ class QuilletEditor extends HTMLElement {
   }
 
   #messageTimer = 0;
+
+  // The chrome's text for key in the page's language, "%1" and "%2" replaced by args.
+  #text(key, ...args) {
+    const text = this.#texts[key] ?? PAGE_TEXTS[key] ?? key;
+    return text.replace(/%([12])/g, (match, n) => String(args[n - 1] ?? match));
+  }
+
+  // The texts the server's ready brings: strings of known keys only.
+  #takeTexts(texts) {
+    if (!texts || typeof texts !== 'object') return;
+    for (const key of Object.keys(PAGE_TEXTS)) {
+      if (typeof texts[key] === 'string' && texts[key] !== '') this.#texts[key] = texts[key];
+    }
+    this.#frame.title = this.#text('pgSurface');
+  }
 
   // Shows text in the element; for ms milliseconds, or for good without ms.
   #showMessage(text, ms) {
@@ -1078,6 +1124,7 @@ class QuilletEditor extends HTMLElement {
         this.#resumeKey = message.key ?? null;
         if (Number.isSafeInteger(message.maxMessage)) this.#maxMessage = message.maxMessage;
         this.#live = true;
+        this.#takeTexts(message.texts);
         this.#connected();
         if (message.readOnly === true) this.#showReadOnly();
         this.#lockSent = false;
@@ -1123,7 +1170,7 @@ class QuilletEditor extends HTMLElement {
           break;
         }
         // A refused action (say, typing while a dialog waits) is told for a moment.
-        this.#showMessage(String(message.message ?? 'The editor server reported an error.'), ERROR_SHOWN_MS);
+        this.#showMessage(String(message.message ?? this.#text('pgServerError')), ERROR_SHOWN_MS);
         break;
       default:
         break;
@@ -2126,7 +2173,8 @@ class QuilletEditor extends HTMLElement {
   }
 
   #formCloseButton(formId) {
-    const button = el(document, 'button', { type: 'button', class: 'q-close', title: 'Close', 'aria-label': 'Close', text: '\u00d7' });
+    const close = this.#text('stdClose');
+    const button = el(document, 'button', { type: 'button', class: 'q-close', title: close, 'aria-label': close, text: '\u00d7' });
     button.addEventListener('click', () => this.#send({ type: 'form', form: formId, action: 'close' }));
     return button;
   }
@@ -2447,7 +2495,7 @@ class QuilletEditor extends HTMLElement {
     const buttons = el(doc, 'div', { class: 'q-dialog-buttons' });
     const body = el(doc, 'div', { class: 'q-dialog-body' });
     const addButton = (caption, value, isDefault) => {
-      const button = el(doc, 'button', { type: 'button', text: caption, 'data-name': caption, class: isDefault ? 'q-default' : undefined });
+      const button = el(doc, 'button', { type: 'button', text: this.#text(BUTTON_TEXTS[caption] ?? caption), 'data-name': caption, class: isDefault ? 'q-default' : undefined });
       button.addEventListener('click', () => answer(typeof value === 'function' ? value() : value));
       buttons.append(button);
       return button;
@@ -2510,12 +2558,12 @@ class QuilletEditor extends HTMLElement {
         const status = el(doc, 'div', { class: 'q-upload-status', role: 'status' });
         body.append(el(doc, 'div', { class: 'q-prompt', id: 'q-dialog-prompt', text: filters }), input, status);
         // Open answers once the upload has; a failed one says why and the chooser stays.
-        const open = el(doc, 'button', { type: 'button', text: 'Open', 'data-name': 'Open', class: 'q-default' });
+        const open = el(doc, 'button', { type: 'button', text: this.#text('pgOpen'), 'data-name': 'Open', class: 'q-default' });
         open.addEventListener('click', async () => {
           const file = input.files?.[0];
           if (!file) return;
           open.disabled = true;
-          status.textContent = `Sending ${file.name}…`;
+          status.textContent = this.#text('pgSending', file.name);
           try {
             answer(await this.#uploadFile(file));
           } catch (error) {
@@ -2536,7 +2584,7 @@ class QuilletEditor extends HTMLElement {
       'aria-modal': 'true', 'aria-labelledby': 'q-dialog-title',
       'aria-describedby': dialog.kind === 'msgbox' ? 'q-dialog-prompt' : undefined,
     }, [
-      el(doc, 'div', { class: 'q-title' }, [el(doc, 'span', { class: 'q-title-text', id: 'q-dialog-title', text: String(dialog.title || (dialog.kind === 'color' ? 'Color' : 'Quillet')) })]),
+      el(doc, 'div', { class: 'q-title' }, [el(doc, 'span', { class: 'q-title-text', id: 'q-dialog-title', text: String(dialog.title || (dialog.kind === 'color' ? this.#text('pgColor') : 'Quillet')) })]),
       body, buttons,
     ]);
     window.addEventListener('keydown', (event) => {
@@ -2556,13 +2604,18 @@ class QuilletEditor extends HTMLElement {
   }
 }
 
-// The view's own styles: the selected object, and the mark on misspelled words (also
-// when the server's wavy picture does not load).
+// The view's own styles: the selected object, the mark on misspelled words (also when the
+// server's wavy picture does not load), and dashed outlines on the cells of tables without
+// a border, so that the person sees where they are (the value never carries them).
 const VIEW_BASE_STYLE = `
 html { cursor: text; }
 body { margin: 8px; min-height: calc(100% - 16px); outline: none; font-family: "Times New Roman", serif; }
 .q-selected-object { outline: 2px solid #3b6fd8; }
 .ovMisspelled { text-decoration: underline wavy #d0312d; text-decoration-skip-ink: none; }
+:is(table:not([border]), table[border="0"]):not([style*="border"]) > :is(tbody, thead, tfoot) > tr > :is(td, th):not([style*="border"]),
+:is(table:not([border]), table[border="0"]):not([style*="border"]) > tr > :is(td, th):not([style*="border"]) {
+  outline: 1px dashed #a8a8a8; outline-offset: -1px;
+}
 `;
 
 if (!customElements.get('quillet-editor')) customElements.define('quillet-editor', QuilletEditor);

@@ -7,7 +7,7 @@
 
 namespace quillet::config {
 
-std::int32_t LocaleIdOfPosixName(std::string_view name) {
+std::optional<std::int32_t> KnownLocaleId(std::string_view name) {
   // The code set (".UTF-8") is no part of the locale; a modifier ("@latin") names a script.
   std::string language(name.substr(0, name.find_first_of(".@")));
   const std::size_t at = name.find('@');
@@ -15,9 +15,14 @@ std::int32_t LocaleIdOfPosixName(std::string_view name) {
     language += '@';
     language += name.substr(at + 1);
   }
-  if (language.empty() || language == "C" || language == "POSIX") return kEnglishUsLocaleId;
+  if (language.empty() || language == "C" || language == "POSIX") return std::nullopt;
   const std::uint32_t id = uloc_getLCID(language.c_str());
-  return id == 0 ? kEnglishUsLocaleId : static_cast<std::int32_t>(id);
+  if (id == 0) return std::nullopt;
+  return static_cast<std::int32_t>(id);
+}
+
+std::int32_t LocaleIdOfPosixName(std::string_view name) {
+  return KnownLocaleId(name).value_or(kEnglishUsLocaleId);
 }
 
 std::int32_t UserDefaultLocaleId() {

@@ -35,4 +35,8 @@ struct Limits {
   std::chrono::seconds drainTime{30};
 };
 
+// A whole localization document a page gives in its locale attribute (the message limit
+// bounds it too).
+inline constexpr std::size_t kMaxPageLocaleDocument = 256u << 10;
+
 }  // namespace quillet::web

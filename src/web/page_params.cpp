@@ -7,6 +7,8 @@
 
 #include "config/user_locale.h"
 #include "platform/text/text.h"
+#include "web/limits.h"
+#include "web/locale_lookup.h"
 
 namespace quillet::web {
 namespace {
@@ -77,23 +79,6 @@ bool IsColor(std::u16string_view value) {
   });
 }
 
-// A language tag: "de", "de-DE", "sr-Latn-RS", "pt_BR" (letters and digits in parts of
-// at most eight).
-bool IsLanguageTag(std::u16string_view value) {
-  if (value.empty() || value.size() > 35) return false;
-  std::size_t part = 0;
-  for (const char16_t c : value) {
-    if (c == u'-' || c == u'_') {
-      if (part == 0) return false;
-      part = 0;
-    } else if (IsAsciiAlnum(c) && ++part <= 8) {
-    } else {
-      return false;
-    }
-  }
-  return part != 0;
-}
-
 bool ValueFits(Kind kind, std::u16string_view value) {
   switch (kind) {
     case Kind::Flag:
@@ -105,7 +90,7 @@ bool ValueFits(Kind kind, std::u16string_view value) {
     case Kind::Color:
       return IsColor(value);
     case Kind::Language:
-      return IsLanguageTag(value);
+      return NormalLanguageTag(value).has_value();
   }
   return false;
 }
@@ -148,13 +133,22 @@ PageSettings CheckPageParams(const json::Value& params) {
     auto text = value.Text();
     if (!text && (value.IsNumber() || value.IsBool()))
       text = json::Value(json::Write(value)).Text();
+    // The language may also be a whole localization document of the page's own.
+    if (property->kind == Kind::Language && text && IsInlineLocaleDocument(*text)) {
+      if (text->size() > kMaxPageLocaleDocument)
+        throw std::invalid_argument("the value of " + shown + " is too long");
+      settings.localeDocument = std::move(*text);
+      continue;
+    }
     if (!text || text->size() > kMaxValueLength || !ValueFits(property->kind, *text)) {
       throw std::invalid_argument("the value of " + shown + " is not allowed");
     }
     if (property->kind == Kind::Language) {
-      std::string posix = text::ToUtf8(*text);
+      std::string tag = *NormalLanguageTag(*text);
+      std::string posix = tag;
       std::replace(posix.begin(), posix.end(), '-', '_');
       settings.localeId = config::LocaleIdOfPosixName(posix);
+      settings.languageTag = std::move(tag);
       continue;
     }
     settings.properties.emplace_back(std::u16string(property->name), std::move(*text));

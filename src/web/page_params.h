@@ -14,11 +14,14 @@
 
 namespace quillet::web {
 
-// The page's params, checked: the property bag entries to apply, and the locale id the
-// page's language stands for.
+// The page's params, checked: the property bag entries to apply, and the page's language:
+// a tag (the key of one of the server's localization documents) with the locale id it
+// stands for, or a whole localization document of the page's own.
 struct PageSettings {
   std::vector<std::pair<std::u16string, std::u16string>> properties;
   std::optional<std::int32_t> localeId;
+  std::optional<std::string> languageTag;  // in its usual spelling: "de-DE"
+  std::optional<std::u16string> localeDocument;
 };
 
 // Checks hello's params (attribute names, hyphens dropped, any case; values text, numbers

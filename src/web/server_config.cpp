@@ -128,6 +128,10 @@ void ReadFolders(const xml::XmlNode& node, const fs::path& folder, ServerConfig&
       config.uploadsFolder = path;
     } else if (name == u"settings") {
       config.settingsFolder = path;
+    } else if (name == u"locales") {
+      // The control reads the document a page's tag picks.
+      config.localesFolder = path;
+      config.readFolders.push_back(path);
     } else {
       throw ConfigError("<folders> has no <" + Utf8(name) + ">");
     }

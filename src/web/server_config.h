@@ -12,6 +12,7 @@
 //       <write>/srv/www/images</write>                    folders plain copies may write into
 //       <uploads>/var/tmp/quillet</uploads>               where sessions keep uploaded files
 //       <settings>/var/lib/quillet/people</settings>      where each person's settings are kept
+//       <locales>/srv/quillet/locale</locales>            the documents pages pick by language
 //     </folders>
 //     <values script-free="yes"/>
 //     <limits max-sessions="500" fetch-timeout-seconds="15" .../>
@@ -70,6 +71,9 @@ struct ServerConfig {
   // Where each person's settings are kept between sessions; empty: a session's settings
   // last as long as it does.
   std::filesystem::path settingsFolder;
+  // The localization documents a page picks with its language tag ("de-DE.xml", "de.xml"
+  // or "locale0407.xml"); empty: the documents beside the module.
+  std::filesystem::path localesFolder;
   // Every value the controls hand out is free of scripts, and the dialogs refuse to make
   // script links.
   bool scriptFree = false;

@@ -14,7 +14,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/user_actions.h"
+#include "web/locale_lookup.h"
 #include "web/page_params.h"
+#include "web/page_texts.h"
 #include "web/ui_models.h"
 #include "web/uploads.h"
 #include "web/view_patch.h"
@@ -287,6 +289,10 @@ void SessionCore::Hello(const json::Value& message) {
     throw PageError(std::string("the token's params: ") + e.what());
   }
   if (fixed.localeId) page.localeId = fixed.localeId;
+  if (fixed.languageTag || fixed.localeDocument) {
+    page.languageTag = fixed.languageTag;
+    page.localeDocument = fixed.localeDocument;
+  }
   if (page.localeId) config::ThreadLocaleState().userLocaleId = page.localeId;
   hosted_ = setup_.factory(setup_.pageUrl);
   if (!hosted_.control) throw PageError("the control could not be created");
@@ -307,6 +313,16 @@ void SessionCore::Hello(const json::Value& message) {
     apply(name, value);
   for (const auto& [name, value] : fixed.properties)
     apply(name, value);
+  // The page's language picks one of the server's documents, or is a document itself.
+  if (page.localeDocument) {
+    apply(u"Locale", *page.localeDocument);
+  } else if (page.languageTag) {
+    const bool configured = setup_.config && !setup_.config->localesFolder.empty();
+    const std::filesystem::path folder =
+        configured ? setup_.config->localesFolder
+                   : std::filesystem::path(text::ToUtf8(control::Quillet::ModuleFolder()));
+    apply(u"Locale", LocaleSourceForTag(folder, *page.languageTag));
+  }
   // Messages come from the documents beside the module unless the operator names some:
   // the control does not ask this server for them.
   if (!localeGiven) {
@@ -327,6 +343,8 @@ void SessionCore::Hello(const json::Value& message) {
   const Limits limits = setup_.config ? setup_.config->limits : Limits{};
   ready.Set("maxMessage", static_cast<long long>(limits.maxMessage));
   if (setup_.readOnly) ready.Set("readOnly", true);
+  // The page's own chrome speaks the language the control loaded.
+  ready.Set("texts", PageTexts());
   Send(ready);
 }
 

@@ -9,6 +9,7 @@
 
 #include "config/user_locale.h"
 #include "platform/text/text.h"
+#include "web/limits.h"
 #include "web_fixture.h"
 
 namespace quillet::web {
@@ -80,12 +81,31 @@ TEST(PageParams, PresentationAndTheLanguageAreAccepted) {
                                                          {"back-color", "white"},
                                                          {"allow-customize", "true"}}));
   EXPECT_EQ(settings.localeId, config::LocaleIdOfPosixName("de_DE"));
+  EXPECT_EQ(settings.languageTag, "de-DE");
   const std::vector<std::pair<std::u16string, std::u16string>> expected = {
       {u"ButtonsSpelling", u"false"}, {u"FontSize", u"3"},      {u"FontName", u"Verdana, Arial"},
       {u"ForeColor", u"#ff0000"},     {u"BackColor", u"white"}, {u"AllowCustomize", u"true"}};
   EXPECT_EQ(settings.properties, expected);
   EXPECT_TRUE(CheckPageParams(json::Value()).properties.empty());
   EXPECT_FALSE(Refusal(json::Value("options=x")).empty()) << "params must be an object";
+}
+
+// The language is a tag in any spelling, or a whole localization document of the page's
+// own (within its size limit); the tag reaches the session in its usual spelling.
+TEST(PageParams, TheLanguageIsATagOrAWholeDocument) {
+  const PageSettings tag = CheckPageParams(Message({{"locale", "DE_de"}}));
+  EXPECT_EQ(tag.languageTag, "de-DE");
+  EXPECT_EQ(tag.localeId, config::LocaleIdOfPosixName("de_DE"));
+  EXPECT_FALSE(tag.localeDocument);
+
+  const std::string document = "<locale><stdOK>Jawohl</stdOK></locale>";
+  const PageSettings whole = CheckPageParams(Message({{"locale", document}}));
+  EXPECT_EQ(whole.localeDocument, text::FromUtf8(document));
+  EXPECT_FALSE(whole.languageTag);
+  EXPECT_TRUE(whole.properties.empty()) << "the document is no property of its own";
+
+  const std::string huge = "<locale>" + std::string(kMaxPageLocaleDocument, 'x') + "</locale>";
+  EXPECT_NE(Refusal(Message({{"locale", huge}})).find("locale"), std::string::npos);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST_F(ServerConfigTest, AFullConfiguration) {
               <write>/srv/www/images</write>
               <uploads>uploads</uploads>
               <settings>people</settings>
+              <locales>languages</locales>
             </folders>
             <values script-free="yes"/>
             <limits max-sessions="3" max-connections-per-address="5" fetch-timeout-seconds="7"
@@ -56,10 +57,12 @@ TEST_F(ServerConfigTest, AFullConfiguration) {
   std::vector<fs::path> read;
   for (const fs::path& path : config.readFolders)
     read.push_back(path.has_filename() ? path : path.parent_path());  // "locale/" is "locale"
-  EXPECT_EQ(read, (std::vector<fs::path>{folder, folder / "locale", folder / "pictures"}));
+  EXPECT_EQ(read, (std::vector<fs::path>{folder, folder / "locale", folder / "pictures",
+                                         folder / "languages"}));
   EXPECT_EQ(config.writeFolders, std::vector<fs::path>{"/srv/www/images"});
   EXPECT_EQ(config.uploadsFolder, folder / "uploads");
   EXPECT_EQ(config.settingsFolder, folder / "people");
+  EXPECT_EQ(config.localesFolder, folder / "languages");
   EXPECT_TRUE(config.scriptFree);
   EXPECT_EQ(config.limits.maxSessions, 3u);
   EXPECT_EQ(config.limits.maxConnectionsPerAddress, 5u);

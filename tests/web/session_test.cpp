@@ -574,6 +574,45 @@ TEST_F(SessionTest, AHelloNamingAFileOrServerIsRefusedAndReadsNothing) {
   }
 }
 
+// The page's language tag picks a document of the server's folder of them (by tag, then by
+// language), and ready brings the page's chrome texts from it; a tag without a document
+// gets English without a message box, and so do keys the document lacks.
+TEST_F(SessionTest, TheLanguageTagPicksTheServersDocumentAndReadyBringsItsTexts) {
+  const quillet::testing::TempDir dir;
+  std::ofstream(dir / "de.xml")
+      << "<locale><pgColor>Farbe</pgColor><btnBold>Fett</btnBold></locale>";
+  std::ofstream(dir / "locale0407.xml") << "<locale><pgColor>Nicht diese</pgColor></locale>";
+  auto config = std::make_shared<ServerConfig>();
+  config->localesFolder = dir.path();
+  config->readFolders = {dir.path()};
+  struct Case {
+    const char* locale;
+    std::u16string_view color;  // the colour chooser's caption
+    std::u16string_view cancel;
+  };
+  const Case cases[] = {
+      {"DE_at", u"Farbe", u"Cancel"},  // de-AT.xml, locale0C07.xml, then de.xml
+      {"fr-FR", u"Color", u"Cancel"},
+      {"<locale><pgColor>Couleur</pgColor><stdCancel>Annuler</stdCancel></locale>", u"Couleur",
+       u"Annuler"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (session_) session_->Close();
+    recorder_ = std::make_shared<Recorder>();
+    SessionSetup setup;
+    setup.config = config;
+    Open(std::move(setup));
+    Send(Message(
+        {{"type", "hello"}, {"params", Message({{"locale", c.locale}})}, {"value", "<p>x</p>"}}));
+    const json::Value ready = recorder_->NextOfType("ready");
+    EXPECT_EQ(ready["texts"]["pgColor"].Text(), std::u16string(c.color));
+    EXPECT_EQ(ready["texts"]["stdCancel"].Text(), std::u16string(c.cancel));
+    EXPECT_EQ(ready["texts"]["pgOpen"].Text(), u"Open") << "a key the document lacks";
+    EXPECT_TRUE(recorder_->page.dialog.IsNull()) << json::Write(recorder_->page.dialog);
+  }
+}
+
 // The file chooser is the person's own file picker: the picture upload dialog's Browse
 // takes the name of a file uploaded into the session, never a path on the server; a
 // refused answer leaves the chooser open.
