@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_set>
+#include <vector>
 
 #include "html/element_access.h"
 #include "html/parse_html.h"
@@ -192,6 +194,25 @@ std::optional<Rewrite> FindInlineCandidate(const engine::Element& root,
 
 // ---- font reduction
 
+// Replaces each of the given children of parent by its child nodes, as UnwrapInPlace on
+// each in turn would, in one rewrite of the parent's list: the cost is that of the
+// parent's children plus theirs, however many are unwrapped.
+void UnwrapChildrenInPlace(engine::Element& parent, std::span<const engine::ElementPtr> children) {
+  std::unordered_set<const engine::Node*> unwrapped;
+  for (const auto& child : children) {
+    if (child->parentRaw() == &parent) unwrapped.insert(child.get());
+  }
+  if (unwrapped.empty()) return;
+  for (auto& node : parent.takeChildren()) {
+    if (!unwrapped.contains(node.get())) {
+      parent.appendChild(std::move(node));
+      continue;
+    }
+    for (auto& grandchild : static_cast<engine::Element&>(*node).takeChildren())
+      parent.appendChild(std::move(grandchild));
+  }
+}
+
 // The attributes of the three font names that the collection has, as a new collection
 // sharing them.
 CAttributeCollection FontContext(const CAttributeCollection& own,
@@ -222,7 +243,10 @@ bool ContentIsOnly(const engine::Element& e, const engine::Element& child) {
   return true;
 }
 
-void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inherited, bool merging,
+// Returns true when the element (a FONT left with nothing to say) is to be replaced by its
+// content: the parent unwraps all such children at once, which keeps a long list of
+// siblings from being rewritten once per FONT.
+bool ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inherited, bool merging,
                             std::size_t depth, const PassProgress& progress) {
   Tick(progress);
   std::optional<CAttributeCollection> own;
@@ -268,15 +292,19 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
 
   const auto children = ChildElements(e);
   if (depth < kMaxPassDepth) {
+    std::vector<engine::ElementPtr> unwrapped;
     for (const auto& child : children) {
       bool single = false;
       if (Upper(child->TagName()) == u"FONT" && children.size() == 1 && ContentIsOnly(e, *child)) {
         redundant = {true, true, true};
         single = true;
       }
-      ReduceFontAttributesAt(*child, childContext ? *childContext : inherited, single, depth + 1,
-                             progress);
+      if (ReduceFontAttributesAt(*child, childContext ? *childContext : inherited, single,
+                                 depth + 1, progress)) {
+        unwrapped.push_back(child);
+      }
     }
+    UnwrapChildrenInPlace(e, unwrapped);
   }
 
   if (own) {
@@ -291,13 +319,11 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
           --remaining;
         }
       }
-      if (remaining == 0) {
-        UnwrapInPlace(e);
-      } else {
-        own->UpdateHTMLElement(e);
-      }
+      if (remaining == 0) return true;
+      own->UpdateHTMLElement(e);
     }
   }
+  return false;
 }
 
 // ---- closing open elements
@@ -619,7 +645,7 @@ void SpansToFont(engine::Element& element, const PassProgress& progress) {
 
 void ReduceFontAttributes(engine::Element& element, const CAttributeCollection& inherited,
                           bool merging, const PassProgress& progress) {
-  ReduceFontAttributesAt(element, inherited, merging, 0, progress);
+  if (ReduceFontAttributesAt(element, inherited, merging, 0, progress)) UnwrapInPlace(element);
 }
 
 std::size_t FindContentStart(std::size_t oe, std::u16string_view o, std::u16string& i) {
