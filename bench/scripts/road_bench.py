@@ -84,6 +84,8 @@ def hostile_inputs():
     for n in (25_000, 100_000):
         item = "<li><p>x</p></li><font>\n</font>"
         out.append((f"<li><p> items between <font>\\n</font> {n}", (item * n).encode()))
+        item = "<li><p>x</p></li><span>\n</span>"
+        out.append((f"<li><p> items between <span>\\n</span> {n}", (item * n).encode()))
     for n in (12_500, 50_000):
         attrs = " ".join(f"a{i}=v{i}" for i in range(n))
         out.append((f"tag with {n} attributes", f"<p {attrs}>x</p>".encode()))

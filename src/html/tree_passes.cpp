@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -194,24 +194,31 @@ std::optional<Rewrite> FindInlineCandidate(const engine::Element& root,
 
 // ---- font reduction
 
-// Replaces each of the given children of parent by its child nodes, as UnwrapInPlace on
-// each in turn would, in one rewrite of the parent's list: the cost is that of the
-// parent's children plus theirs, however many are unwrapped.
-void UnwrapChildrenInPlace(engine::Element& parent, std::span<const engine::ElementPtr> children) {
-  std::unordered_set<const engine::Node*> unwrapped;
-  for (const auto& child : children) {
-    if (child->parentRaw() == &parent) unwrapped.insert(child.get());
+// Children of one parent to be replaced by other nodes, put in place in one rewrite of the
+// parent's list: replacing many children of a long list costs that list once, not once per
+// child. Until then the children stay where they are.
+class ChildReplacements {
+ public:
+  void Add(const engine::Node& child, std::vector<engine::NodePtr> nodes) {
+    byChild_.insert_or_assign(&child, std::move(nodes));
   }
-  if (unwrapped.empty()) return;
-  for (auto& node : parent.takeChildren()) {
-    if (!unwrapped.contains(node.get())) {
-      parent.appendChild(std::move(node));
-      continue;
+  void ApplyTo(engine::Element& parent) {
+    if (byChild_.empty()) return;
+    for (auto& node : parent.takeChildren()) {
+      const auto found = byChild_.find(node.get());
+      if (found == byChild_.end()) {
+        parent.appendChild(std::move(node));
+        continue;
+      }
+      for (auto& replacement : found->second)
+        parent.appendChild(std::move(replacement));
     }
-    for (auto& grandchild : static_cast<engine::Element&>(*node).takeChildren())
-      parent.appendChild(std::move(grandchild));
+    byChild_.clear();
   }
-}
+
+ private:
+  std::unordered_map<const engine::Node*, std::vector<engine::NodePtr>> byChild_;
+};
 
 // The attributes of the three font names that the collection has, as a new collection
 // sharing them.
@@ -292,7 +299,7 @@ bool ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
 
   const auto children = ChildElements(e);
   if (depth < kMaxPassDepth) {
-    std::vector<engine::ElementPtr> unwrapped;
+    ChildReplacements unwrapped;
     for (const auto& child : children) {
       bool single = false;
       if (Upper(child->TagName()) == u"FONT" && children.size() == 1 && ContentIsOnly(e, *child)) {
@@ -301,10 +308,10 @@ bool ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
       }
       if (ReduceFontAttributesAt(*child, childContext ? *childContext : inherited, single,
                                  depth + 1, progress)) {
-        unwrapped.push_back(child);
+        unwrapped.Add(*child, child->takeChildren());
       }
     }
-    UnwrapChildrenInPlace(e, unwrapped);
+    unwrapped.ApplyTo(e);
   }
 
   if (own) {
@@ -631,16 +638,31 @@ void SpansToFont(engine::Element& element, const PassProgress& progress) {
     if (Upper(top.element->TagName()) == u"SPAN") spans.push_back(top.element);
     stack.pop_back();
   }
+  // Each SPAN's replacement waits for its parent's list to be rewritten once: before the
+  // parent is read itself (when it is a SPAN), or at the end.
+  std::unordered_map<engine::Element*, ChildReplacements> pending;
   for (const auto& span : spans) {
     Tick(progress);
-    if (span->detached() || InnerHtmlIsEmpty(*span)) continue;
-    const FontTags tags = SpanStyleToFontTags(GetOpeningTag(*span));
-    if (tags.open.empty()) {
-      UnwrapInPlace(*span);
-    } else {
-      RetagInPlace(*span, tags.open);
+    if (span->detached()) continue;
+    if (const auto own = pending.find(span.get()); own != pending.end()) {
+      own->second.ApplyTo(*span);
+      pending.erase(own);
     }
+    engine::Element* parent = span->parentRaw();
+    if (parent == nullptr || InnerHtmlIsEmpty(*span)) continue;
+    const FontTags tags = SpanStyleToFontTags(GetOpeningTag(*span));
+    std::vector<engine::NodePtr> nodes;
+    if (tags.open.empty()) {
+      nodes = span->takeChildren();
+    } else if (engine::NodePtr retagged = RetaggedElement(*span, tags.open)) {
+      nodes.push_back(std::move(retagged));
+    } else {
+      continue;
+    }
+    pending[parent].Add(*span, std::move(nodes));
   }
+  for (auto& [parent, replacements] : pending)
+    replacements.ApplyTo(*parent);
 }
 
 void ReduceFontAttributes(engine::Element& element, const CAttributeCollection& inherited,

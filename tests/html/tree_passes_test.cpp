@@ -78,6 +78,11 @@ TEST(SpansToFont, Table) {
        u"<FONT face=Arial>ab</FONT>"},
       {u"<SPAN class=x></SPAN>t", u"<SPAN class=x></SPAN>t"},
       {u"<SPAN style=\"font-size:12px\">a</SPAN>", u"<FONT size=12>a</FONT>"},
+      // Sibling SPANs, unwrapped and retagged, keep their places and their order; a
+      // retagged SPAN holds its own rewritten content.
+      {u"<P>a<SPAN class=x>b</SPAN>c<SPAN style=\"color:red\">d<SPAN class=y>e</SPAN></SPAN>f"
+       u"<SPAN class=z>g</SPAN><SPAN style=\"color:blue\">h</SPAN></P>",
+       u"<P>abc<FONT color=red>de</FONT>fg<FONT color=blue>h</FONT></P>"},
   };
   ExpectPass(cases, [](engine::Element& e) { SpansToFont(e); });
 }
