@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Time and peak memory of the quillet container beside HTML Tidy, in the same run, on
 real documents (the shared corpus concatenated to several sizes) and on hostile ones
-(deep nesting, unclosed tags, one huge tag), in every output mode. Prints a Markdown
-table; growth columns compare each input with the one a quarter of its size.
+(deep nesting, unclosed tags, many siblings, one huge tag), in every output mode. Prints a
+Markdown table; growth columns compare each input with the one a quarter of its size.
 
 usage: bench/scripts/road_bench.py [--quillet build-release/apps/quillet/quillet]
        [--corpus ../shared/corpus] [--modes minimal,clean-html,xhtml] [--timeout 300]
@@ -81,6 +81,11 @@ def hostile_inputs():
     for n in (5_000, 20_000):
         span = '<span style="font-size:12pt;color:red">'
         out.append((f"nested styled span {n}", (span * n + "x").encode()))
+    for n in (25_000, 100_000):
+        item = "<li><p>x</p></li><font>\n</font>"
+        out.append((f"<li><p> items between <font>\\n</font> {n}", (item * n).encode()))
+        item = "<li><p>x</p></li><span>\n</span>"
+        out.append((f"<li><p> items between <span>\\n</span> {n}", (item * n).encode()))
     for n in (12_500, 50_000):
         attrs = " ".join(f"a{i}=v{i}" for i in range(n))
         out.append((f"tag with {n} attributes", f"<p {attrs}>x</p>".encode()))

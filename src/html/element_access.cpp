@@ -92,19 +92,26 @@ bool UnwrapInPlace(engine::Element& element) {
   return true;
 }
 
-bool RetagInPlace(engine::Element& element, std::u16string_view openingTag) {
+engine::NodePtr RetaggedElement(engine::Element& element, std::u16string_view openingTag) {
   engine::Element* parent = element.parentRaw();
-  if (parent == nullptr) return false;
+  if (parent == nullptr) return nullptr;
   std::u16string html(openingTag);
   PrepareHtmlForElement(html);
   const engine::ElementPtr holder = engine::CreateElement(u"DIV");
   engine::ParseFragmentInto(*holder, html, parent);
-  if (holder->childNodes().size() != 1 || !holder->firstChild()->isElement()) return false;
-  const engine::NodePtr replacement = holder->removeChildAt(0);
+  if (holder->childNodes().size() != 1 || !holder->firstChild()->isElement()) return nullptr;
+  engine::NodePtr replacement = holder->removeChildAt(0);
   auto& tag = static_cast<engine::Element&>(*replacement);
   for (auto& child : element.takeChildren())
     tag.appendChild(std::move(child));
   tag.setEndTagOmitted(false);
+  return replacement;
+}
+
+bool RetagInPlace(engine::Element& element, std::u16string_view openingTag) {
+  engine::Element* parent = element.parentRaw();
+  const engine::NodePtr replacement = RetaggedElement(element, openingTag);
+  if (replacement == nullptr) return false;
   const std::size_t at = element.indexInParent();
   const engine::NodePtr keep = parent->removeChildAt(at);
   parent->insertChildAt(at, replacement);

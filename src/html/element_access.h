@@ -42,5 +42,9 @@ bool UnwrapInPlace(engine::Element& element);
 // element) reads as, holding the element's child nodes; false when the tag does not
 // read as one element or the element has no parent.
 bool RetagInPlace(engine::Element& element, std::u16string_view openingTag);
+// The element that openingTag reads as where the element stands, holding the element's
+// child nodes, for the caller to put in the element's place; null (and the element left
+// as it is) when the tag does not read as one element or the element has no parent.
+engine::NodePtr RetaggedElement(engine::Element& element, std::u16string_view openingTag);
 
 }  // namespace quillet::html

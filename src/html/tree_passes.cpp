@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "html/element_access.h"
 #include "html/parse_html.h"
@@ -192,6 +194,32 @@ std::optional<Rewrite> FindInlineCandidate(const engine::Element& root,
 
 // ---- font reduction
 
+// Children of one parent to be replaced by other nodes, put in place in one rewrite of the
+// parent's list: replacing many children of a long list costs that list once, not once per
+// child. Until then the children stay where they are.
+class ChildReplacements {
+ public:
+  void Add(const engine::Node& child, std::vector<engine::NodePtr> nodes) {
+    byChild_.insert_or_assign(&child, std::move(nodes));
+  }
+  void ApplyTo(engine::Element& parent) {
+    if (byChild_.empty()) return;
+    for (auto& node : parent.takeChildren()) {
+      const auto found = byChild_.find(node.get());
+      if (found == byChild_.end()) {
+        parent.appendChild(std::move(node));
+        continue;
+      }
+      for (auto& replacement : found->second)
+        parent.appendChild(std::move(replacement));
+    }
+    byChild_.clear();
+  }
+
+ private:
+  std::unordered_map<const engine::Node*, std::vector<engine::NodePtr>> byChild_;
+};
+
 // The attributes of the three font names that the collection has, as a new collection
 // sharing them.
 CAttributeCollection FontContext(const CAttributeCollection& own,
@@ -222,7 +250,10 @@ bool ContentIsOnly(const engine::Element& e, const engine::Element& child) {
   return true;
 }
 
-void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inherited, bool merging,
+// Returns true when the element (a FONT left with nothing to say) is to be replaced by its
+// content: the parent unwraps all such children at once, which keeps a long list of
+// siblings from being rewritten once per FONT.
+bool ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inherited, bool merging,
                             std::size_t depth, const PassProgress& progress) {
   Tick(progress);
   std::optional<CAttributeCollection> own;
@@ -268,15 +299,19 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
 
   const auto children = ChildElements(e);
   if (depth < kMaxPassDepth) {
+    ChildReplacements unwrapped;
     for (const auto& child : children) {
       bool single = false;
       if (Upper(child->TagName()) == u"FONT" && children.size() == 1 && ContentIsOnly(e, *child)) {
         redundant = {true, true, true};
         single = true;
       }
-      ReduceFontAttributesAt(*child, childContext ? *childContext : inherited, single, depth + 1,
-                             progress);
+      if (ReduceFontAttributesAt(*child, childContext ? *childContext : inherited, single,
+                                 depth + 1, progress)) {
+        unwrapped.Add(*child, child->takeChildren());
+      }
     }
+    unwrapped.ApplyTo(e);
   }
 
   if (own) {
@@ -291,13 +326,11 @@ void ReduceFontAttributesAt(engine::Element& e, const CAttributeCollection& inhe
           --remaining;
         }
       }
-      if (remaining == 0) {
-        UnwrapInPlace(e);
-      } else {
-        own->UpdateHTMLElement(e);
-      }
+      if (remaining == 0) return true;
+      own->UpdateHTMLElement(e);
     }
   }
+  return false;
 }
 
 // ---- closing open elements
@@ -605,21 +638,36 @@ void SpansToFont(engine::Element& element, const PassProgress& progress) {
     if (Upper(top.element->TagName()) == u"SPAN") spans.push_back(top.element);
     stack.pop_back();
   }
+  // Each SPAN's replacement waits for its parent's list to be rewritten once: before the
+  // parent is read itself (when it is a SPAN), or at the end.
+  std::unordered_map<engine::Element*, ChildReplacements> pending;
   for (const auto& span : spans) {
     Tick(progress);
-    if (span->detached() || InnerHtmlIsEmpty(*span)) continue;
-    const FontTags tags = SpanStyleToFontTags(GetOpeningTag(*span));
-    if (tags.open.empty()) {
-      UnwrapInPlace(*span);
-    } else {
-      RetagInPlace(*span, tags.open);
+    if (span->detached()) continue;
+    if (const auto own = pending.find(span.get()); own != pending.end()) {
+      own->second.ApplyTo(*span);
+      pending.erase(own);
     }
+    engine::Element* parent = span->parentRaw();
+    if (parent == nullptr || InnerHtmlIsEmpty(*span)) continue;
+    const FontTags tags = SpanStyleToFontTags(GetOpeningTag(*span));
+    std::vector<engine::NodePtr> nodes;
+    if (tags.open.empty()) {
+      nodes = span->takeChildren();
+    } else if (engine::NodePtr retagged = RetaggedElement(*span, tags.open)) {
+      nodes.push_back(std::move(retagged));
+    } else {
+      continue;
+    }
+    pending[parent].Add(*span, std::move(nodes));
   }
+  for (auto& [parent, replacements] : pending)
+    replacements.ApplyTo(*parent);
 }
 
 void ReduceFontAttributes(engine::Element& element, const CAttributeCollection& inherited,
                           bool merging, const PassProgress& progress) {
-  ReduceFontAttributesAt(element, inherited, merging, 0, progress);
+  if (ReduceFontAttributesAt(element, inherited, merging, 0, progress)) UnwrapInPlace(element);
 }
 
 std::size_t FindContentStart(std::size_t oe, std::u16string_view o, std::u16string& i) {

@@ -58,6 +58,13 @@ TEST(ReduceFontAttributes, Table) {
       {u"<FONT face=A>x<FONT face=A class=k>y</FONT></FONT>",
        u"<FONT face=A>x<FONT class=k>y</FONT></FONT>"},
       {u"<FONT face=A></FONT>", u"<FONT></FONT>"},
+      // Sibling FONTs with nothing to say give way to their content in place, in order,
+      // beside the ones that stay; an empty one stays.
+      {u"<P>a<FONT>b<B>c</B></FONT>d<FONT "
+       u"face=A>e</FONT>f<FONT>g<FONT>h</FONT></FONT><FONT></FONT></P>",
+       u"<P>ab<B>c</B>d<FONT face=A>e</FONT>fgh<FONT></FONT></P>"},
+      {u"<LI><P>x</P></LI><FONT>\n</FONT><LI><P>y</P></LI><FONT>\n</FONT>",
+       u"<LI><P>x</P></LI> <LI><P>y</P></LI> "},
   };
   ExpectPass(cases,
              [](engine::Element& e) { ReduceFontAttributes(e, CAttributeCollection(), false); });
@@ -71,6 +78,11 @@ TEST(SpansToFont, Table) {
        u"<FONT face=Arial>ab</FONT>"},
       {u"<SPAN class=x></SPAN>t", u"<SPAN class=x></SPAN>t"},
       {u"<SPAN style=\"font-size:12px\">a</SPAN>", u"<FONT size=12>a</FONT>"},
+      // Sibling SPANs, unwrapped and retagged, keep their places and their order; a
+      // retagged SPAN holds its own rewritten content.
+      {u"<P>a<SPAN class=x>b</SPAN>c<SPAN style=\"color:red\">d<SPAN class=y>e</SPAN></SPAN>f"
+       u"<SPAN class=z>g</SPAN><SPAN style=\"color:blue\">h</SPAN></P>",
+       u"<P>abc<FONT color=red>de</FONT>fg<FONT color=blue>h</FONT></P>"},
   };
   ExpectPass(cases, [](engine::Element& e) { SpansToFont(e); });
 }
