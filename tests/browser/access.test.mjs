@@ -430,9 +430,10 @@ test('a dialog holds the focus, names itself and its fields, and gives the focus
   await page.keyboard.press('Tab');
   await page.keyboard.press('Tab');
   assert.equal(await focused(page), 'field:NumRows');
-  // Typing runs ahead of the server's echoes: an echo of an earlier value neither takes the
-  // focus nor the later characters; a value of the server's own replaces the field's.
-  const withRows = (text) => ({ type: 'state', forms: [{ id: 4, name: 'frmTable', caption: 'Insert Table', modal: true,
+  // Typing runs ahead of the server's echoes: an answer to an earlier keystroke neither
+  // takes the focus nor the later characters; the server's value once it handled the last
+  // keystroke (here a rewrite of its own) replaces the field's.
+  const withRows = (text, ack) => ({ type: 'state', ack, forms: [{ id: 4, name: 'frmTable', caption: 'Insert Table', modal: true,
     controls: controls.map((c) => (c.name === 'NumRows' ? { ...c, text } : c)) }] });
   await page.keyboard.press('Control+A');
   await page.keyboard.type('345');
@@ -441,7 +442,7 @@ test('a dialog holds the focus, names itself and its fields, and gives the focus
     assert.equal(await host.locator('[data-name="NumRows"]').inputValue(), '345', `after the echo ${echo}`);
     assert.equal(await focused(page), 'field:NumRows');
   }
-  await deliver(page, withRows('40'));
+  await deliver(page, withRows('40', 1e6));
   assert.equal(await host.locator('[data-name="NumRows"]').inputValue(), '40');
   // A message box on top: named by its title, described by its prompt; closing it gives the
   // focus back to the form's field.
