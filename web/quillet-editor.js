@@ -41,6 +41,10 @@ const SEQUENCED = new Set([
   'select', 'select-control', 'input', 'key', 'click', 'context', 'menu', 'form', 'answer',
   'set-value', 'readonly',
 ]);
+// Blocks whose lone no-break space only keeps them open: typing there replaces it.
+const PLACEHOLDER_BLOCKS = new Set(['p', 'div', 'li', 'td', 'th', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'blockquote', 'dd', 'dt', 'address', 'center']);
+const isPlaceholder = (node) => node.data === '\u00a0' && node.parentNode?.childNodes.length === 1 &&
+  PLACEHOLDER_BLOCKS.has(node.parentNode.localName);
 // Numbered messages that give a command (not typing).
 const COMMANDS = new Set(['key', 'click', 'context', 'menu', 'form', 'answer']);
 // Numbered messages that never change the document.
@@ -345,6 +349,8 @@ class QuilletEditor extends HTMLElement {
   #restoring = false;      // a new session is being started with what the page holds
   // Typing shown before the server confirmed it: {seq, kind ('insert'|'delete'), at, text}.
   #predictions = [];
+  // The server's text of each text node a prediction changed: what withdrawing puts back.
+  #serverTexts = new Map();
   #predicting = true;
   // A command given at a caret may leave a format waiting there (Bold with nothing
   // selected): the next typing takes it, in markup the view cannot guess.
@@ -451,6 +457,7 @@ class QuilletEditor extends HTMLElement {
         this.#frameReady = this.#prepareFrame();
         if (this.#session !== null) {
           this.#predictions = [];
+          this.#serverTexts.clear();
           this.#connect();
         }
       }
@@ -1687,7 +1694,11 @@ class QuilletEditor extends HTMLElement {
     // A no-break space after a word becomes ordinary once a character follows it.
     const softened = op === 'insert' && !/^[ \u00a0]/.test(change) && start >= 2 &&
       data[start - 1] === '\u00a0' && !/[\s\u00a0]/.test(data[start - 2]);
-    const prediction = { seq: this.#seq + 1, kind: op === 'insert' ? 'insert' : 'delete', at, text: change, softened };
+    // Typing before the lone space that keeps an empty block open takes its place.
+    const placeholder = op === 'insert' && start === 0 && isPlaceholder(node);
+    if (op === 'insert' && !placeholder && data === '\u00a0' && parent.childNodes.length === 1 &&
+        !PLACEHOLDER_BLOCKS.has(parent.localName)) return false;
+    const prediction = { seq: this.#seq + 1, kind: op === 'insert' ? 'insert' : 'delete', at, text: change, softened, placeholder };
     this.#applyPrediction(node, start, prediction);
     const caret = op === 'insert' ? start + change.length : start;
     selection.setBaseAndExtent(node, caret, node, caret);
@@ -1698,7 +1709,13 @@ class QuilletEditor extends HTMLElement {
 
   // Makes a prediction in the text node at offset; false when the text is not what it
   // expects.
-  #applyPrediction(node, offset, { kind, text, softened }) {
+  #applyPrediction(node, offset, { kind, text, softened, placeholder }) {
+    if (placeholder && !isPlaceholder(node)) return false;
+    if (!this.#serverTexts.has(node)) this.#serverTexts.set(node, node.data);
+    if (placeholder) {
+      node.replaceData(0, 1, text);
+      return true;
+    }
     if (kind === 'insert') {
       if (softened && node.data[offset - 1] === '\u00a0') node.replaceData(offset - 1, 1, ' ');
       node.insertData(offset, text);
@@ -1709,22 +1726,11 @@ class QuilletEditor extends HTMLElement {
     return true;
   }
 
-  // Takes the predictions out of the view, newest first, so that the server's changes
-  // apply to the view the server knows.
+  // Takes the predictions out of the view (each changed text gets the server's text back),
+  // so that the server's changes apply to the view the server knows.
   #withdrawPredictions() {
-    const body = this.#doc.body;
-    for (let i = this.#predictions.length - 1; i >= 0; --i) {
-      const { kind, at, text, softened } = this.#predictions[i];
-      const point = resolveBlockPoint(body, at, kind === 'insert' ? text : undefined);
-      if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
-      const [node, offset] = point;
-      if (kind === 'insert') {
-        node.deleteData(offset, text.length);
-        if (softened && node.data[offset - 1] === ' ') node.replaceData(offset - 1, 1, '\u00a0');
-      } else {
-        node.insertData(offset, text);
-      }
-    }
+    for (const [node, data] of this.#serverTexts) if (node.data !== data) node.data = data;
+    this.#serverTexts.clear();
   }
 
   #dropConfirmedPredictions() {

@@ -1,9 +1,9 @@
 // A long run of a person's actions at a distance, with the connection cut every few
 // seconds and the server restarted once, ends with the same document as the same actions
-// on loopback without faults; once settled, the view shows what the server holds. Typing
-// runs ahead of the server; other actions wait until it confirmed the typing.
-// QUILLET_FAULT_ACTIONS sets the run's length (400 by default); QUILLET_FAULT_WAIT=shown
-// makes the person wait before other actions only until the page shows every edit.
+// on loopback without faults; once settled, the view shows what the server holds. Typing,
+// Backspace and Delete run ahead of the server; before other actions the person waits only
+// until the page shows every edit (what it could not show before the server answered).
+// QUILLET_FAULT_ACTIONS sets the run's length (400 by default).
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, writeFileSync } from 'node:fs';
@@ -119,14 +119,14 @@ async function run(list, { roundTrip, cutMs = 0, restartAt = -1 }) {
       }
       const action = list[n];
       // Typing goes on at once; before moving the caret, deleting or formatting, this
-      // person waits until the server confirmed what they typed.
-      if (action.kind !== 'type') await (process.env.QUILLET_FAULT_WAIT === 'shown' ? untilShown(page) : untilSettled(page));
+      // person waits until the page shows what they did.
+      if (action.kind !== 'type') await untilShown(page);
       if (action.kind === 'type') await page.keyboard.type(action.text, { delay: 15 });
       else if (action.kind === 'select') {
         for (let k = 0; k < action.count; ++k) await page.keyboard.press('Shift+ArrowLeft');
       } else await page.keyboard.press(action.key);
       // What the page cannot show before the server answers, the person waits to see.
-      if (action.wait) await untilSettled(page);
+      if (action.wait) await untilShown(page);
     }
   } finally {
     if (cutter) clearInterval(cutter);
