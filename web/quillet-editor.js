@@ -90,7 +90,7 @@ const PAGE_TEXTS = {
   pgNoConnection: 'The editor could not open its connection to the server. Reload the page to try again.',
   pgRestored: 'The editor\'s server lost this document\'s session; it was restored with your latest changes.',
   pgDraft: 'A draft of this document from %1 was kept on this computer.',
-  pgDraftRestore: 'Restore it', pgDraftDiscard: 'Discard it', pgSurface: 'Editing surface',
+  pgDraftRestore: 'Restore it', pgDraftDiscard: 'Discard it', pgSurface: 'Editing surface', pgToolbar: 'Formatting', pgDocument: 'Document',
   pgUnreadable: 'The server sent a message the editor cannot read.',
   pgServerError: 'The editor server reported an error.',
 };
@@ -412,7 +412,7 @@ class QuilletEditor extends HTMLElement {
     this.#root = this.attachShadow({ mode: 'open' });
     const doc = document;
     this.#root.append(el(doc, 'link', { rel: 'stylesheet', href: STYLES_URL.href }));
-    this.#toolbar = el(doc, 'div', { class: 'q-toolbar', role: 'toolbar', 'aria-label': 'Formatting' });
+    this.#toolbar = el(doc, 'div', { class: 'q-toolbar', role: 'toolbar', 'aria-label': PAGE_TEXTS.pgToolbar });
     this.#toolbar.addEventListener('keydown', (event) => this.#toolbarKey(event));
     // The toolbar's tab stop follows the button the person last went to.
     this.#toolbar.addEventListener('focusin', (event) => {
@@ -1050,6 +1050,8 @@ class QuilletEditor extends HTMLElement {
       if (typeof texts[key] === 'string' && texts[key] !== '') this.#texts[key] = texts[key];
     }
     this.#frame.title = this.#text('pgSurface');
+    this.#toolbar.setAttribute('aria-label', this.#text('pgToolbar'));
+    if (this.#doc?.body) this.#nameView(this.#doc.body);
   }
 
   // Shows text in the element; for ms milliseconds, or for good without ms.
@@ -1458,7 +1460,7 @@ class QuilletEditor extends HTMLElement {
   // aria-label or its label), else by what it is.
   #nameView(body) {
     const label = this.getAttribute('aria-label') ||
-      [...(this.#internals.labels ?? [])].map((node) => node.textContent.trim()).join(' ') || 'Document';
+      [...(this.#internals.labels ?? [])].map((node) => node.textContent.trim()).join(' ') || this.#text('pgDocument');
     body.setAttribute('role', 'textbox');
     body.setAttribute('aria-multiline', 'true');
     body.setAttribute('aria-label', label);

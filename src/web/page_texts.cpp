@@ -14,7 +14,7 @@ struct PageText {
   std::u16string_view english;
 };
 
-constexpr std::array<PageText, 27> kPageTexts = {{
+constexpr std::array<PageText, 29> kPageTexts = {{
     {u"stdOK", u"OK"},
     {u"stdCancel", u"Cancel"},
     {u"stdClose", u"Close"},
@@ -45,6 +45,8 @@ constexpr std::array<PageText, 27> kPageTexts = {{
     {u"pgDraftRestore", u"Restore it"},
     {u"pgDraftDiscard", u"Discard it"},
     {u"pgSurface", u"Editing surface"},
+    {u"pgToolbar", u"Formatting"},
+    {u"pgDocument", u"Document"},
     {u"pgUnreadable", u"The server sent a message the editor cannot read."},
     {u"pgServerError", u"The editor server reported an error."},
 }};

@@ -274,6 +274,8 @@ std::vector<std::u16string> AllKeys() {
       u"pgDraftRestore",
       u"pgDraftDiscard",
       u"pgSurface",
+      u"pgToolbar",
+      u"pgDocument",
       u"pgUnreadable",
       u"pgServerError",
   };
