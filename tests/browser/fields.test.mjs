@@ -145,3 +145,49 @@ test('a link typed far from the server lands with the whole address', async () =
     await context.close();
   }
 });
+
+// Every enabled text field of each dialog, typed into key by key near the server and then
+// far from it: the field ends the same (its own rules, such as a maximum length or
+// underscores for blanks, apply alike).
+test('every text field of every dialog ends far from the server as it does near it', async () => {
+  const { context, page } = await openDemo();
+  const dialogs = [...CASES.map(({ open, form: name }) => ({ open, name })),
+    { open: (page) => button(page, 'Picture').click(), name: 'frmImage' }];
+  const typeInto = async (field, typed, roundTrip) => {
+    fixture.proxy.setRoundTrip(roundTrip);
+    await field.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type(typed, { delay: KEY_GAP_MS });
+    await settled(page);
+    return field.inputValue();
+  };
+  const differ = [];
+  let checked = 0;
+  try {
+    for (const { open, name } of dialogs) {
+      await selectWord(page, 'plan');
+      await settled(page);
+      await open(page);
+      const window = form(page, name);
+      await window.waitFor();
+      const fields = window.locator('input[type="text"]:enabled:visible, textarea:enabled:visible');
+      for (let n = 0; n < await fields.count(); ++n) {
+        const field = fields.nth(n);
+        const typed = /^\d*$/.test(await field.inputValue()) ? '12' : 'plan here';
+        const near = await typeInto(field, typed, 0);
+        const far = await typeInto(field, typed, ROUND_TRIP_MS);
+        const where = `${name}/${await field.evaluate((node) => node.closest('[data-name]')?.dataset.name)}`;
+        if (far !== near || near === '') differ.push(`${where}: near "${near}", far "${far}"`);
+        ++checked;
+      }
+      fixture.proxy.setRoundTrip(ROUND_TRIP_MS);
+      await page.keyboard.press('Escape');
+      await window.waitFor({ state: 'detached' });
+    }
+  } finally {
+    await context.close();
+  }
+  assert.ok(checked >= 10, `fields typed into: ${checked}`);
+  assert.deepEqual(differ, [], 'fields that end otherwise far from the server');
+});
