@@ -1959,8 +1959,9 @@ class QuilletEditor extends HTMLElement {
       return;
     }
     const ctrl = event.ctrlKey || event.metaKey;
-    // Tab in a table cell goes to the next cell on the server; elsewhere the focus moves on.
-    if (event.key === 'Tab' && !ctrl && !event.altKey && !this.#locked() && this.#inTableCell()) {
+    // Tab in a table cell goes to the next cell on the server; elsewhere (and Shift+Tab in a
+    // table's first cell) the focus moves on.
+    if (event.key === 'Tab' && !ctrl && !event.altKey && !this.#locked() && this.#takesTab(event.shiftKey)) {
       event.preventDefault();
       this.#send({ type: 'key', key: 'Tab', ctrl: false, shift: event.shiftKey, alt: false });
       return;
@@ -1974,13 +1975,20 @@ class QuilletEditor extends HTMLElement {
     this.#send({ type: 'key', key: letter, ctrl, shift: event.shiftKey, alt: event.altKey });
   }
 
-  // Whether the view's selection (its focus end) lies in a table cell.
-  #inTableCell() {
+  // Whether Tab (Shift+Tab when back) has a cell to go to: the view's selection (its focus
+  // end) lies in a table cell, and going back, not in its table's first cell (a Shift+Tab
+  // there leaves the editor).
+  #takesTab(back) {
     const selection = this.#doc?.getSelection();
     let node = selection?.rangeCount ? selection.focusNode : null;
     if (node?.nodeType !== Node.ELEMENT_NODE) node = node?.parentNode;
     const cell = node?.closest?.('td, th');
-    return !!cell && this.#doc.body.contains(cell);
+    if (!cell || !this.#doc.body.contains(cell)) return false;
+    // While the server has not shown where earlier keys went, it decides.
+    if (!back || this.#acked < this.#blindUntil) return true;
+    const table = cell.closest('table');
+    const first = [...table.querySelectorAll('td, th')].find((candidate) => candidate.closest('table') === table);
+    return first !== cell;
   }
 
   // Keys in the text that reach the chrome: Alt+F10 goes to the toolbar, Shift+F10 and the

@@ -231,8 +231,8 @@ const TAB_CASES = [
     at: 'b1', keys: ['Tab', 'type:Y'], value: table(row('a1', 'b1'), row('Y', 'b2')) },
   { name: 'Shift+Tab goes to the cell before',
     at: 'a2', keys: ['Shift+Tab', 'type:Z'], value: table(row('a1', 'Z'), row('a2', 'b2')) },
-  { name: 'Shift+Tab in the first cell leaves the caret where it is',
-    at: 'a1', keys: ['Shift+Tab', 'type:!'], value: table(row('a1!', 'b1'), row('a2', 'b2')) },
+  { name: 'Shift+Tab in the first cell leaves the editor (no cell takes it)',
+    at: 'a1', keys: ['Shift+Tab', 'type:!'], value: table(row('a1', 'b1'), row('a2', 'b2')), leaves: true },
   { name: 'Tab in the last cell adds a row and goes into it',
     at: 'b2', keys: ['Tab', 'type:new'], value: table(row('a1', 'b1'), row('a2', 'b2'), row('new', ' ')) },
   { name: 'Tab, Tab, Shift+Tab and typing land where the keys went',
@@ -254,7 +254,7 @@ test('Tab and Shift+Tab go from cell to cell on the server, and nothing typed af
       await clickAndPress(page, c.at, c.keys);
       await settle(page);
       assert.equal(await serverValue(page), c.value, `${c.name} at ${roundTrip} ms`);
-      assert.ok(await inView(page, (doc) => doc.hasFocus()), `${c.name}: the editor keeps the focus`);
+      assert.equal(await inView(page, (doc) => doc.hasFocus()), !c.leaves, `${c.name}: where the focus is`);
       if (c.selected !== undefined) {
         await until(async () => (await viewSelection(page)) === c.selected,
           `${c.name} at ${roundTrip} ms: the view selects "${c.selected}", not "${await viewSelection(page)}"`);
