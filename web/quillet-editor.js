@@ -17,7 +17,7 @@
 // keeps the server's node ids in maps, never in the content.
 
 import VIEW_RULES from './quillet-view-rules.js';
-import { blockPointOf, portableOf, resolveBlockPoint } from './view-points.js';
+import { blockPointOf, holds, portableOf, resolveBlockPoint } from './view-points.js';
 
 const MODULE_URL = new URL(import.meta.url);
 const ICONS_URL = new URL('icons/', MODULE_URL);
@@ -41,10 +41,72 @@ const SEQUENCED = new Set([
   'select', 'select-control', 'input', 'key', 'click', 'context', 'menu', 'form', 'answer',
   'set-value', 'readonly',
 ]);
+// Elements that make blocks (a line starts and ends at their edges).
+const BLOCK_SELECTOR = 'p, div, li, td, th, h1, h2, h3, h4, h5, h6, blockquote, dd, dt, address, center, pre, ul, ol, dl, table, tr, body';
 // Blocks whose lone no-break space only keeps them open: typing there replaces it.
 const PLACEHOLDER_BLOCKS = new Set(['p', 'div', 'li', 'td', 'th', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'blockquote', 'dd', 'dt', 'address', 'center']);
 const isPlaceholder = (node) => node.data === '\u00a0' && node.parentNode?.childNodes.length === 1 &&
   PLACEHOLDER_BLOCKS.has(node.parentNode.localName);
+const isBlank = (char) => char === ' ' || char === '\u00a0';
+
+// The text next to node in its block (before it, or after it), and whether a line break
+// comes first; null when the block ends there.
+function besideInBlock(node, after) {
+  const block = node.parentNode?.closest?.(BLOCK_SELECTOR);
+  if (!block) return { edge: true };
+  const walker = node.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+  walker.currentNode = node;
+  for (let next = after ? walker.nextNode() : walker.previousNode(); next; next = after ? walker.nextNode() : walker.previousNode()) {
+    if (next.nodeType === Node.ELEMENT_NODE) {
+      if (next.localName === 'br' || next.matches(BLOCK_SELECTOR)) return { edge: true };
+      continue;
+    }
+    if (next.data.length > 0) return { char: after ? next.data[0] : next.data.at(-1) };
+  }
+  return { edge: true };
+}
+
+// Gives the blanks around [from, to) in node the spaces the server gives them: in each run
+// of blanks an ordinary space, then a no-break one, alternating, a no-break one first at a
+// line's start and last at its end (a browser shows each, and lines wrap at the ordinary
+// ones). A run that goes on in another text is left as it is.
+function balanceBlanks(node, from, to) {
+  const data = node.data;
+  let start = from;
+  while (start > 0 && isBlank(data[start - 1])) --start;
+  let end = to;
+  while (end < data.length && isBlank(data[end])) ++end;
+  let lineStart = false;
+  let lineEnd = false;
+  if (start === 0) {
+    const before = besideInBlock(node, false);
+    if (before.char !== undefined && isBlank(before.char)) return;
+    lineStart = !!before.edge;
+  }
+  if (end === data.length) {
+    const after = besideInBlock(node, true);
+    if (after.char !== undefined && isBlank(after.char)) return;
+    lineEnd = !!after.edge;
+  }
+  let balanced = '';
+  for (let run = start; run < end;) {
+    if (!isBlank(data[run])) {
+      balanced += data[run++];
+      continue;
+    }
+    let last = run;
+    while (last < end && isBlank(data[last])) ++last;
+    let afterSpace = false;
+    for (let i = run; i < last; ++i) {
+      const fixed = afterSpace || (i === start && lineStart) || (i + 1 === end && lineEnd);
+      balanced += fixed ? '\u00a0' : ' ';
+      afterSpace = !fixed;
+    }
+    run = last;
+  }
+  if (balanced !== data.slice(start, end)) node.replaceData(start, end - start, balanced);
+}
+
 // A paragraph of the body holding one text and nothing else: Enter there is predicted.
 const isPlainParagraph = (block, body) => block?.localName === 'p' && block.parentNode === body &&
   block.attributes.length === 0 && block.childNodes.length === 1 && block.firstChild.nodeType === Node.TEXT_NODE;
@@ -1736,15 +1798,18 @@ class QuilletEditor extends HTMLElement {
     if (!this.#serverTexts.has(node)) this.#serverTexts.set(node, node.data);
     if (placeholder) {
       node.replaceData(0, 1, text);
+      balanceBlanks(node, 0, text.length);
       return true;
     }
     if (kind === 'insert') {
       if (softened && node.data[offset - 1] === '\u00a0') node.replaceData(offset - 1, 1, ' ');
       node.insertData(offset, text);
+      balanceBlanks(node, offset, offset + text.length);
       return true;
     }
-    if (!node.data.startsWith(text, offset)) return false;
+    if (!holds(node.data, offset, text)) return false;
     node.deleteData(offset, text.length);
+    balanceBlanks(node, offset, offset);
     return true;
   }
 
@@ -1796,6 +1861,13 @@ class QuilletEditor extends HTMLElement {
       if (!point || point[0].nodeType !== Node.TEXT_NODE) continue;
       const [node, offset] = point;
       if (this.#applyPrediction(node, offset, prediction)) kept.push(prediction);
+    }
+    // A prediction that no longer fits the server's view: the view shows what the person did
+    // only once the server handled it, so the person waits for that (q-waiting).
+    const dropped = this.#predictions.filter((prediction) => !kept.includes(prediction));
+    if (dropped.length) {
+      this.#blindUntil = Math.max(this.#blindUntil, ...dropped.map((prediction) => prediction.seq));
+      this.#showPending();
     }
     this.#predictions = kept;
   }

@@ -137,6 +137,13 @@ export function blockPointOf(body, node, offset) {
   return { path: where.path, chars: range.toString().length };
 }
 
+// Whether data holds text at offset; a space and a no-break space count as one (the server
+// decides which of them a blank is).
+export function holds(data, offset, text) {
+  const blank = (value) => value.replaceAll('\u00a0', ' ');
+  return blank(data.slice(offset, offset + text.length)) === blank(text);
+}
+
 // The DOM point a block place names, or null. Where two texts meet, the end of the first,
 // unless `holding` is given: then the first of the two whose text there starts with it.
 export function resolveBlockPoint(body, point, holding) {
@@ -145,7 +152,7 @@ export function resolveBlockPoint(body, point, holding) {
   let left = Number(point.chars) || 0;
   const walker = body.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
-    if (left <= text.data.length && (holding === undefined || text.data.startsWith(holding, left))) {
+    if (left <= text.data.length && (holding === undefined || holds(text.data, left, holding))) {
       return [text, left];
     }
     if (left < text.data.length) return holding === undefined ? [text, left] : null;
