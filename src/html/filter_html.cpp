@@ -191,13 +191,28 @@ std::vector<bool> PresentAtTags(std::u16string_view html,
 
 // Deletes empty elements called tag and joins an element with the one that follows it
 // directly when both have the same opening tag. Elements are visited in the order of their
-// opening tags; the first one without an end tag ends the pass. Returns the changes made.
+// opening tags; the first one without an end tag ends the pass. An element left empty by
+// the deletion of its only content goes in the same walk, and so does its parent in turn
+// when that element was the parent's first content. Returns the changes made.
 std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) {
+  std::size_t size = html.size();
   GapText text(std::move(html));
   std::size_t changes = 0;
-  std::u16string previousOpen;
-  std::size_t previousClose = kNotFound;     // the "<" of the previous element's end tag
-  std::size_t previousCloseEnd = kNotFound;  // its ">"
+  // The element visited last that was not deleted: its opening tag and where it stands.
+  struct Visited {
+    std::u16string open;
+    std::size_t openEnd = kNotFound;   // the ">" of its opening tag
+    std::size_t close = kNotFound;     // the "<" of its end tag
+    std::size_t closeEnd = kNotFound;  // that tag's ">"
+  };
+  Visited previous;
+  // The elements that previous is the first content of, innermost last, with their end tags
+  // counted from the text's end: a deletion inside them leaves those counts as they are.
+  std::vector<Visited> parents;
+  const auto forget = [&] {
+    previous = Visited{};
+    parents.clear();
+  };
   for (std::size_t start = 0;;) {
     // Every search looks forward from start, and every deletion lies at or after start or
     // the previous element's end tag, so the gap only ever moves a short way.
@@ -217,28 +232,60 @@ std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) 
     c += start;
     ce += start;
     if (empty) {
-      const std::size_t removed = ce - s + 1;
+      std::size_t removed = ce - s + 1;
       text.Erase(s, removed);
+      size -= removed;
       ++changes;
-      // An empty element inside the previous one moves that one's end tag back.
-      if (previousClose != kNotFound && previousClose > s) {
-        previousClose -= removed;
-        previousCloseEnd -= removed;
+      // An empty element inside the previous one moves that one's end tag back; one after
+      // it shows the walk has left the previous element and its parents.
+      if (previous.close != kNotFound && previous.close > s) {
+        previous.close -= removed;
+        previous.closeEnd -= removed;
+      } else {
+        parents.clear();
+      }
+      // The previous element, now empty itself, goes too, and then each parent that it
+      // leaves empty; the walk goes on after the parent that stays.
+      while (previous.close == s && previous.openEnd + 1 == s) {
+        const std::size_t from = s - previous.open.size();
+        removed = previous.closeEnd - from + 1;
+        text.Erase(from, removed);
+        size -= removed;
+        ++changes;
+        s = from;
+        if (parents.empty()) {
+          forget();
+          break;
+        }
+        previous = std::move(parents.back());
+        parents.pop_back();
+        previous.close = size - previous.close;
+        previous.closeEnd = size - previous.closeEnd;
       }
       start = s;
       continue;
     }
-    if (previousCloseEnd != kNotFound && previousCloseEnd + 1 == s && open == previousOpen) {
-      const std::size_t removed = oe - previousClose + 1;
-      text.Erase(previousClose, removed);
+    if (previous.closeEnd != kNotFound && previous.closeEnd + 1 == s && open == previous.open) {
+      const std::size_t removed = oe - previous.close + 1;
+      text.Erase(previous.close, removed);
+      size -= removed;
       ++changes;
-      oe = previousClose - 1;
+      oe = previous.close - 1;
       c -= removed;
       ce -= removed;
+      previous.close = c;
+      previous.closeEnd = ce;
+      start = oe + 1;
+      continue;
     }
-    previousClose = c;
-    previousCloseEnd = ce;
-    previousOpen = std::move(open);
+    if (previous.openEnd != kNotFound && previous.openEnd + 1 == s && previous.close > s) {
+      // The first content of the previous element.
+      parents.push_back({std::move(previous.open), previous.openEnd, size - previous.close,
+                         size - previous.closeEnd});
+    } else {
+      parents.clear();
+    }
+    previous = {std::move(open), oe, c, ce};
     start = oe + 1;
   }
   html = text.Take();
