@@ -189,6 +189,64 @@ std::vector<bool> PresentAtTags(std::u16string_view html,
   return present;
 }
 
+// The end tag that FindMatchingEndTag gives each opening tag called tag, for all of them in
+// one walk over the text, the opening and end tags matched on a stack: asked element by
+// element, the search runs through every nested element again. Positions are kept counted
+// from the text's end, which a deletion before them leaves as it is.
+class MatchingEndTags {
+ public:
+  MatchingEndTags(std::u16string_view html, std::u16string_view tag) {
+    const std::size_t n = html.size();
+    std::u16string close = u"</";
+    close += tag;
+    close += u'>';
+    std::vector<std::size_t> open;  // the unmatched entries
+    std::size_t o = FindTag(0, html, tag);
+    std::size_t c = text::FindIgnoreCase(html, close);
+    while (o != kNotFound || c != kNotFound) {
+      if (o != kNotFound && (c == kNotFound || o < c)) {
+        const std::size_t oe = FindMarkupEnd(o, html);
+        entries_.push_back({n - o, kNotFound, oe != kNotFound});
+        open.push_back(entries_.size() - 1);
+        o = FindTag(o + 1, html, tag);
+        // A tag that holds another one's "<" is matched from its own ">" when asked.
+        if (oe != kNotFound && ((o != kNotFound && o <= oe) || (c != kNotFound && c <= oe))) {
+          entries_.back().known = false;
+        }
+      } else {
+        if (!open.empty()) {
+          entries_[open.back()].close = n - c;
+          open.pop_back();
+        }
+        c = text::FindIgnoreCase(html, close, c + 1);
+      }
+    }
+  }
+
+  // The "<" of the end tag for the opening tag at s in the text as it now stands (size
+  // characters), or kNotFound; nothing when the walk did not match that tag. The tags are
+  // asked for in their order.
+  std::optional<std::size_t> For(std::size_t s, std::size_t size) {
+    const std::size_t key = size - s;
+    while (next_ < entries_.size() && entries_[next_].open > key)
+      ++next_;
+    if (next_ == entries_.size() || entries_[next_].open != key || !entries_[next_].known) {
+      return std::nullopt;
+    }
+    const std::size_t close = entries_[next_].close;
+    return close == kNotFound ? kNotFound : size - close;
+  }
+
+ private:
+  struct Entry {
+    std::size_t open;   // the opening tag's "<", from the end
+    std::size_t close;  // its end tag's "<", from the end, or kNotFound
+    bool known;
+  };
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
 // Deletes empty elements called tag and joins an element with the one that follows it
 // directly when both have the same opening tag. Elements are visited in the order of their
 // opening tags; the first one without an end tag ends the pass. An element left empty by
@@ -196,6 +254,7 @@ std::vector<bool> PresentAtTags(std::u16string_view html,
 // when that element was the parent's first content. Returns the changes made.
 std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) {
   std::size_t size = html.size();
+  MatchingEndTags ends(html, tag);
   GapText text(std::move(html));
   std::size_t changes = 0;
   // The element visited last that was not deleted: its opening tag and where it stands.
@@ -221,7 +280,12 @@ std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) 
     if (s == kNotFound) break;
     std::size_t oe = FindMarkupEnd(s, rest);
     if (oe == kNotFound) break;
-    std::size_t c = FindMatchingEndTag(oe, rest, tag);
+    std::size_t c = kNotFound;  // like the other positions here, from start
+    if (const std::optional<std::size_t> matched = ends.For(start + s, size)) {
+      if (*matched != kNotFound) c = *matched - start;
+    } else {
+      c = FindMatchingEndTag(oe, rest, tag);
+    }
     if (c == kNotFound) break;
     std::size_t ce = FindMarkupEnd(c, rest);
     if (ce == kNotFound) break;

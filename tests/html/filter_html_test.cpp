@@ -161,6 +161,13 @@ TEST(RemoveRedundantTags, Table) {
       {u"<SPAN a><SPAN b>x</SPAN></SPAN><SPAN c></SPAN><SPAN a>y</SPAN>",
        u"<SPAN a><SPAN b>x</SPAN></SPAN><SPAN a>y</SPAN>"},  // adjacent only to the inner
       {u"<FONT a=1><FONT b=2><FONT c=3></FONT></FONT></FONT><B>b</B><B>c</B>", u"<B>bc</B>"},
+      // End tags are matched as the per-element search matches them: by name ignoring case,
+      // nested tags counted, a "<SPAN" inside a tag's own quotes not.
+      {u"<SPAN a><span b>x</Span></SPAN><SPAN a>y</span>",
+       u"<SPAN a><span b>x</Span></SPAN><SPAN a>y</span>"},
+      {u"<SPAN a>x</SPAN ><SPAN a><SPAN b>y</SPAN>", u"<SPAN a>x</SPAN ><SPAN a><SPAN b>y</SPAN>"},
+      {u"<SPAN t='<SPAN u>'></SPAN><SPAN v></SPAN>w", u"<SPAN t='<SPAN u>'></SPAN>w"},
+      {u"<SPAN t=\"<SPAN \">x</SPAN></SPAN>y<SPAN></SPAN>", u"<SPAN t=\"<SPAN \">x</SPAN></SPAN>y"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { RemoveRedundantTags(html); });
 }
