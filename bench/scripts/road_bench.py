@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Time and peak memory of the quillet container beside HTML Tidy, in the same run, on
 real documents (the shared corpus concatenated to several sizes) and on hostile ones
-(deep nesting, unclosed tags, many siblings, one huge tag), in every output mode. Prints a
+(deep nesting, unclosed tags, many siblings, nested empty elements, distinct inline
+elements around stray end tags, one huge tag), in every output mode. Prints a
 Markdown table; growth columns compare each input with the one a quarter of its size.
 
 usage: bench/scripts/road_bench.py [--quillet build-release/apps/quillet/quillet]
@@ -86,6 +87,11 @@ def hostile_inputs():
         out.append((f"<li><p> items between <font>\\n</font> {n}", (item * n).encode()))
         item = "<li><p>x</p></li><span>\n</span>"
         out.append((f"<li><p> items between <span>\\n</span> {n}", (item * n).encode()))
+    for n in (20_000, 80_000):
+        out.append((f"nested empty span {n}", ("<span>" * n + "</span>" * n + "x").encode()))
+    for n in (500, 2_000):
+        items = "".join(f"<p><b>x{i}</i>y</b></p>" for i in range(n))
+        out.append((f"<b> around a stray end tag, distinct {n}", items.encode()))
     for n in (12_500, 50_000):
         attrs = " ".join(f"a{i}=v{i}" for i in range(n))
         out.append((f"tag with {n} attributes", f"<p {attrs}>x</p>".encode()))

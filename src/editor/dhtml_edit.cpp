@@ -168,30 +168,32 @@ std::u16string MisspellingStyleRule(std::u16string_view picture) {
          u");BACKGROUND-POSITION: bottom left;BACKGROUND-REPEAT: repeat-x}";
 }
 
-std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view styleBlock) {
-  // Each form is built in one buffer of its final size: documents can be large.
-  auto join = [](std::initializer_list<std::u16string_view> parts) {
-    std::size_t size = 0;
-    for (auto part : parts)
-      size += part.size();
-    std::u16string out;
-    out.reserve(size);
-    for (auto part : parts)
-      out.append(part);
-    return out;
-  };
+std::u16string BuildEditorDocument(std::u16string html, std::u16string_view styleBlock) {
+  // Built where the text stands: a long document is not copied, and only moved along when
+  // something goes before it.
   const std::size_t body = FindDocumentTag(html, u"BODY");
   if (body == text::kNotFound) {
     const FragmentEnd end = EndFragment(html);
-    return join(
-        {u"<HEAD>", styleBlock, u"</HEAD><BODY>", html.substr(0, end.keep), end.tail, u"</BODY>"});
+    html.resize(end.keep);
+    html.append(end.tail);
+    html.append(u"</BODY>");
+    std::u16string head = u"<HEAD>";
+    head.append(styleBlock);
+    head.append(u"</HEAD><BODY>");
+    html.insert(0, head);
+    return html;
   }
   const std::size_t head = FindDocumentTag(html, u"HEAD");
   if (head != text::kNotFound) {
     const std::size_t close = html.find(u'>', head);
-    return join({html.substr(0, close + 1), styleBlock, html.substr(close + 1)});
+    html.insert(close + 1, styleBlock);
+    return html;
   }
-  return join({html.substr(0, body), u"<HEAD>", styleBlock, u"</HEAD>", html.substr(body)});
+  std::u16string wrapped = u"<HEAD>";
+  wrapped.append(styleBlock);
+  wrapped.append(u"</HEAD>");
+  html.insert(body, wrapped);
+  return html;
 }
 
 CDhtmlEdit::CDhtmlEdit() : options_(std::make_shared<config::CXml>()) {}
@@ -299,8 +301,8 @@ void CDhtmlEdit::SetBodyHTML(std::u16string htmlText) {
   const std::u16string rule = MisspellingStyleRule(picture);
   const std::u16string styleBlock = rule.empty() ? u"" : u"<STYLE>" + rule + u"</STYLE>";
   if (component_ == nullptr) return;
-  const std::u16string document = BuildEditorDocument(htmlText, styleBlock);
-  std::u16string().swap(htmlText);
+  // The text becomes the document where it stands, and goes once the engine has read it.
+  const std::u16string document = BuildEditorDocument(std::move(htmlText), styleBlock);
   component_->DocumentHTML(document);
 }
 

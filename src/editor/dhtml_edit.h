@@ -129,7 +129,8 @@ std::u16string MisspellingStyleRule(std::u16string_view picture);
 // The document the wrapper loads for html with the given style block. Only whole BODY and
 // HEAD tags outside comments count, and only when a ">" follows them; a fragment without a
 // BODY tag is ended before the body's end tag (an open raw-text element closed, a tag that
-// never ends written as text), so that nothing reads on into it.
-std::u16string BuildEditorDocument(std::u16string_view html, std::u16string_view styleBlock);
+// never ends written as text), so that nothing reads on into it. The document is built in
+// html's own buffer.
+std::u16string BuildEditorDocument(std::u16string html, std::u16string_view styleBlock);
 
 }  // namespace quillet::editor

@@ -189,15 +189,89 @@ std::vector<bool> PresentAtTags(std::u16string_view html,
   return present;
 }
 
+// The end tag that FindMatchingEndTag gives each opening tag called tag, for all of them in
+// one walk over the text, the opening and end tags matched on a stack: asked element by
+// element, the search runs through every nested element again. Positions are kept counted
+// from the text's end, which a deletion before them leaves as it is.
+class MatchingEndTags {
+ public:
+  MatchingEndTags(std::u16string_view html, std::u16string_view tag) {
+    const std::size_t n = html.size();
+    std::u16string close = u"</";
+    close += tag;
+    close += u'>';
+    std::vector<std::size_t> open;  // the unmatched entries
+    std::size_t o = FindTag(0, html, tag);
+    std::size_t c = text::FindIgnoreCase(html, close);
+    while (o != kNotFound || c != kNotFound) {
+      if (o != kNotFound && (c == kNotFound || o < c)) {
+        const std::size_t oe = FindMarkupEnd(o, html);
+        entries_.push_back({n - o, kNotFound, oe != kNotFound});
+        open.push_back(entries_.size() - 1);
+        o = FindTag(o + 1, html, tag);
+        // A tag that holds another one's "<" is matched from its own ">" when asked.
+        if (oe != kNotFound && ((o != kNotFound && o <= oe) || (c != kNotFound && c <= oe))) {
+          entries_.back().known = false;
+        }
+      } else {
+        if (!open.empty()) {
+          entries_[open.back()].close = n - c;
+          open.pop_back();
+        }
+        c = text::FindIgnoreCase(html, close, c + 1);
+      }
+    }
+  }
+
+  // The "<" of the end tag for the opening tag at s in the text as it now stands (size
+  // characters), or kNotFound; nothing when the walk did not match that tag. The tags are
+  // asked for in their order.
+  std::optional<std::size_t> For(std::size_t s, std::size_t size) {
+    const std::size_t key = size - s;
+    while (next_ < entries_.size() && entries_[next_].open > key)
+      ++next_;
+    if (next_ == entries_.size() || entries_[next_].open != key || !entries_[next_].known) {
+      return std::nullopt;
+    }
+    const std::size_t close = entries_[next_].close;
+    return close == kNotFound ? kNotFound : size - close;
+  }
+
+ private:
+  struct Entry {
+    std::size_t open;   // the opening tag's "<", from the end
+    std::size_t close;  // its end tag's "<", from the end, or kNotFound
+    bool known;
+  };
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
 // Deletes empty elements called tag and joins an element with the one that follows it
 // directly when both have the same opening tag. Elements are visited in the order of their
-// opening tags; the first one without an end tag ends the pass. Returns the changes made.
+// opening tags; the first one without an end tag ends the pass. An element left empty by
+// the deletion of its only content goes in the same walk, and so does its parent in turn
+// when that element was the parent's first content. Returns the changes made.
 std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) {
+  std::size_t size = html.size();
+  MatchingEndTags ends(html, tag);
   GapText text(std::move(html));
   std::size_t changes = 0;
-  std::u16string previousOpen;
-  std::size_t previousClose = kNotFound;     // the "<" of the previous element's end tag
-  std::size_t previousCloseEnd = kNotFound;  // its ">"
+  // The element visited last that was not deleted: its opening tag and where it stands.
+  struct Visited {
+    std::u16string open;
+    std::size_t openEnd = kNotFound;   // the ">" of its opening tag
+    std::size_t close = kNotFound;     // the "<" of its end tag
+    std::size_t closeEnd = kNotFound;  // that tag's ">"
+  };
+  Visited previous;
+  // The elements that previous is the first content of, innermost last, with their end tags
+  // counted from the text's end: a deletion inside them leaves those counts as they are.
+  std::vector<Visited> parents;
+  const auto forget = [&] {
+    previous = Visited{};
+    parents.clear();
+  };
   for (std::size_t start = 0;;) {
     // Every search looks forward from start, and every deletion lies at or after start or
     // the previous element's end tag, so the gap only ever moves a short way.
@@ -206,7 +280,12 @@ std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) 
     if (s == kNotFound) break;
     std::size_t oe = FindMarkupEnd(s, rest);
     if (oe == kNotFound) break;
-    std::size_t c = FindMatchingEndTag(oe, rest, tag);
+    std::size_t c = kNotFound;  // like the other positions here, from start
+    if (const std::optional<std::size_t> matched = ends.For(start + s, size)) {
+      if (*matched != kNotFound) c = *matched - start;
+    } else {
+      c = FindMatchingEndTag(oe, rest, tag);
+    }
     if (c == kNotFound) break;
     std::size_t ce = FindMarkupEnd(c, rest);
     if (ce == kNotFound) break;
@@ -217,28 +296,60 @@ std::size_t JoinAdjacentElements(std::u16string& html, std::u16string_view tag) 
     c += start;
     ce += start;
     if (empty) {
-      const std::size_t removed = ce - s + 1;
+      std::size_t removed = ce - s + 1;
       text.Erase(s, removed);
+      size -= removed;
       ++changes;
-      // An empty element inside the previous one moves that one's end tag back.
-      if (previousClose != kNotFound && previousClose > s) {
-        previousClose -= removed;
-        previousCloseEnd -= removed;
+      // An empty element inside the previous one moves that one's end tag back; one after
+      // it shows the walk has left the previous element and its parents.
+      if (previous.close != kNotFound && previous.close > s) {
+        previous.close -= removed;
+        previous.closeEnd -= removed;
+      } else {
+        parents.clear();
+      }
+      // The previous element, now empty itself, goes too, and then each parent that it
+      // leaves empty; the walk goes on after the parent that stays.
+      while (previous.close == s && previous.openEnd + 1 == s) {
+        const std::size_t from = s - previous.open.size();
+        removed = previous.closeEnd - from + 1;
+        text.Erase(from, removed);
+        size -= removed;
+        ++changes;
+        s = from;
+        if (parents.empty()) {
+          forget();
+          break;
+        }
+        previous = std::move(parents.back());
+        parents.pop_back();
+        previous.close = size - previous.close;
+        previous.closeEnd = size - previous.closeEnd;
       }
       start = s;
       continue;
     }
-    if (previousCloseEnd != kNotFound && previousCloseEnd + 1 == s && open == previousOpen) {
-      const std::size_t removed = oe - previousClose + 1;
-      text.Erase(previousClose, removed);
+    if (previous.closeEnd != kNotFound && previous.closeEnd + 1 == s && open == previous.open) {
+      const std::size_t removed = oe - previous.close + 1;
+      text.Erase(previous.close, removed);
+      size -= removed;
       ++changes;
-      oe = previousClose - 1;
+      oe = previous.close - 1;
       c -= removed;
       ce -= removed;
+      previous.close = c;
+      previous.closeEnd = ce;
+      start = oe + 1;
+      continue;
     }
-    previousClose = c;
-    previousCloseEnd = ce;
-    previousOpen = std::move(open);
+    if (previous.openEnd != kNotFound && previous.openEnd + 1 == s && previous.close > s) {
+      // The first content of the previous element.
+      parents.push_back({std::move(previous.open), previous.openEnd, size - previous.close,
+                         size - previous.closeEnd});
+    } else {
+      parents.clear();
+    }
+    previous = {std::move(open), oe, c, ce};
     start = oe + 1;
   }
   html = text.Take();

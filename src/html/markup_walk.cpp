@@ -45,7 +45,8 @@ std::optional<std::u16string_view> RawTextTagAt(std::u16string_view html, std::s
 }
 
 std::size_t RawTextClose(std::u16string_view html, std::u16string_view name, std::size_t start) {
-  for (std::size_t p = html.find(u"</", start); p != kNotFound; p = html.find(u"</", p + 2)) {
+  for (std::size_t p = text::Find(html, u"</", start); p != kNotFound;
+       p = text::Find(html, u"</", p + 2)) {
     if (NameAt(html, p + 2, name)) return p;
   }
   return kNotFound;
@@ -55,7 +56,7 @@ std::vector<StartTagSpan> StartTags(std::u16string_view html, std::u16string_vie
   std::vector<StartTagSpan> spans;
   StartTagReader tags(html);
   const std::size_t lastCommentEnd = html.rfind(u"-->");
-  for (std::size_t p = html.find(u'<'); p != kNotFound;) {
+  for (std::size_t p = text::FindChar(html, u'<'); p != kNotFound;) {
     std::size_t next = p + 1;
     if (html.substr(p).starts_with(u"<!--")) {
       next = AfterComment(html, p, lastCommentEnd);
@@ -72,10 +73,10 @@ std::vector<StartTagSpan> StartTags(std::u16string_view html, std::u16string_vie
       }
     } else if (BeginsMarkupNode(html, p)) {
       // An end tag, or a "<!" or "<?" node, runs to the next ">".
-      next = html.find(u'>', p + 2);
+      next = text::FindChar(html, u'>', p + 2);
       if (next == kNotFound) break;
     }
-    p = html.find(u'<', next);
+    p = text::FindChar(html, u'<', next);
   }
   return spans;
 }

@@ -38,7 +38,7 @@ std::size_t FindTag(std::size_t start, std::u16string_view s, std::u16string_vie
 
 std::size_t AfterComment(std::u16string_view html, std::size_t at, std::size_t lastCommentEnd) {
   const bool ends = lastCommentEnd != kNotFound && lastCommentEnd >= at + 4;
-  return ends ? html.find(u"-->", at + 4) + 3 : at + 4;
+  return ends ? text::Find(html, u"-->", at + 4) + 3 : at + 4;
 }
 
 std::size_t StartTagReader::NextQuote(char16_t q, std::size_t from) {

@@ -149,6 +149,25 @@ TEST(RemoveRedundantTags, Table) {
       {u"<FONT a=1>x</FONT><SPAN></SPAN><FONT a=1>y</FONT>", u"<FONT a=1>xy</FONT>"},
       {u"<FONT a=1>x</FONT><SPAN><B></B></SPAN><FONT a=1>y</FONT>", u"<FONT a=1>xy</FONT>"},
       {u"<B>x</B><SPAN><I></I></SPAN><B>y</B><FONT></FONT>", u"<B>xy</B>"},
+      // Elements left empty when their only content goes, level by level; a parent with
+      // other content stays, and the walk goes on inside it.
+      {u"x<SPAN a><SPAN b><SPAN c></SPAN></SPAN></SPAN>y", u"xy"},
+      {u"<SPAN a><SPAN b><SPAN c></SPAN></SPAN>t</SPAN>", u"<SPAN a>t</SPAN>"},
+      {u"<SPAN a>t<SPAN b><SPAN c></SPAN></SPAN></SPAN>", u"<SPAN a>t</SPAN>"},
+      {u"<SPAN a><SPAN b><SPAN c></SPAN></SPAN><SPAN a></SPAN>u</SPAN>", u"<SPAN a>u</SPAN>"},
+      {u"<SPAN a><SPAN b></SPAN></SPAN><SPAN a>y</SPAN>", u"<SPAN a>y</SPAN>"},
+      {u"<SPAN a>x</SPAN><SPAN b><SPAN c></SPAN></SPAN><SPAN a>y</SPAN>", u"<SPAN a>xy</SPAN>"},
+      {u"<SPAN a>x</SPAN><SPAN a><SPAN b></SPAN></SPAN>y", u"<SPAN a>x</SPAN>y"},
+      {u"<SPAN a><SPAN b>x</SPAN></SPAN><SPAN c></SPAN><SPAN a>y</SPAN>",
+       u"<SPAN a><SPAN b>x</SPAN></SPAN><SPAN a>y</SPAN>"},  // adjacent only to the inner
+      {u"<FONT a=1><FONT b=2><FONT c=3></FONT></FONT></FONT><B>b</B><B>c</B>", u"<B>bc</B>"},
+      // End tags are matched as the per-element search matches them: by name ignoring case,
+      // nested tags counted, a "<SPAN" inside a tag's own quotes not.
+      {u"<SPAN a><span b>x</Span></SPAN><SPAN a>y</span>",
+       u"<SPAN a><span b>x</Span></SPAN><SPAN a>y</span>"},
+      {u"<SPAN a>x</SPAN ><SPAN a><SPAN b>y</SPAN>", u"<SPAN a>x</SPAN ><SPAN a><SPAN b>y</SPAN>"},
+      {u"<SPAN t='<SPAN u>'></SPAN><SPAN v></SPAN>w", u"<SPAN t='<SPAN u>'></SPAN>w"},
+      {u"<SPAN t=\"<SPAN \">x</SPAN></SPAN>y<SPAN></SPAN>", u"<SPAN t=\"<SPAN \">x</SPAN></SPAN>y"},
   };
   ExpectRewrites(cases, [](std::u16string& html) { RemoveRedundantTags(html); });
 }
