@@ -1,5 +1,6 @@
 #include "web/session_core.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "config/localize.h"
@@ -31,6 +32,12 @@ namespace {
 constexpr ui::Millis kStateInterval = 200;
 // How long the document is left alone before its value is pushed to the page.
 constexpr ui::Millis kValueIdle = 150;
+// While the person keeps changing the document at a steady pace (changes less than this
+// apart), a gap of their usual length is not a pause: the wait is half as long again as
+// the gap between their last two changes, up to this. Each push reads the whole value.
+constexpr ui::Millis kValueIdleTyping = 500;
+// Changes that never pause still reach the page this long after the first one it lacks.
+constexpr ui::Millis kValueLongest = 5000;
 
 // A failure the page hears about as an error message.
 class PageError : public std::runtime_error {
@@ -713,10 +720,21 @@ bool SessionCore::DocumentChanged() {
   // The timers change only what the value leaves out (the spelling marks); reading the
   // value takes the marks away and starts marking again, so a push for them would never end.
   if (cause_ == Cause::OwnRead || cause_ == Cause::Timer) return false;
+  const ui::Millis now = ui::ThreadLoop().GetClock().Now();
+  if (!valueChanged_) firstUnpushed_ = now;
   valueChanged_ = true;
   personChanged_ = personChanged_ || cause_ == Cause::Person;
+  ui::Millis idle = kValueIdle;
+  if (cause_ == Cause::Person) {
+    if (lastPersonChange_ && now - *lastPersonChange_ < kValueIdleTyping) {
+      idle = std::clamp((now - *lastPersonChange_) * 3 / 2, kValueIdle, kValueIdleTyping);
+    }
+    lastPersonChange_ = now;
+  }
+  idle = std::max<ui::Millis>(1, std::min(idle, firstUnpushed_ + kValueLongest - now));
   // Each change restarts the idle time.
   valueTimer_->SetEnabled(false);
+  valueTimer_->SetInterval(idle);
   valueTimer_->SetEnabled(true);
   return cause_ == Cause::Person;
 }
@@ -728,7 +746,10 @@ void SessionCore::PushValue() {
   }
   // A dialog or menu waiting for the page may read or change the document itself when it
   // closes: the value waits for it (the timer ticks on).
-  if (ui::ThreadLoop().ModalDepth() > 0 || reading_) return;
+  if (ui::ThreadLoop().ModalDepth() > 0 || reading_) {
+    valueTimer_->SetInterval(kValueIdle);
+    return;
+  }
   valueTimer_->SetEnabled(false);
   const bool input = std::exchange(personChanged_, false);
   valueChanged_ = false;

@@ -855,15 +855,18 @@ TEST_F(SessionTest, PushingALargeValueShowsNoProgressAndLosesNoKeys) {
     refused = refused || m["type"] == json::Value("error");
     formShown = formShown || !m["forms"].Items().empty();
   };
-  // Keys a little more than the idle time apart land on or near the pushes' reads.
-  constexpr int kKeys = 8;
-  for (int i = 0; i < kKeys; ++i) {
+  // Pairs of quick keys keep the idle time short; the next pair comes a little more than
+  // the idle time later, on or near the push's read.
+  constexpr int kPairs = 8;
+  for (int i = 0; i < kPairs; ++i) {
     Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200 + 10 * i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(160 + 10 * i));
   }
   recorder_->Next([&](const json::Value& m) {
     watch(m);
-    return IsPushedValue(m) && Contains(m["html"].Text().value_or(u""), u"kkkkkkkk");
+    return IsPushedValue(m) && Contains(m["html"].Text().value_or(u""), u"kkkkkkkkkkkkkkkk");
   });
   EXPECT_FALSE(refused) << "a key was refused while the value was read";
   EXPECT_FALSE(formShown) << "the page was shown the progress dialog";
