@@ -794,6 +794,68 @@ TEST_F(SessionTest, AReadOnlyDocumentRefusesEditingButNotSelectingOrTheScriptsWr
   EXPECT_TRUE(Contains(Html(), u"now set by the script"));
 }
 
+TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
+  // Under a virtual clock: quick keys are pushed 150 ms after the last one; keys at a
+  // steady 200 ms pace are pushed after the first (its pace not known yet), then not between
+  // them but 300 ms after the last one; keys that never pause are still pushed within 5 s.
+  testing::RegisterModule();
+  ui::VirtualClock clock;
+  const ui::ScopedClock scoped(clock);
+  ui::EventLoop& loop = ui::ThreadLoop();
+  Recorder recorder;
+  PictureTable pictures;
+  com::ComPtr<control::IQuilletControl> control;
+  SessionSetup setup;
+  setup.factory = [&control](const std::u16string& url) {
+    HostedControl hosted = testing::MakeControl(url);
+    control = hosted.control;
+    return hosted;
+  };
+  setup.pageUrl = u"http://127.0.0.1:9/";
+  setup.id = "sid";
+  const auto pushes = [&recorder] {
+    int count = 0;
+    for (const std::string& text : recorder.Received()) {
+      if (const auto message = json::Parse(text); message && IsPushedValue(*message)) ++count;
+    }
+    return count;
+  };
+  struct Case {
+    const char* what;
+    int keys;
+    ui::Millis gap;
+    int pushedWhileTyping;
+    ui::Millis quietAfter;   // no push yet this long after the last key
+    ui::Millis pushedAfter;  // ... one by this long after it
+  };
+  const Case kCases[] = {
+      {"quick keys", 3, 20, 0, 100, 200},
+      {"a steady pace", 10, 200, 1, 250, 350},
+      {"a pace that never pauses", 30, 200, 2, 250, 350},
+  };
+  {
+    SessionCore core(setup, recorder, pictures);
+    core.Handle(json::Write(Message({{"type", "hello"}, {"value", "<p>Paced</p>"}})));
+    ASSERT_TRUE(control);
+    for (const Case& c : kCases) {
+      loop.AdvanceBy(1000);
+      const int before = pushes();
+      for (int i = 0; i < c.keys; ++i) {
+        if (i > 0) loop.AdvanceBy(c.gap);
+        core.Handle(json::Write(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}})));
+      }
+      EXPECT_EQ(pushes() - before, c.pushedWhileTyping) << c.what;
+      loop.AdvanceBy(c.quietAfter);
+      EXPECT_EQ(pushes() - before, c.pushedWhileTyping) << c.what << ": pushed too soon";
+      loop.AdvanceBy(c.pushedAfter - c.quietAfter);
+      EXPECT_EQ(pushes() - before, c.pushedWhileTyping + 1) << c.what << ": not pushed";
+    }
+    core.Close();
+  }
+  control = nullptr;
+  loop.DiscardPosted();
+}
+
 TEST(IdleSessionTest, LooksForChangesOnlyAfterSomethingRan) {
   // The session's control on this thread under a virtual clock: once idle, what is armed
   // next is the control's own timer (seconds away), not a look for changes every 200 ms;
