@@ -140,6 +140,7 @@ SessionCore::SessionCore(const SessionSetup& setup, Transport& transport, Pictur
   ui::ThreadLoop().SetWorkWatcher([this](const ui::Timer* timer) {
     if (timer == stateTimer_.get()) return;
     unsent_ = true;
+    ++ranSinceState_;
     if (!stateTimer_->Enabled()) stateTimer_->SetEnabled(true);
   });
   valueTimer_ = std::make_unique<ui::Timer>();
@@ -185,7 +186,11 @@ void SessionCore::Handle(std::string_view text) {
   const Cause cause = CauseOf(type ? *type : std::string_view());
   // What the timers changed since the last state goes first, so that it is not taken for
   // the person's change (nor for this message's: it still tells the last number before).
-  if (cause == Cause::Person && hosted_.control && !closing_) {
+  // When this message's work item is all that ran since the last complete state, nothing
+  // else can have changed anything.
+  const int depth = ui::ThreadLoop().WorkDepth();
+  const bool othersRan = depth > 1 || ranSinceState_ > static_cast<std::size_t>(depth);
+  if (cause == Cause::Person && othersRan && hosted_.control && !closing_) {
     const CauseScope timers(*this, Cause::Timer);
     SendState();
   }
@@ -218,7 +223,10 @@ void SessionCore::StateTick() {
 void SessionCore::StateSentAtEnd() {
   // Only the outermost work item ends here: one it runs inside (a modal loop's) goes on
   // after this and may change more.
-  if (ui::ThreadLoop().WorkDepth() <= 1) unsent_ = false;
+  if (ui::ThreadLoop().WorkDepth() <= 1) {
+    unsent_ = false;
+    ranSinceState_ = 0;
+  }
 }
 
 void SessionCore::HandleDeferred() {

@@ -216,7 +216,8 @@ class SessionCore : public ui::HostServices {
   json::Value dialog_;                // the open message box or chooser, or null
   bool closing_ = false;
   std::unique_ptr<ui::Timer> stateTimer_;
-  bool unsent_ = true;  // work ran that the last state may not show
+  bool unsent_ = true;             // work ran that the last state may not show
+  std::size_t ranSinceState_ = 0;  // work items (and timer ticks) run since then
   Cause cause_ = Cause::Timer;
   bool valueChanged_ = false;     // the view changed since the value was last pushed
   bool personChanged_ = false;    // ... and the person changed it
