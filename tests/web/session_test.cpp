@@ -856,6 +856,55 @@ TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
   loop.DiscardPosted();
 }
 
+TEST(IdleSessionTest, ATimersChangeJustBeforeAKeyIsNotTakenForThePersons) {
+  // Under a virtual clock a timer types before the state timer looks; the key that comes
+  // next finds the timer's change first and sends it apart, not marked as edited.
+  testing::RegisterModule();
+  ui::VirtualClock clock;
+  const ui::ScopedClock scoped(clock);
+  ui::EventLoop& loop = ui::ThreadLoop();
+  Recorder recorder;
+  PictureTable pictures;
+  com::ComPtr<control::IQuilletControl> control;
+  SessionSetup setup;
+  setup.factory = [&control](const std::u16string& url) {
+    HostedControl hosted = testing::MakeControl(url);
+    control = hosted.control;
+    return hosted;
+  };
+  setup.pageUrl = u"http://127.0.0.1:9/";
+  setup.id = "sid";
+  {
+    SessionCore core(setup, recorder, pictures);
+    core.Handle(json::Write(Message({{"type", "hello"}, {"value", "<p>Quiet</p>"}})));
+    ASSERT_TRUE(control);
+    loop.AdvanceBy(1000);
+    ui::Timer typist;
+    typist.Tick = [&] {
+      typist.SetEnabled(false);
+      control->Control().Component().TypeText(u"Timed ");
+    };
+    typist.SetInterval(50);
+    typist.SetEnabled(true);
+    loop.AdvanceBy(60);
+    const std::size_t before = recorder.Received().size();
+    core.Handle(json::Write(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}})));
+    std::vector<json::Value> states;
+    const auto received = recorder.Received();
+    for (std::size_t i = before; i < received.size(); ++i) {
+      if (auto m = json::Parse(received[i]); m && (*m)["type"] == json::Value("state"))
+        states.push_back(std::move(*m));
+    }
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_TRUE(states[0].Has("view"));
+    EXPECT_FALSE(states[0].Has("edited")) << "the timer's change counted as the person's";
+    EXPECT_EQ(states[1]["edited"], json::Value(true));
+    core.Close();
+  }
+  control = nullptr;
+  loop.DiscardPosted();
+}
+
 TEST(IdleSessionTest, LooksForChangesOnlyAfterSomethingRan) {
   // The session's control on this thread under a virtual clock: once idle, what is armed
   // next is the control's own timer (seconds away), not a look for changes every 200 ms;
