@@ -33,8 +33,9 @@ constexpr ui::Millis kStateInterval = 200;
 // How long the document is left alone before its value is pushed to the page.
 constexpr ui::Millis kValueIdle = 150;
 // While the person keeps changing the document at a steady pace (changes less than this
-// apart), a gap of their usual length is not a pause: the wait is half as long again as
-// the gap between their last two changes, up to this. Each push reads the whole value.
+// apart), a gap of their usual length is not a pause, nor is one key's time spent moving
+// the caret: the wait is two and a half times the gap between their last two changes, up
+// to this. Each push reads the whole value.
 constexpr ui::Millis kValueIdleTyping = 500;
 // Changes that never pause still reach the page this long after the first one it lacks.
 constexpr ui::Millis kValueLongest = 5000;
@@ -735,7 +736,7 @@ bool SessionCore::DocumentChanged() {
   ui::Millis idle = kValueIdle;
   if (cause_ == Cause::Person) {
     if (lastPersonChange_ && now - *lastPersonChange_ < kValueIdleTyping) {
-      idle = std::clamp((now - *lastPersonChange_) * 3 / 2, kValueIdle, kValueIdleTyping);
+      idle = std::clamp((now - *lastPersonChange_) * 5 / 2, kValueIdle, kValueIdleTyping);
     }
     lastPersonChange_ = now;
   }

@@ -797,7 +797,7 @@ TEST_F(SessionTest, AReadOnlyDocumentRefusesEditingButNotSelectingOrTheScriptsWr
 TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
   // Under a virtual clock: quick keys are pushed 150 ms after the last one; keys at a
   // steady 200 ms pace are pushed after the first (its pace not known yet), then not between
-  // them but 300 ms after the last one; keys that never pause are still pushed within 5 s.
+  // them but 500 ms after the last one; keys that never pause are still pushed within 5 s.
   testing::RegisterModule();
   ui::VirtualClock clock;
   const ui::ScopedClock scoped(clock);
@@ -830,8 +830,8 @@ TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
   };
   const Case kCases[] = {
       {"quick keys", 3, 20, 0, 100, 200},
-      {"a steady pace", 10, 200, 1, 250, 350},
-      {"a pace that never pauses", 30, 200, 2, 250, 350},
+      {"a steady pace", 10, 200, 1, 450, 550},
+      {"a pace that never pauses", 30, 200, 2, 450, 550},
   };
   {
     SessionCore core(setup, recorder, pictures);
