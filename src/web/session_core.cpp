@@ -58,10 +58,6 @@ long long IntegerOf(const json::Value& value, const char* field) {
   return *number;
 }
 
-std::string Written(const json::Value& value) {
-  return json::Write(value);
-}
-
 // The shown children of an element before its child at offset (the view's index).
 std::size_t ViewIndexOf(const engine::Element& element, std::size_t offset) {
   std::size_t shown = 0;
@@ -683,9 +679,10 @@ void SessionCore::Resumed() {
   if (!hosted_.control || closing_) return;
   // What the page was sent while it was away never came: it gets everything again.
   viewSent_ = false;
-  for (std::string* last : {&lastToolbar_, &lastSelection_, &lastMenu_, &lastForms_, &lastDialog_,
-                            &lastStatus_, &lastAck_})
-    last->clear();
+  for (std::optional<json::Value>* last :
+       {&lastToolbar_, &lastSelection_, &lastMenu_, &lastForms_, &lastDialog_, &lastStatus_})
+    last->reset();
+  lastAck_.reset();
   SendState();
   if (!valueChanged_) {
     json::Value value;
@@ -1045,15 +1042,17 @@ json::Value SessionCore::FormsModel() {
 void SessionCore::SendState() {
   if (!hosted_.control) return;
   std::string state = "{\"type\":\"state\"";
-  const auto part = [&state](const char* name, std::string& last, std::string now) {
-    if (now == last) return;
+  // The models are compared before anything is written: most states change one part or
+  // none, and writing the toolbar's JSON cost more than building its model.
+  const auto part = [&state](const char* name, std::optional<json::Value>& last, json::Value now) {
+    if (last && *last == now) return;
     state += ",\"";
     state += name;
     state += "\":";
-    state += now;
+    state += json::Write(now);
     last = std::move(now);
   };
-  part("toolbar", lastToolbar_, Written(ToolbarModel(Control().Surface().Toolbar1, MenuKeys())));
+  part("toolbar", lastToolbar_, ToolbarModel(Control().Surface().Toolbar1, MenuKeys()));
 
   editing::EditingComponent& component = Component();
   const auto dom = component.DOM();
@@ -1083,13 +1082,17 @@ void SessionCore::SendState() {
     // Ids of nodes that are gone are dropped now and then.
     if (++builds_ % 64 == 0) ids_.Prune();
   }
-  part("selection", lastSelection_, Written(SelectionModel()));
-  part("menu", lastMenu_, Written(popupMenu_.IsNull() ? contextMenu_ : popupMenu_));
-  part("forms", lastForms_, Written(FormsModel()));
-  part("dialog", lastDialog_, Written(dialog_));
-  if (!status_.empty()) part("status", lastStatus_, Written(json::Value(status_)));
+  part("selection", lastSelection_, SelectionModel());
+  part("menu", lastMenu_, popupMenu_.IsNull() ? contextMenu_ : popupMenu_);
+  part("forms", lastForms_, FormsModel());
+  part("dialog", lastDialog_, dialog_);
+  if (!status_.empty()) part("status", lastStatus_, json::Value(status_));
   // The last page message handled: the page stops holding it for sending again.
-  if (lastSeq_ > 0) part("ack", lastAck_, std::to_string(lastSeq_));
+  if (lastSeq_ > 0 && lastAck_ != lastSeq_) {
+    state += ",\"ack\":";
+    state += std::to_string(lastSeq_);
+    lastAck_ = lastSeq_;
+  }
   if (state.size() == std::string_view("{\"type\":\"state\"").size()) return;
   state += '}';
   transport_.Send(std::move(state));

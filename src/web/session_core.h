@@ -202,8 +202,10 @@ class SessionCore : public ui::HostServices {
   ViewTree view_;
   bool viewSent_ = false;
   std::size_t builds_ = 0;
-  std::string lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_, lastStatus_,
-      lastAck_;
+  // What the page was last sent of each part of the state (none: nothing since it came).
+  std::optional<json::Value> lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_,
+      lastStatus_;
+  std::optional<long long> lastAck_;
   // The sequence number of the last page message handled: a message sent again after a
   // dropped connection (its number not above this) is not handled twice.
   long long lastSeq_ = 0;
