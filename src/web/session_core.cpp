@@ -34,8 +34,8 @@ constexpr ui::Millis kStateInterval = 200;
 constexpr ui::Millis kValueIdle = 150;
 // While the person keeps changing the document at a steady pace (changes less than this
 // apart), a gap of their usual length is not a pause, nor is one key's time spent moving
-// the caret: the wait is two and a half times the gap between their last two changes, up
-// to this. Each push reads the whole value.
+// the caret: the wait is two and a half times their pace (the longer of the gaps between
+// their last three changes), up to this. Each push reads the whole value.
 constexpr ui::Millis kValueIdleTyping = 500;
 // Changes that never pause still reach the page this long after the first one it lacks.
 constexpr ui::Millis kValueLongest = 5000;
@@ -732,9 +732,16 @@ bool SessionCore::DocumentChanged() {
   personChanged_ = personChanged_ || cause_ == Cause::Person;
   ui::Millis idle = kValueIdle;
   if (cause_ == Cause::Person) {
-    if (lastPersonChange_ && now - *lastPersonChange_ < kValueIdleTyping) {
-      idle = std::clamp((now - *lastPersonChange_) * 5 / 2, kValueIdle, kValueIdleTyping);
+    // The longer of the last two gaps is the pace: one short gap (keys that waited behind
+    // others on the way) does not make the next usual gap look like a pause.
+    std::optional<ui::Millis> gap;
+    if (lastPersonChange_ && now - *lastPersonChange_ < kValueIdleTyping)
+      gap = now - *lastPersonChange_;
+    if (gap) {
+      const ui::Millis pace = std::max(*gap, lastTypingGap_.value_or(0));
+      idle = std::clamp(pace * 5 / 2, kValueIdle, kValueIdleTyping);
     }
+    lastTypingGap_ = gap;
     lastPersonChange_ = now;
   }
   idle = std::max<ui::Millis>(1, std::min(idle, firstUnpushed_ + kValueLongest - now));

@@ -225,7 +225,8 @@ class SessionCore : public ui::HostServices {
   bool personChanged_ = false;    // ... and the person changed it
   ui::Millis firstUnpushed_ = 0;  // when the first change the page's value lacks came
   std::optional<ui::Millis> lastPersonChange_;
-  std::u16string pageValue_;  // the value the page was last sent
+  std::optional<ui::Millis> lastTypingGap_;  // the gap before it, when under the typing pace
+  std::u16string pageValue_;                 // the value the page was last sent
   std::unique_ptr<ui::Timer> valueTimer_;
   bool reading_ = false;               // ReadValue runs
   std::vector<std::string> deferred_;  // messages that came while it ran

@@ -796,8 +796,9 @@ TEST_F(SessionTest, AReadOnlyDocumentRefusesEditingButNotSelectingOrTheScriptsWr
 
 TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
   // Under a virtual clock: quick keys are pushed 150 ms after the last one; keys at a
-  // steady 200 ms pace are pushed after the first (its pace not known yet), then not between
-  // them but 500 ms after the last one; keys that never pause are still pushed within 5 s.
+  // steady 200 ms pace, or an uneven one, are pushed after the first (their pace not known
+  // yet), then not between them but 500 ms after the last one; keys that never pause are
+  // still pushed within 5 s.
   testing::RegisterModule();
   ui::VirtualClock clock;
   const ui::ScopedClock scoped(clock);
@@ -823,15 +824,16 @@ TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
   struct Case {
     const char* what;
     int keys;
-    ui::Millis gap;
+    std::vector<ui::Millis> gaps;  // between keys, in turn
     int pushedWhileTyping;
     ui::Millis quietAfter;   // no push yet this long after the last key
     ui::Millis pushedAfter;  // ... one by this long after it
   };
   const Case kCases[] = {
-      {"quick keys", 3, 20, 0, 100, 200},
-      {"a steady pace", 10, 200, 1, 450, 550},
-      {"a pace that never pauses", 30, 200, 2, 450, 550},
+      {"quick keys", 3, {20}, 0, 100, 200},
+      {"a steady pace", 10, {200}, 1, 450, 550},
+      {"an uneven pace", 10, {20, 380}, 1, 450, 550},
+      {"a pace that never pauses", 30, {200}, 2, 450, 550},
   };
   {
     SessionCore core(setup, recorder, pictures);
@@ -841,7 +843,7 @@ TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
       loop.AdvanceBy(1000);
       const int before = pushes();
       for (int i = 0; i < c.keys; ++i) {
-        if (i > 0) loop.AdvanceBy(c.gap);
+        if (i > 0) loop.AdvanceBy(c.gaps[static_cast<std::size_t>(i - 1) % c.gaps.size()]);
         core.Handle(json::Write(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}})));
       }
       EXPECT_EQ(pushes() - before, c.pushedWhileTyping) << c.what;
@@ -966,18 +968,19 @@ TEST_F(SessionTest, PushingALargeValueShowsNoProgressAndLosesNoKeys) {
     refused = refused || m["type"] == json::Value("error");
     formShown = formShown || !m["forms"].Items().empty();
   };
-  // Pairs of quick keys keep the idle time short; the next pair comes a little more than
-  // the idle time later, on or near the push's read.
-  constexpr int kPairs = 8;
-  for (int i = 0; i < kPairs; ++i) {
-    Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(160 + 10 * i));
+  // Runs of three quick keys keep the idle time short; the next run comes a little more
+  // than the idle time later, on or near the push's read.
+  constexpr int kRuns = 8;
+  for (int i = 0; i < kRuns; ++i) {
+    for (int key = 0; key < 3; ++key) {
+      Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(key < 2 ? 20 : 160 + 10 * i));
+    }
   }
   recorder_->Next([&](const json::Value& m) {
     watch(m);
-    return IsPushedValue(m) && Contains(m["html"].Text().value_or(u""), u"kkkkkkkkkkkkkkkk");
+    return IsPushedValue(m) &&
+           Contains(m["html"].Text().value_or(u""), std::u16string(3 * kRuns, u'k'));
   });
   EXPECT_FALSE(refused) << "a key was refused while the value was read";
   EXPECT_FALSE(formShown) << "the page was shown the progress dialog";
