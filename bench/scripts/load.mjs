@@ -219,6 +219,7 @@ async function type(socket, stopAt, latencies, counts) {
   socket.onMessage = (m) => {
     if (m.type === 'state' && m.selection?.focus) selection = m.selection;
     if (m.type === 'error') counts.errors += 1;
+    if (m.type === 'value' && m.req === undefined) counts.pushes += 1;
   };
   let due = performance.now();
   for (let tick = 1; performance.now() < stopAt; ++tick) {
@@ -376,7 +377,7 @@ try {
     () => openEditor(server.url, secret, value));
   opened.push(...typists.sockets);
   const latencies = [];
-  const counts = { errors: 0, failed: 0, late: 0, selects: 0, clicks: 0, dialogs: 0 };
+  const counts = { errors: 0, failed: 0, late: 0, selects: 0, clicks: 0, dialogs: 0, pushes: 0 };
   const before = processFigures(server.pid);
   start = performance.now();
   const stopAt = start + Number(options.seconds) * 1000;
@@ -397,7 +398,8 @@ try {
     `95th ${percentile(sorted, 95).toFixed(1)} ms, 99th ${percentile(sorted, 99).toFixed(1)} ms, ` +
     `max ${(sorted.at(-1) ?? NaN).toFixed(1)} ms`);
   console.log(`  selects ${counts.selects}, Bold clicks ${counts.clicks}, dialogs ${counts.dialogs}; ` +
-    `errors ${counts.errors}, unanswered ${counts.failed}, late ticks ${counts.late}`);
+    `errors ${counts.errors}, unanswered ${counts.failed}, late ticks ${counts.late}; ` +
+    `values pushed ${counts.pushes}`);
   if (before && after) {
     console.log(`  server CPU ${(((after.cpuSeconds - before.cpuSeconds) / wall) * 100).toFixed(0)}% of one core`);
     show('peak while typing', peak);

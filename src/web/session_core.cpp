@@ -1,5 +1,6 @@
 #include "web/session_core.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "config/localize.h"
@@ -31,6 +32,13 @@ namespace {
 constexpr ui::Millis kStateInterval = 200;
 // How long the document is left alone before its value is pushed to the page.
 constexpr ui::Millis kValueIdle = 150;
+// While the person keeps changing the document at a steady pace (changes less than this
+// apart), a gap of their usual length is not a pause, nor is one key's time spent moving
+// the caret: the wait is two and a half times their pace (the longer of the gaps between
+// their last three changes), up to this. Each push reads the whole value.
+constexpr ui::Millis kValueIdleTyping = 500;
+// Changes that never pause still reach the page this long after the first one it lacks.
+constexpr ui::Millis kValueLongest = 5000;
 
 // A failure the page hears about as an error message.
 class PageError : public std::runtime_error {
@@ -48,10 +56,6 @@ long long IntegerOf(const json::Value& value, const char* field) {
   const auto number = value[field].Integer();
   if (!number) throw PageError(std::string(field) + " must be a whole number");
   return *number;
-}
-
-std::string Written(const json::Value& value) {
-  return json::Write(value);
 }
 
 // The shown children of an element before its child at offset (the view's index).
@@ -133,6 +137,7 @@ SessionCore::SessionCore(const SessionSetup& setup, Transport& transport, Pictur
   ui::ThreadLoop().SetWorkWatcher([this](const ui::Timer* timer) {
     if (timer == stateTimer_.get()) return;
     unsent_ = true;
+    ++ranSinceState_;
     if (!stateTimer_->Enabled()) stateTimer_->SetEnabled(true);
   });
   valueTimer_ = std::make_unique<ui::Timer>();
@@ -178,7 +183,11 @@ void SessionCore::Handle(std::string_view text) {
   const Cause cause = CauseOf(type ? *type : std::string_view());
   // What the timers changed since the last state goes first, so that it is not taken for
   // the person's change (nor for this message's: it still tells the last number before).
-  if (cause == Cause::Person && hosted_.control && !closing_) {
+  // When this message's work item is all that ran since the last complete state, nothing
+  // else can have changed anything.
+  const int depth = ui::ThreadLoop().WorkDepth();
+  const bool othersRan = depth > 1 || ranSinceState_ > static_cast<std::size_t>(depth);
+  if (cause == Cause::Person && othersRan && hosted_.control && !closing_) {
     const CauseScope timers(*this, Cause::Timer);
     SendState();
   }
@@ -211,7 +220,10 @@ void SessionCore::StateTick() {
 void SessionCore::StateSentAtEnd() {
   // Only the outermost work item ends here: one it runs inside (a modal loop's) goes on
   // after this and may change more.
-  if (ui::ThreadLoop().WorkDepth() <= 1) unsent_ = false;
+  if (ui::ThreadLoop().WorkDepth() <= 1) {
+    unsent_ = false;
+    ranSinceState_ = 0;
+  }
 }
 
 void SessionCore::HandleDeferred() {
@@ -667,9 +679,10 @@ void SessionCore::Resumed() {
   if (!hosted_.control || closing_) return;
   // What the page was sent while it was away never came: it gets everything again.
   viewSent_ = false;
-  for (std::string* last : {&lastToolbar_, &lastSelection_, &lastMenu_, &lastForms_, &lastDialog_,
-                            &lastStatus_, &lastAck_})
-    last->clear();
+  for (std::optional<json::Value>* last :
+       {&lastToolbar_, &lastSelection_, &lastMenu_, &lastForms_, &lastDialog_, &lastStatus_})
+    last->reset();
+  lastAck_.reset();
   SendState();
   if (!valueChanged_) {
     json::Value value;
@@ -713,10 +726,28 @@ bool SessionCore::DocumentChanged() {
   // The timers change only what the value leaves out (the spelling marks); reading the
   // value takes the marks away and starts marking again, so a push for them would never end.
   if (cause_ == Cause::OwnRead || cause_ == Cause::Timer) return false;
+  const ui::Millis now = ui::ThreadLoop().GetClock().Now();
+  if (!valueChanged_) firstUnpushed_ = now;
   valueChanged_ = true;
   personChanged_ = personChanged_ || cause_ == Cause::Person;
+  ui::Millis idle = kValueIdle;
+  if (cause_ == Cause::Person) {
+    // The longer of the last two gaps is the pace: one short gap (keys that waited behind
+    // others on the way) does not make the next usual gap look like a pause.
+    std::optional<ui::Millis> gap;
+    if (lastPersonChange_ && now - *lastPersonChange_ < kValueIdleTyping)
+      gap = now - *lastPersonChange_;
+    if (gap) {
+      const ui::Millis pace = std::max(*gap, lastTypingGap_.value_or(0));
+      idle = std::clamp(pace * 5 / 2, kValueIdle, kValueIdleTyping);
+    }
+    lastTypingGap_ = gap;
+    lastPersonChange_ = now;
+  }
+  idle = std::max<ui::Millis>(1, std::min(idle, firstUnpushed_ + kValueLongest - now));
   // Each change restarts the idle time.
   valueTimer_->SetEnabled(false);
+  valueTimer_->SetInterval(idle);
   valueTimer_->SetEnabled(true);
   return cause_ == Cause::Person;
 }
@@ -728,7 +759,10 @@ void SessionCore::PushValue() {
   }
   // A dialog or menu waiting for the page may read or change the document itself when it
   // closes: the value waits for it (the timer ticks on).
-  if (ui::ThreadLoop().ModalDepth() > 0 || reading_) return;
+  if (ui::ThreadLoop().ModalDepth() > 0 || reading_) {
+    valueTimer_->SetInterval(kValueIdle);
+    return;
+  }
   valueTimer_->SetEnabled(false);
   const bool input = std::exchange(personChanged_, false);
   valueChanged_ = false;
@@ -1015,15 +1049,17 @@ json::Value SessionCore::FormsModel() {
 void SessionCore::SendState() {
   if (!hosted_.control) return;
   std::string state = "{\"type\":\"state\"";
-  const auto part = [&state](const char* name, std::string& last, std::string now) {
-    if (now == last) return;
+  // The models are compared before anything is written: most states change one part or
+  // none, and writing the toolbar's JSON cost more than building its model.
+  const auto part = [&state](const char* name, std::optional<json::Value>& last, json::Value now) {
+    if (last && *last == now) return;
     state += ",\"";
     state += name;
     state += "\":";
-    state += now;
+    state += json::Write(now);
     last = std::move(now);
   };
-  part("toolbar", lastToolbar_, Written(ToolbarModel(Control().Surface().Toolbar1, MenuKeys())));
+  part("toolbar", lastToolbar_, ToolbarModel(Control().Surface().Toolbar1, MenuKeys()));
 
   editing::EditingComponent& component = Component();
   const auto dom = component.DOM();
@@ -1053,13 +1089,17 @@ void SessionCore::SendState() {
     // Ids of nodes that are gone are dropped now and then.
     if (++builds_ % 64 == 0) ids_.Prune();
   }
-  part("selection", lastSelection_, Written(SelectionModel()));
-  part("menu", lastMenu_, Written(popupMenu_.IsNull() ? contextMenu_ : popupMenu_));
-  part("forms", lastForms_, Written(FormsModel()));
-  part("dialog", lastDialog_, Written(dialog_));
-  if (!status_.empty()) part("status", lastStatus_, Written(json::Value(status_)));
+  part("selection", lastSelection_, SelectionModel());
+  part("menu", lastMenu_, popupMenu_.IsNull() ? contextMenu_ : popupMenu_);
+  part("forms", lastForms_, FormsModel());
+  part("dialog", lastDialog_, dialog_);
+  if (!status_.empty()) part("status", lastStatus_, json::Value(status_));
   // The last page message handled: the page stops holding it for sending again.
-  if (lastSeq_ > 0) part("ack", lastAck_, std::to_string(lastSeq_));
+  if (lastSeq_ > 0 && lastAck_ != lastSeq_) {
+    state += ",\"ack\":";
+    state += std::to_string(lastSeq_);
+    lastAck_ = lastSeq_;
+  }
   if (state.size() == std::string_view("{\"type\":\"state\"").size()) return;
   state += '}';
   transport_.Send(std::move(state));

@@ -2,7 +2,8 @@
 // person's actions on the control, acts as the control's host (message boxes, menus and
 // dialogs go to the page, and their modal loops wait for the page's answer), and after
 // each message sends one state with what changed. A short idle time after the document
-// changed it sends the control's value unasked, so that the page's copy stays current.
+// changed it sends the control's value unasked, so that the page's copy stays current;
+// while the person types at a steady pace, the pace's gaps do not count as idle.
 // Everything here runs on that thread.
 #pragma once
 
@@ -164,7 +165,8 @@ class SessionCore : public ui::HostServices {
   // runs after it, there is nothing more to send.
   void StateSentAtEnd();
   // The view changed: unless the timers or a read changed it, the value is pushed after
-  // the idle time (restarted by each change). True when the person made the change.
+  // the idle time (restarted by each change, longer while the person keeps a steady pace,
+  // never past a longest wait). True when the person made the change.
   bool DocumentChanged();
   // Sends the control's value unasked once the document has been left alone for the idle
   // time and no modal loop waits; marked as input when the person changed it.
@@ -200,8 +202,10 @@ class SessionCore : public ui::HostServices {
   ViewTree view_;
   bool viewSent_ = false;
   std::size_t builds_ = 0;
-  std::string lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_, lastStatus_,
-      lastAck_;
+  // What the page was last sent of each part of the state (none: nothing since it came).
+  std::optional<json::Value> lastToolbar_, lastSelection_, lastMenu_, lastForms_, lastDialog_,
+      lastStatus_;
+  std::optional<long long> lastAck_;
   // The sequence number of the last page message handled: a message sent again after a
   // dropped connection (its number not above this) is not handled twice.
   long long lastSeq_ = 0;
@@ -214,11 +218,15 @@ class SessionCore : public ui::HostServices {
   json::Value dialog_;                // the open message box or chooser, or null
   bool closing_ = false;
   std::unique_ptr<ui::Timer> stateTimer_;
-  bool unsent_ = true;  // work ran that the last state may not show
+  bool unsent_ = true;             // work ran that the last state may not show
+  std::size_t ranSinceState_ = 0;  // work items (and timer ticks) run since then
   Cause cause_ = Cause::Timer;
-  bool valueChanged_ = false;   // the view changed since the value was last pushed
-  bool personChanged_ = false;  // ... and the person changed it
-  std::u16string pageValue_;    // the value the page was last sent
+  bool valueChanged_ = false;     // the view changed since the value was last pushed
+  bool personChanged_ = false;    // ... and the person changed it
+  ui::Millis firstUnpushed_ = 0;  // when the first change the page's value lacks came
+  std::optional<ui::Millis> lastPersonChange_;
+  std::optional<ui::Millis> lastTypingGap_;  // the gap before it, when under the typing pace
+  std::u16string pageValue_;                 // the value the page was last sent
   std::unique_ptr<ui::Timer> valueTimer_;
   bool reading_ = false;               // ReadValue runs
   std::vector<std::string> deferred_;  // messages that came while it ran

@@ -794,6 +794,119 @@ TEST_F(SessionTest, AReadOnlyDocumentRefusesEditingButNotSelectingOrTheScriptsWr
   EXPECT_TRUE(Contains(Html(), u"now set by the script"));
 }
 
+TEST(IdleSessionTest, AValueIsPushedWhenTheTypingPausesNotBetweenSteadyKeys) {
+  // Under a virtual clock: quick keys are pushed 150 ms after the last one; keys at a
+  // steady 200 ms pace, or an uneven one, are pushed after the first (their pace not known
+  // yet), then not between them but 500 ms after the last one; keys that never pause are
+  // still pushed within 5 s.
+  testing::RegisterModule();
+  ui::VirtualClock clock;
+  const ui::ScopedClock scoped(clock);
+  ui::EventLoop& loop = ui::ThreadLoop();
+  Recorder recorder;
+  PictureTable pictures;
+  com::ComPtr<control::IQuilletControl> control;
+  SessionSetup setup;
+  setup.factory = [&control](const std::u16string& url) {
+    HostedControl hosted = testing::MakeControl(url);
+    control = hosted.control;
+    return hosted;
+  };
+  setup.pageUrl = u"http://127.0.0.1:9/";
+  setup.id = "sid";
+  const auto pushes = [&recorder] {
+    int count = 0;
+    for (const std::string& text : recorder.Received()) {
+      if (const auto message = json::Parse(text); message && IsPushedValue(*message)) ++count;
+    }
+    return count;
+  };
+  struct Case {
+    const char* what;
+    int keys;
+    std::vector<ui::Millis> gaps;  // between keys, in turn
+    int pushedWhileTyping;
+    ui::Millis quietAfter;   // no push yet this long after the last key
+    ui::Millis pushedAfter;  // ... one by this long after it
+  };
+  const Case kCases[] = {
+      {"quick keys", 3, {20}, 0, 100, 200},
+      {"a steady pace", 10, {200}, 1, 450, 550},
+      {"an uneven pace", 10, {20, 380}, 1, 450, 550},
+      {"a pace that never pauses", 30, {200}, 2, 450, 550},
+  };
+  {
+    SessionCore core(setup, recorder, pictures);
+    core.Handle(json::Write(Message({{"type", "hello"}, {"value", "<p>Paced</p>"}})));
+    ASSERT_TRUE(control);
+    for (const Case& c : kCases) {
+      loop.AdvanceBy(1000);
+      const int before = pushes();
+      for (int i = 0; i < c.keys; ++i) {
+        if (i > 0) loop.AdvanceBy(c.gaps[static_cast<std::size_t>(i - 1) % c.gaps.size()]);
+        core.Handle(json::Write(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}})));
+      }
+      EXPECT_EQ(pushes() - before, c.pushedWhileTyping) << c.what;
+      loop.AdvanceBy(c.quietAfter);
+      EXPECT_EQ(pushes() - before, c.pushedWhileTyping) << c.what << ": pushed too soon";
+      loop.AdvanceBy(c.pushedAfter - c.quietAfter);
+      EXPECT_EQ(pushes() - before, c.pushedWhileTyping + 1) << c.what << ": not pushed";
+    }
+    core.Close();
+  }
+  control = nullptr;
+  loop.DiscardPosted();
+}
+
+TEST(IdleSessionTest, ATimersChangeJustBeforeAKeyIsNotTakenForThePersons) {
+  // Under a virtual clock a timer types before the state timer looks; the key that comes
+  // next finds the timer's change first and sends it apart, not marked as edited.
+  testing::RegisterModule();
+  ui::VirtualClock clock;
+  const ui::ScopedClock scoped(clock);
+  ui::EventLoop& loop = ui::ThreadLoop();
+  Recorder recorder;
+  PictureTable pictures;
+  com::ComPtr<control::IQuilletControl> control;
+  SessionSetup setup;
+  setup.factory = [&control](const std::u16string& url) {
+    HostedControl hosted = testing::MakeControl(url);
+    control = hosted.control;
+    return hosted;
+  };
+  setup.pageUrl = u"http://127.0.0.1:9/";
+  setup.id = "sid";
+  {
+    SessionCore core(setup, recorder, pictures);
+    core.Handle(json::Write(Message({{"type", "hello"}, {"value", "<p>Quiet</p>"}})));
+    ASSERT_TRUE(control);
+    loop.AdvanceBy(1000);
+    ui::Timer typist;
+    typist.Tick = [&] {
+      typist.SetEnabled(false);
+      control->Control().Component().TypeText(u"Timed ");
+    };
+    typist.SetInterval(50);
+    typist.SetEnabled(true);
+    loop.AdvanceBy(60);
+    const std::size_t before = recorder.Received().size();
+    core.Handle(json::Write(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}})));
+    std::vector<json::Value> states;
+    const auto received = recorder.Received();
+    for (std::size_t i = before; i < received.size(); ++i) {
+      if (auto m = json::Parse(received[i]); m && (*m)["type"] == json::Value("state"))
+        states.push_back(std::move(*m));
+    }
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_TRUE(states[0].Has("view"));
+    EXPECT_FALSE(states[0].Has("edited")) << "the timer's change counted as the person's";
+    EXPECT_EQ(states[1]["edited"], json::Value(true));
+    core.Close();
+  }
+  control = nullptr;
+  loop.DiscardPosted();
+}
+
 TEST(IdleSessionTest, LooksForChangesOnlyAfterSomethingRan) {
   // The session's control on this thread under a virtual clock: once idle, what is armed
   // next is the control's own timer (seconds away), not a look for changes every 200 ms;
@@ -855,15 +968,19 @@ TEST_F(SessionTest, PushingALargeValueShowsNoProgressAndLosesNoKeys) {
     refused = refused || m["type"] == json::Value("error");
     formShown = formShown || !m["forms"].Items().empty();
   };
-  // Keys a little more than the idle time apart land on or near the pushes' reads.
-  constexpr int kKeys = 8;
-  for (int i = 0; i < kKeys; ++i) {
-    Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200 + 10 * i));
+  // Runs of three quick keys keep the idle time short; the next run comes a little more
+  // than the idle time later, on or near the push's read.
+  constexpr int kRuns = 8;
+  for (int i = 0; i < kRuns; ++i) {
+    for (int key = 0; key < 3; ++key) {
+      Send(Message({{"type", "input"}, {"op", "insertText"}, {"text", "k"}}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(key < 2 ? 20 : 160 + 10 * i));
+    }
   }
   recorder_->Next([&](const json::Value& m) {
     watch(m);
-    return IsPushedValue(m) && Contains(m["html"].Text().value_or(u""), u"kkkkkkkk");
+    return IsPushedValue(m) &&
+           Contains(m["html"].Text().value_or(u""), std::u16string(3 * kRuns, u'k'));
   });
   EXPECT_FALSE(refused) << "a key was refused while the value was read";
   EXPECT_FALSE(formShown) << "the page was shown the progress dialog";
