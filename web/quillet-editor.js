@@ -49,8 +49,8 @@ const isPlaceholder = (node) => node.data === '\u00a0' && node.parentNode?.child
   PLACEHOLDER_BLOCKS.has(node.parentNode.localName);
 const isBlank = (char) => char === ' ' || char === '\u00a0';
 
-// The text next to node in its block (before it, or after it), and whether a line break
-// comes first; null when the block ends there.
+// What stands next to node in its block, before or after it: the nearest character of
+// another text ({char}), or {edge} when the block or a line break comes first.
 function besideInBlock(node, after) {
   const block = node.parentNode?.closest?.(BLOCK_SELECTOR);
   if (!block) return { edge: true };
@@ -152,7 +152,8 @@ const PAGE_TEXTS = {
   pgNoConnection: 'The editor could not open its connection to the server. Reload the page to try again.',
   pgRestored: 'The editor\'s server lost this document\'s session; it was restored with your latest changes.',
   pgDraft: 'A draft of this document from %1 was kept on this computer.',
-  pgDraftRestore: 'Restore it', pgDraftDiscard: 'Discard it', pgSurface: 'Editing surface', pgToolbar: 'Formatting', pgDocument: 'Document',
+  pgDraftRestore: 'Restore it', pgDraftDiscard: 'Discard it', pgSurface: 'Editing surface',
+  pgToolbar: 'Formatting', pgDocument: 'Document',
   pgUnreadable: 'The server sent a message the editor cannot read.',
   pgServerError: 'The editor server reported an error.',
 };
