@@ -107,9 +107,6 @@ function balanceBlanks(node, from, to) {
   if (balanced !== data.slice(start, end)) node.replaceData(start, end - start, balanced);
 }
 
-// A paragraph of the body holding one text and nothing else: Enter there is predicted.
-const isPlainParagraph = (block, body) => block?.localName === 'p' && block.parentNode === body &&
-  block.attributes.length === 0 && block.childNodes.length === 1 && block.firstChild.nodeType === Node.TEXT_NODE;
 // Numbered messages that give a command (not typing).
 const COMMANDS = new Set(['key', 'click', 'context', 'menu', 'form', 'answer']);
 // Numbered messages that never change the document.
@@ -417,9 +414,6 @@ class QuilletEditor extends HTMLElement {
   #predictions = [];
   // The server's text of each text node a prediction changed: what withdrawing puts back.
   #serverTexts = new Map();
-  // Paragraphs a predicted Enter made, and their texts (which predictions may type into).
-  #predictedBlocks = [];
-  #predictedTexts = new WeakSet();
   #predicting = true;
   // A command given at a caret may leave a format waiting there (Bold with nothing
   // selected): the next typing takes it, in markup the view cannot guess.
@@ -527,7 +521,6 @@ class QuilletEditor extends HTMLElement {
         if (this.#session !== null) {
           this.#predictions = [];
           this.#serverTexts.clear();
-          this.#predictedBlocks = [];
           this.#connect();
         }
       }
@@ -1721,8 +1714,9 @@ class QuilletEditor extends HTMLElement {
   // deleted, inside a text of the view with nothing selected. Returns whether it did.
   #predict(op, text) {
     if (!this.#predicting || this.#acked < this.#blindUntil || this.#hasWindows() || this.#menu) return false;
+    // The format waits until typing takes it (Enter and deletions leave it waiting).
     if (this.#formatMayWait) {
-      this.#formatMayWait = false;
+      if (op === 'insert') this.#formatMayWait = false;
       return false;
     }
     const selection = this.#doc.getSelection();
@@ -1737,21 +1731,9 @@ class QuilletEditor extends HTMLElement {
       else if (after?.nodeType === Node.TEXT_NODE) [node, offset] = [after, 0];
       else return false;
     }
-    if (node?.nodeType !== Node.TEXT_NODE || !(this.#ids.has(node) || this.#predictedTexts.has(node))) return false;
+    if (node?.nodeType !== Node.TEXT_NODE || !this.#ids.has(node)) return false;
     const parent = node.parentNode;
     if (!parent || ['style', 'pre', 'textarea', 'select', 'option'].includes(parent.localName)) return false;
-    if (op === 'enter') {
-      if (!isPlainParagraph(parent, this.#doc.body) || isPlaceholder(node)) return false;
-      const at = blockPointOf(this.#doc.body, node, offset);
-      if (!at) return false;
-      const prediction = { seq: this.#seq + 1, kind: 'enter', at };
-      const caret = this.#applyPrediction(node, offset, prediction);
-      if (!caret) return false;
-      selection.setBaseAndExtent(caret[0], caret[1], caret[0], caret[1]);
-      this.#lastSelection = this.#selectionKey();
-      this.#predictions.push(prediction);
-      return true;
-    }
     const data = node.data;
     let start = offset;
     let change;
@@ -1795,7 +1777,6 @@ class QuilletEditor extends HTMLElement {
   // expects.
   #applyPrediction(node, offset, { kind, text, softened, placeholder }) {
     if (placeholder && !isPlaceholder(node)) return false;
-    if (kind === 'enter') return this.#applyEnter(node, offset);
     if (!this.#serverTexts.has(node)) this.#serverTexts.set(node, node.data);
     if (placeholder) {
       node.replaceData(0, 1, text);
@@ -1814,35 +1795,9 @@ class QuilletEditor extends HTMLElement {
     return true;
   }
 
-  // Enter in a plain paragraph as the server makes it: the text after the caret goes to a
-  // new paragraph after it, the caret to that paragraph's start; at the paragraph's start a
-  // new empty paragraph goes before it, at its end an empty one after it (an empty paragraph
-  // holds a no-break space). Returns where the caret goes, or false.
-  #applyEnter(node, offset) {
-    const doc = this.#doc;
-    const block = node.parentNode;
-    if (!isPlainParagraph(block, doc.body) || isPlaceholder(node) || offset > node.data.length) return false;
-    if (!this.#serverTexts.has(node)) this.#serverTexts.set(node, node.data);
-    const fresh = doc.createElement('p');
-    const text = doc.createTextNode(offset === 0 || offset === node.data.length ? '\u00a0' : node.data.slice(offset));
-    fresh.append(text);
-    this.#predictedTexts.add(text);
-    this.#predictedBlocks.push(fresh);
-    if (offset === 0) {
-      block.before(fresh);
-      return [node, 0];
-    }
-    if (offset < node.data.length) node.deleteData(offset, node.data.length - offset);
-    block.after(fresh);
-    return [text, 0];
-  }
-
-  // Takes the predictions out of the view (each changed text gets the server's text back,
-  // each paragraph a prediction made goes), so that the server's changes apply to the view
-  // the server knows.
+  // Takes the predictions out of the view (each changed text gets the server's text back),
+  // so that the server's changes apply to the view the server knows.
   #withdrawPredictions() {
-    for (const block of this.#predictedBlocks) block.remove();
-    this.#predictedBlocks = [];
     for (const [node, data] of this.#serverTexts) if (node.data !== data) node.data = data;
     this.#serverTexts.clear();
   }
@@ -1904,16 +1859,7 @@ class QuilletEditor extends HTMLElement {
 
   #reportSelection() {
     const key = this.#selectionKey();
-    if (key === this.#lastSelection) return;
-    if (key === 'null') {
-      // In a paragraph the page made before the server did (a predicted Enter): the places
-      // alone tell.
-      const at = this.#keptSelection();
-      if (!at || !this.#predictions.length) return;
-      this.#lastSelection = key;
-      this.#send({ type: 'select', at });
-      return;
-    }
+    if (key === this.#lastSelection || key === 'null') return;
     this.#lastSelection = key;
     // The places go by id and by path: the server takes the ids while their nodes are
     // unchanged, the paths when it changed them since (typing it has not confirmed yet).
@@ -1953,7 +1899,7 @@ class QuilletEditor extends HTMLElement {
       }
       case 'insertParagraph':
       case 'insertLineBreak':
-        this.#send({ type: 'input', op }, op === 'insertParagraph' && this.#predict('enter'));
+        this.#send({ type: 'input', op });
         break;
       case 'deleteWordBackward':
       case 'deleteWordForward':

@@ -132,41 +132,6 @@ test('typing shows at once at any round trip, and the server agrees', async (t) 
   }
 });
 
-// Puts the caret in the view at offset in the first text holding text.
-async function placeCaret(page, text, offset) {
-  await inView(page, (doc, [what, at]) => {
-    const walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      if (!node.data.includes(what)) continue;
-      doc.body.focus();
-      doc.getSelection().setBaseAndExtent(node, at, node, at);
-      return;
-    }
-  }, [text, offset]);
-}
-
-const paragraphs = (page) => inView(page, (doc) => [...doc.body.children].map((p) => p.textContent.replaceAll('\u00a0', ' ')));
-
-test('Enter in a plain paragraph shows at once, typing goes on in the new paragraph, and the server agrees', async () => {
-  // Where the caret is, what the view shows at once after Enter and then "xy" (before the
-  // server answered), and the value the server ends with.
-  const cases = [
-    { text: 'one two', at: 3, shown: ['one', 'xy two', 'three'], value: '<P>one</P><P>xy two</P><P>three</P>' },
-    { text: 'three', at: 5, shown: ['one two', 'three', 'xy'], value: '<P>one two</P><P>three</P><P>xy</P>' },
-    { text: 'three', at: 0, shown: ['one two', ' ', 'xythree'], value: '<P>one two</P><P>&nbsp;</P><P>xythree</P>' },
-  ];
-  for (const { text, at, shown, value } of cases) {
-    const { context, page } = await openEditor('<p>one two</p><p>three</p>', 200);
-    await placeCaret(page, text, at);
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('xy');
-    assert.deepEqual(await paragraphs(page), shown, `shown at once (${text} at ${at})`);
-    assert.equal((await settle(page)).replace(/^<!--[^>]*-->/, ''), value);
-    assert.deepEqual(await paragraphs(page), shown, `the view agrees with the server (${text} at ${at})`);
-    await context.close();
-  }
-});
-
 test('a cut connection resumes the session and every edit arrives once', async () => {
   const { context, page } = await openEditor('<p>one</p>', 150);
   await surface(page).locator('body').click();
