@@ -1,6 +1,10 @@
 // Twenty editors at once on one server, each typing its own sentence: every one ends with
-// its own text only, answers in time, and closing the pages frees every control thread.
+// its own text only, answers in time, and closing the pages frees every control thread
+// (at once, or after the resume grace for a page that left without closing).
 import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { addEditor, editor, openDemo, surface, untilView } from './lib/editor_page.mjs';
@@ -9,7 +13,12 @@ import { serverAndBrowser, until, waitMs } from './lib/harness.mjs';
 const PAGES = 4;
 const EDITORS_PER_PAGE = 5;
 
-const quillet = serverAndBrowser();
+// A page that goes away may leave without closing its connection (the browser drops it as
+// the page unloads): the server keeps such a session for the resume grace, short here.
+const RESUME_SECONDS = 3;
+const config = join(mkdtempSync(join(tmpdir(), 'quillet-many-')), 'serve.xml');
+writeFileSync(config, `<quillet-serve><limits resume-seconds="${RESUME_SECONDS}"/></quillet-serve>`);
+const quillet = serverAndBrowser({ args: ['--config', config] });
 
 test('twenty editors type at once and closing their pages frees their threads', async (t) => {
   const idle = quillet.server.threads();

@@ -188,10 +188,10 @@ export async function until(check, message, ms = 10000) {
 
 // Starts `quillet serve` and the browser before a file's tests and stops both after them; a
 // sanitizer's report at the server's exit shows as a failed status.
-export function serverAndBrowser() {
+export function serverAndBrowser(options = {}) {
   const fixture = { server: null, browser: null };
   before(async () => {
-    fixture.server = await startQuillet();
+    fixture.server = await startQuillet(options);
     fixture.browser = await launchBrowser();
   });
   after(async () => {
