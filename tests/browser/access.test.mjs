@@ -9,7 +9,7 @@ import { test } from 'node:test';
 
 import { editor, inView, openDemo, surface, untilView } from './lib/editor_page.mjs';
 import { clearSent, deliver, openWithFakeSocket, sent } from './lib/fake_socket.mjs';
-import { screenshotDir, serverAndBrowser, startStaticServer, until } from './lib/harness.mjs';
+import { screenshotDir, serverAndBrowser, startStaticServer, timeScale, until } from './lib/harness.mjs';
 
 const quillet = serverAndBrowser();
 
@@ -57,7 +57,11 @@ async function audit(page) {
 }
 
 
-test('axe-core finds nothing critical or serious at rest, in each menu and each dialog', async () => {
+// The audit reads the page, the same whatever the server's build: a slowed (sanitized) run
+// leaves it to the plain one.
+const AUDIT = timeScale > 1 ? { skip: 'the page is audited in the plain build\'s run' } : {};
+
+test('axe-core finds nothing critical or serious at rest, in each menu and each dialog', AUDIT, async () => {
   const context = await quillet.browser.newContext({ viewport: { width: 1000, height: 760 } });
   const page = await openDemo(context, quillet.server.url);
   const report = [];
